@@ -1,0 +1,25 @@
+// Private-profile ini files with Windows semantics: sections and keys match without regard to case,
+// missing values give the default, integers take a leading sign and stop at the first non-digit.
+// Names and values are game code-page bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace ruvo::platform {
+
+int ReadIniInt(const Path& file, std::string_view section, std::string_view key, int defaultValue);
+std::string ReadIniString(const Path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
+// Creates the file and the section when missing.
+bool WriteIniString(const Path& file, std::string_view section, std::string_view key,
+                    std::string_view value);
+std::vector<std::string> ListIniSections(const Path& file);
+std::vector<std::pair<std::string, std::string>> ReadIniSection(const Path& file,
+                                                                std::string_view section);
+
+}  // namespace ruvo::platform

@@ -1,0 +1,175 @@
+// The main window, the user-interface thread and message boxes. Two backends implement it: SDL2 (the
+// real one) and headless (tests; RUVO_PLATFORM=headless). The user-interface thread is the thread that
+// runs RunMessageLoop; events reach the handler there, in the shape of the window messages the shell
+// handles. Texts given to this interface are game code-page bytes; the backends show them as UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace ruvo::platform {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+// Window-style bits as the shell keeps them; each backend maps them onto its own kinds of window.
+namespace window_style {
+constexpr std::uint32_t kPopup = 0x80000000;
+constexpr std::uint32_t kClipChildren = 0x02000000;
+constexpr std::uint32_t kCaption = 0x00C00000;
+constexpr std::uint32_t kSysMenu = 0x00080000;
+constexpr std::uint32_t kThickFrame = 0x00040000;
+constexpr std::uint32_t kMinimizeBox = 0x00020000;
+constexpr std::uint32_t kMaximizeBox = 0x00010000;
+}  // namespace window_style
+
+// Virtual keys are the Windows numbers 1..145 (1, 2, 4 the left, right and middle mouse buttons).
+constexpr int kVirtualKeyCount = 146;
+
+enum class EventKind {
+  KeyDown,         // key: virtual key
+  KeyUp,           // key: virtual key
+  MouseDown,       // key: 1, 2 or 4; pos: client coordinates
+  MouseUp,         // key: 1, 2 or 4; pos: client coordinates
+  MouseMove,       // pos: client coordinates
+  Wheel,           // delta: +1 away from the user, -1 towards; pos: client coordinates
+  NonClientPress,  // a press on the window frame or title bar; key: 1, 2 or 4
+  Activate,        // byClick: activated by a mouse click rather than the keyboard
+  Deactivate,
+  Close,           // the player asked to close the window (or Close was posted)
+  Minimized,
+  Maximized,
+  Restored,
+  Resized,         // size: the new client size
+  Paint,           // the window needs its picture again
+  DisplayChanged,  // the display mode or the usable area changed
+  MenuOpened,      // the system menu was opened
+  MenuClosed,      // the system menu was closed
+  MenuCommand,     // id: the system-menu item chosen
+};
+
+struct WindowEvent {
+  EventKind kind = EventKind::Paint;
+  int key = 0;
+  int delta = 0;
+  int id = 0;
+  bool byClick = false;
+  Point pos;
+  Point size;  // x = width, y = height
+};
+
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+  int refreshHz = 0;
+  bool operator==(const DisplayMode&) const = default;
+};
+
+struct MenuItem {
+  int id = 0;            // 0 for a separator
+  std::string text;      // game code page
+  bool checked = false;
+  bool greyed = false;
+};
+
+enum class MessageBoxButtons { Ok, YesNo, RetryCancel };
+enum class MessageBoxAnswer { Ok, Yes, No, Retry, Cancel };
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // The main window. It is created hidden; sizes are client sizes.
+  virtual bool CreateMainWindow(std::string_view title, int clientWidth, int clientHeight,
+                                std::uint32_t style) = 0;
+  virtual void DestroyMainWindow() = 0;
+  virtual bool HasMainWindow() const = 0;
+  virtual void SetTitle(std::string_view title) = 0;
+  virtual void SetStyle(std::uint32_t style) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void Minimize() = 0;
+  virtual void Maximize() = 0;
+  virtual void Restore() = 0;
+  virtual void BringToFront() = 0;
+  virtual void SetTopmost(bool topmost) = 0;
+  virtual bool IsVisible() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsMaximized() const = 0;
+  // Outer rectangle (frame included) in desktop coordinates.
+  virtual Rect WindowRect() const = 0;
+  virtual void SetWindowRect(const Rect& outer) = 0;
+  // Client rectangle: (0, 0, width, height).
+  virtual Rect ClientRect() const = 0;
+  virtual Point ClientToDesktop(Point client) const = 0;
+  // The frame around the client area for a style: thickness at left, top, right and bottom.
+  virtual Rect FrameFor(std::uint32_t style) const = 0;
+
+  // The display the window is on: its full bounds and the part not taken by panels.
+  virtual Rect DisplayBounds() const = 0;
+  virtual Rect UsableBounds() const = 0;
+  virtual std::vector<DisplayMode> ListDisplayModes() const = 0;
+  virtual DisplayMode CurrentDisplayMode() const = 0;
+  // Changes the mode of the window's display for full screen; never made persistent.
+  virtual bool ChangeDisplayMode(const DisplayMode& mode) = 0;
+  virtual void RestoreDisplayMode() = 0;
+
+  // The pointer. ShowCursor moves the show count by one step and returns the new count (shown >= 0).
+  virtual int ShowCursor(bool show) = 0;
+  virtual void CaptureMouse(bool capture) = 0;
+  virtual bool SetCursorFromFile(const Path& file) = 0;
+  virtual void WarpPointer(Point client) = 0;
+  virtual Point PointerPos() const = 0;            // client coordinates
+  virtual bool IsMouseButtonDown(int vk) const = 0;  // 1, 2 or 4
+  virtual bool SetClipboardText(std::string_view text) = 0;
+
+  // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
+  // headless control file); the chosen item arrives as MenuCommand.
+  virtual void SetSystemMenu(std::vector<MenuItem> items) = 0;
+
+  // The message loop. Runs on the calling thread, which becomes the user-interface thread, until
+  // PostQuit; returns the exit code given to PostQuit.
+  virtual void SetEventHandler(std::function<void(const WindowEvent&)> handler) = 0;
+  virtual int RunMessageLoop() = 0;
+  virtual void PostQuit(int exitCode) = 0;
+  // Queues a Close event, as posting WM_CLOSE would.
+  virtual void PostClose() = 0;
+  virtual bool OnUiThread() const = 0;
+  // Runs `call` on the user-interface thread and waits for it (on that thread: runs it at once).
+  // Returns false without running it once the loop has ended.
+  virtual bool CallOnUiThread(std::function<void()> call) = 0;
+  virtual void PostToUi(std::function<void()> call) = 0;
+  // Runs the calls queued for the user-interface thread; for waits on that thread (the close wait).
+  virtual void ServeUiCalls() = 0;
+
+  // Shown on the user-interface thread whatever thread asks; without a parent before the window
+  // exists. After the loop has ended, or during shutdown, answers `defaultAnswer` at once.
+  virtual MessageBoxAnswer ShowMessageBox(std::string_view text, std::string_view caption,
+                                          MessageBoxButtons buttons,
+                                          MessageBoxAnswer defaultAnswer) = 0;
+};
+
+// The backend named by RUVO_PLATFORM ("headless"), else SDL2.
+std::unique_ptr<WindowSystem> CreateWindowSystem();
+
+}  // namespace ruvo::platform
