@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "shell/project_keys.h"
@@ -38,9 +38,9 @@ void DecodeSystemDat(std::span<const std::uint8_t> fileBytes, SystemConfig& conf
                      std::array<SelWndTemplate, kWindowTemplateCount>& selWnds) {
   config = SystemConfig{};
   DecodeStoredRecord(kSystemConfigFields, BlockOf(fileBytes, 0, kSystemConfigStoredSize), config);
-  DecodeTemplateBlock(kMsgWndTemplateFields, kMsgWndTemplateStoredSize,
-                      BlockOf(fileBytes, kMsgWndBlockOffset, kSelWndBlockOffset - kMsgWndBlockOffset),
-                      msgWnds);
+  DecodeTemplateBlock(
+      kMsgWndTemplateFields, kMsgWndTemplateStoredSize,
+      BlockOf(fileBytes, kMsgWndBlockOffset, kSelWndBlockOffset - kMsgWndBlockOffset), msgWnds);
   DecodeTemplateBlock(kSelWndTemplateFields, kSelWndTemplateStoredSize,
                       BlockOf(fileBytes, kSelWndBlockOffset, kSystemDatSize - kSelWndBlockOffset),
                       selWnds);

@@ -1,6 +1,6 @@
 // The game configuration `system.dat`: three raw blocks back to back, read once at start-up into
-// `systemConfig`, `msgWndTemplates` and `selWndTemplates`. The layouts below are the one description
-// of the stored fields; the reader and the authoring tool both use them.
+// `systemConfig`, `msgWndTemplates` and `selWndTemplates`. The layouts below are the one
+// description of the stored fields; the reader and the authoring tool both use them.
 #pragma once
 
 #include <array>

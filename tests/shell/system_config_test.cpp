@@ -43,8 +43,8 @@ TEST(SystemConfigDecode, FieldsComeFromTheirOffsetsLittleEndian) {
   PutLe(bytes, 3194, 0xFFFE, 2);
   PutText(bytes, 3196, "exit");
   PutLe(bytes, 3456, static_cast<std::uint32_t>(-1), 4);
-  PutLe(bytes, 4244 + 28 * 49, 24, 4);       // fontSlots[49].height
-  PutLe(bytes, 4244 + 28 * 2 + 20, 60, 1);   // fontSlots[2].shadowPercent
+  PutLe(bytes, 4244 + 28 * 49, 24, 4);      // fontSlots[49].height
+  PutLe(bytes, 4244 + 28 * 2 + 20, 60, 1);  // fontSlots[2].shadowPercent
   PutLe(bytes, 4244 + 28 * 2 + 21, 0x030201, 3);
   PutLe(bytes, 4244 + 28 * 2 + 24, 0xFFFFFFFF, 4);  // the handle bytes are not read
   PutText(bytes, 5644 + 50 * 3, "Alice");

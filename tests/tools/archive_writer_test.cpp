@@ -24,8 +24,9 @@ TEST(ArchiveWriter, IndexEntriesPointIntoTheDataArea) {
     const std::uint32_t offset = ReadLe(archive, entry + 260, 4);
     const std::uint32_t size = ReadLe(archive, entry + 264, 4);
     ASSERT_LE(dataStart + offset + size, archive.size());
-    EXPECT_EQ(Bytes(archive.begin() + dataStart + offset, archive.begin() + dataStart + offset + size),
-              members[i].data);
+    EXPECT_EQ(
+        Bytes(archive.begin() + dataStart + offset, archive.begin() + dataStart + offset + size),
+        members[i].data);
   }
   EXPECT_EQ(archive.size(), dataStart + 5);
 }

@@ -68,7 +68,8 @@ class MkConfig : public ::testing::Test {
  protected:
   ToolRun Build(const std::string& description, const std::filesystem::path& output) {
     WriteText(folder / "desc.txt", description);
-    return RunToolProgram("ruvo-mkconfig", {(folder / "desc.txt").string(), output.string()}, folder);
+    return RunToolProgram("ruvo-mkconfig", {(folder / "desc.txt").string(), output.string()},
+                          folder);
   }
   TempFolder folder;
 };
@@ -152,7 +153,8 @@ TEST_F(MkConfig, BadLinesAreNamedAndNothingIsWritten) {
   for (const BadDescription& c : cases) {
     const ToolRun run = Build(c.text, folder / "out.dat");
     EXPECT_EQ(run.exitCode, 1) << c.text;
-    EXPECT_NE(run.errors.find("desc.txt" + c.place), std::string::npos) << c.text << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("desc.txt" + c.place), std::string::npos) << c.text << "\n"
+                                                                        << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.text << "\n" << run.errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.dat")) << c.text;
   }
@@ -160,7 +162,8 @@ TEST_F(MkConfig, BadLinesAreNamedAndNothingIsWritten) {
 
 TEST_F(MkConfig, EveryBadLineIsReportedAndAnOldOutputStaysWhole) {
   WriteText(folder / "out.dat", "old");
-  const ToolRun run = Build("screenWidth = x\nscreenHeight = 600\nlanguage = 256\n", folder / "out.dat");
+  const ToolRun run =
+      Build("screenWidth = x\nscreenHeight = 600\nlanguage = 256\n", folder / "out.dat");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("desc.txt:1:"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("desc.txt:2:"), std::string::npos) << run.errors;

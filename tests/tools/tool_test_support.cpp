@@ -1,14 +1,17 @@
 #include "tools/tool_test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include "shell/project_keys.h"
 
 extern char** environ;
 
@@ -23,7 +26,8 @@ ToolRun RunToolProgram(const std::string& name, const std::vector<std::string>& 
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid = 0;
   ToolRun run;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
@@ -44,7 +48,8 @@ Bytes ReadBytes(const std::filesystem::path& path) {
 
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -74,7 +79,8 @@ DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
   decoded.width = image.width;
   decoded.height = image.height;
   decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) << image.message;
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr))
+      << image.message;
   png_image_free(&image);
   return decoded;
 }
@@ -98,7 +104,8 @@ Bytes DecodeRuns(std::span<const std::uint8_t> stream, std::size_t elementSize, 
     at += 2;
     const std::size_t n = code & 0x7FFF;
     const std::size_t dataBytes = (code & 0x8000) ? n * elementSize : elementSize;
-    if (n == 0 || at + dataBytes > stream.size() || out.size() + n * elementSize > count * elementSize) {
+    if (n == 0 || at + dataBytes > stream.size() ||
+        out.size() + n * elementSize > count * elementSize) {
       ADD_FAILURE() << "bad run at stream byte " << at - 2;
       break;
     }
@@ -109,6 +116,69 @@ Bytes DecodeRuns(std::span<const std::uint8_t> stream, std::size_t elementSize, 
   }
   consumed = at;
   return out;
+}
+
+Cg00Contents ReadCg00(const Bytes& file) {
+  Cg00Contents c;
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "RUVOCG00");
+  EXPECT_EQ(ReadLe(file, 8, 4), 0u);   // origin
+  EXPECT_EQ(ReadLe(file, 16, 4), 0u);  // overhangX
+  EXPECT_EQ(ReadLe(file, 20, 4), 0u);  // overhangY
+  EXPECT_EQ(ReadLe(file, 32, 4), 0u);
+  EXPECT_EQ(ReadLe(file, 36, 4), 0u);
+  c.width = ReadLe(file, 12, 2);
+  c.height = ReadLe(file, 14, 2);
+  c.pixelPartSize = ReadLe(file, 24, 4);
+  c.maskSize = ReadLe(file, 28, 4);
+  const std::uint32_t stride = 3 * c.width + c.width % 4;
+  const std::uint32_t infoHeader[] = {40, c.width, c.height};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadLe(file, 40 + 4 * i, 4), infoHeader[i]);
+  EXPECT_EQ(ReadLe(file, 52, 2), 1u);
+  EXPECT_EQ(ReadLe(file, 54, 2), 24u);
+  EXPECT_EQ(ReadLe(file, 56, 4), 0u);
+  EXPECT_EQ(ReadLe(file, 60, 4), stride * c.height);
+  const std::size_t pixels = std::size_t{c.width} * c.height;
+  std::size_t used = 0;
+  const Bytes bgr = DecodeRuns(std::span(file).subspan(80), 3, pixels, used);
+  c.rgb.resize(bgr.size());
+  for (std::size_t i = 0; i < pixels && i * 3 + 2 < bgr.size(); ++i) {
+    // stored bottom row first; put it back top-down
+    const std::size_t row = c.height - 1 - i / c.width;
+    const std::size_t at = (row * c.width + i % c.width) * 3;
+    c.rgb[at] = bgr[i * 3 + 2];
+    c.rgb[at + 1] = bgr[i * 3 + 1];
+    c.rgb[at + 2] = bgr[i * 3];
+  }
+  std::size_t end = 80 + used;
+  if (c.maskSize != 0) {
+    std::size_t maskUsed = 0;
+    const Bytes values = DecodeRuns(std::span(file).subspan(end), 1, c.maskSize, maskUsed);
+    c.mask.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      c.mask[(c.height - 1 - i / c.width) * c.width + i % c.width] = values[i];
+    }
+    end += maskUsed;
+  }
+  EXPECT_EQ(end, file.size()) << "bytes after the streams";
+  return c;
+}
+
+Cg01Contents ReadCg01(const Bytes& file) {
+  Cg01Contents c;
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "RUVOCG01");
+  const std::uint32_t pictureLength = ReadLe(file, 8, 4);
+  c.maskLength = ReadLe(file, 12, 4);
+  EXPECT_EQ(file.size(), 16u + pictureLength + c.maskLength);
+  Bytes picture(file.begin() + 16, file.begin() + 16 + pictureLength);
+  Bytes mask(file.begin() + 16 + pictureLength, file.end());
+  EXPECT_NE(std::string(picture.begin() + 1, picture.begin() + 4), "PNG") << "head not scrambled";
+  keys::ScrambleCg01Head(picture);
+  c.picture = DecodePngBytes(picture);
+  if (c.maskLength != 0) {
+    keys::ScrambleCg01Head(mask);
+    c.mask = DecodePngBytes(mask);
+  }
+  return c;
 }
 
 }  // namespace ruvo::tools::test

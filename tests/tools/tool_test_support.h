@@ -45,4 +45,23 @@ std::uint32_t ReadLe(std::span<const std::uint8_t> bytes, std::size_t at, int si
 Bytes DecodeRuns(std::span<const std::uint8_t> stream, std::size_t elementSize, std::size_t count,
                  std::size_t& consumed);
 
+// Independent readings of the two picture formats back into top-down rows (RGB, and mask values);
+// they fail the calling test on anything the format does not allow.
+struct Cg00Contents {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t pixelPartSize = 0;
+  std::uint32_t maskSize = 0;
+  Bytes rgb;
+  Bytes mask;
+};
+Cg00Contents ReadCg00(const Bytes& file);
+
+struct Cg01Contents {
+  DecodedPng picture;
+  DecodedPng mask;
+  std::uint32_t maskLength = 0;
+};
+Cg01Contents ReadCg01(const Bytes& file);
+
 }  // namespace ruvo::tools::test

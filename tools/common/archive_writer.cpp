@@ -28,7 +28,8 @@ Bytes EncodeArchive(const std::vector<ArchiveMember>& members) {
   for (const ArchiveMember& member : members) {
     const std::size_t nameStart = out.size();
     out.resize(nameStart + kNameSize, 0);
-    std::copy(member.name.begin(), member.name.end(), out.begin() + static_cast<std::ptrdiff_t>(nameStart));
+    std::copy(member.name.begin(), member.name.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(nameStart));
     AppendU32(out, static_cast<std::uint32_t>(offset));
     AppendU32(out, static_cast<std::uint32_t>(member.data.size()));
     offset += member.data.size();

@@ -1,5 +1,5 @@
-// Resource archives: u32 index size L, L / 268 entries (name char[260], offset from the start of the
-// data area u32, size u32), then the data area.
+// Resource archives: u32 index size L, L / 268 entries (name char[260], offset from the start of
+// the data area u32, size u32), then the data area.
 #pragma once
 
 #include <string>

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/little_endian.h"
-#include "common/stored_picture.h"
 #include "common/run_length.h"
+#include "common/stored_picture.h"
 #include "shell/project_keys.h"
 
 namespace ruvo::tools {
@@ -57,10 +57,10 @@ Bytes EncodeCg00(const RgbPicture& picture, std::span<const std::uint8_t> mask,
   AppendU16(out, 0);  // originY
   AppendU16(out, static_cast<std::uint16_t>(w));
   AppendU16(out, static_cast<std::uint16_t>(h));
-  AppendU32(out, 0);  // overhangX
-  AppendU32(out, 0);  // overhangY
+  AppendU32(out, 0);                                // overhangX
+  AppendU32(out, 0);                                // overhangY
   AppendU32(out, kInfoHeaderSize + imageSize + 4);  // pixelPartSize
-  AppendU32(out, mask.empty() ? 0 : w * h);       // maskSize
+  AppendU32(out, mask.empty() ? 0 : w * h);         // maskSize
   AppendU32(out, 0);
   AppendU32(out, 0);
   // BITMAPINFOHEADER: 24-bit, bottom-up, uncompressed.
@@ -111,7 +111,8 @@ Bytes EncodeCgFromPng(const platform::Path& png, const platform::Path& maskPng, 
     mask = *picture.alpha;
   }
   const std::string where = png.string();
-  return format == CgFormat::Cg01 ? EncodeCg01(picture, mask, where) : EncodeCg00(picture, mask, where);
+  return format == CgFormat::Cg01 ? EncodeCg01(picture, mask, where)
+                                  : EncodeCg00(picture, mask, where);
 }
 
 }  // namespace ruvo::tools

@@ -15,8 +15,10 @@ constexpr std::uint32_t PixelRowStride(std::uint32_t width) { return 3 * width +
 
 // `mask`: one value a pixel in the picture's order (top-down), or empty for a picture without mask.
 // Throws ToolError (naming `where`) when the picture is too large for the format.
-Bytes EncodeCg00(const RgbPicture& picture, std::span<const std::uint8_t> mask, std::string_view where);
-Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask, std::string_view where);
+Bytes EncodeCg00(const RgbPicture& picture, std::span<const std::uint8_t> mask,
+                 std::string_view where);
+Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask,
+                 std::string_view where);
 
 enum class CgFormat { Cg00, Cg01 };
 

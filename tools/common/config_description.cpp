@@ -31,7 +31,8 @@ constexpr TemplateBlock kTemplateBlocks[] = {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -98,7 +99,8 @@ ElementTarget ResolveName(std::string_view name) {
   for (const TemplateBlock& block : kTemplateBlocks) {
     if (!name.starts_with(std::string(block.prefix) + "[")) continue;
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) throw LineFault{"\"" + std::string(name) + "\" names no field"};
+    if (dot == std::string_view::npos)
+      throw LineFault{"\"" + std::string(name) + "\" names no field"};
     const IndexedName head = SplitIndex(name.substr(0, dot));
     const std::uint32_t number = CheckIndex(head.index, kWindowTemplateCount, block.prefix);
     fields = block.fields;
@@ -134,12 +136,18 @@ std::string ParseQuoted(std::string_view value) {
 
 std::pair<std::int64_t, std::int64_t> RangeOf(FieldKind kind) {
   switch (kind) {
-    case FieldKind::U8: return {0, 0xFF};
-    case FieldKind::U16: return {0, 0xFFFF};
-    case FieldKind::I16: return {-0x8000, 0x7FFF};
-    case FieldKind::U32: return {0, 0xFFFFFFFF};
-    case FieldKind::I32: return {-0x80000000LL, 0x7FFFFFFF};
-    default: return {0, 0};
+    case FieldKind::U8:
+      return {0, 0xFF};
+    case FieldKind::U16:
+      return {0, 0xFFFF};
+    case FieldKind::I16:
+      return {-0x8000, 0x7FFF};
+    case FieldKind::U32:
+      return {0, 0xFFFFFFFF};
+    case FieldKind::I32:
+      return {-0x80000000LL, 0x7FFFFFFF};
+    default:
+      return {0, 0};
   }
 }
 
@@ -195,10 +203,14 @@ void StoreValue(const ElementTarget& target, std::string_view value, Bytes& out,
                 std::string_view where) {
   const auto at = std::span(out).subspan(target.position, target.spec->size);
   switch (target.spec->kind) {
-    case FieldKind::Text: return StoreText(at, value, where);
-    case FieldKind::Bytes: return StoreBytes(at, value);
-    case FieldKind::Color: return StoreColor(at, value);
-    default: return StoreInteger(at, target.spec->kind, value);
+    case FieldKind::Text:
+      return StoreText(at, value, where);
+    case FieldKind::Bytes:
+      return StoreBytes(at, value);
+    case FieldKind::Color:
+      return StoreColor(at, value);
+    default:
+      return StoreInteger(at, target.spec->kind, value);
   }
 }
 

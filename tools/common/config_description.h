@@ -4,8 +4,8 @@
 //   msgwnd[3].frameX = 16           message-window template 3
 //   selwnd[0].frameFile[1] = "sel1.cg"
 // Integers are decimal or 0x hex, texts are "quoted" (\" and \\ escaped) UTF-8 written in the game
-// code page, colours are #RRGGBB, byte fields are comma-separated byte values. Lines starting with #
-// are comments. Fields not named are zero.
+// code page, colours are #RRGGBB, byte fields are comma-separated byte values. Lines starting with
+// # are comments. Fields not named are zero.
 #pragma once
 
 #include <string_view>

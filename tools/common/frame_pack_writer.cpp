@@ -9,8 +9,8 @@ namespace ruvo::tools {
 Bytes EncodeFramePack(const std::vector<PackFrame>& frames, std::uint32_t loopFrame) {
   if (frames.empty()) throw ToolError("a frame pack needs at least one frame");
   if (loopFrame >= frames.size()) {
-    throw ToolError("the loop frame " + std::to_string(loopFrame) + " is not below the frame count " +
-                    std::to_string(frames.size()));
+    throw ToolError("the loop frame " + std::to_string(loopFrame) +
+                    " is not below the frame count " + std::to_string(frames.size()));
   }
   constexpr std::uint32_t kEntrySize = 12;
   Bytes out;

@@ -1,5 +1,6 @@
 // Frame packs: a 12-byte head (table size, frame count, loop frame), one 12-byte entry a frame
-// (offset into the frame data, size, duration in ms), then the frames, each a complete picture file.
+// (offset into the frame data, size, duration in ms), then the frames, each a complete picture
+// file.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,8 @@ inline void StoreLittleEndian(std::span<std::uint8_t> at, std::uint64_t value, s
   for (std::size_t b = 0; b < size; ++b) at[b] = static_cast<std::uint8_t>(value >> (8 * b));
 }
 
-inline void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t size) {
+inline void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value,
+                               std::size_t size) {
   out.resize(out.size() + size);
   StoreLittleEndian(std::span(out).last(size), value, size);
 }

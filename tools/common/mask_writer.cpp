@@ -1,8 +1,8 @@
 #include "common/mask_writer.h"
 
 #include "common/little_endian.h"
-#include "common/stored_picture.h"
 #include "common/run_length.h"
+#include "common/stored_picture.h"
 
 namespace ruvo::tools {
 

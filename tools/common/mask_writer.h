@@ -1,4 +1,5 @@
-// Transition-mask files "RUVOMSK0": a 14-byte head and run-length coded 8-bit values, rows bottom-up.
+// Transition-mask files "RUVOMSK0": a 14-byte head and run-length coded 8-bit values, rows
+// bottom-up.
 #pragma once
 
 #include <string_view>

@@ -28,8 +28,8 @@ RgbPicture ReadPng(const platform::Path& path);
 // A picture whose every pixel is grey (red = green = blue); its alpha is ignored.
 GreyPlane ReadGreyPng(const platform::Path& path);
 
-// An 8-bit RGB PNG of `rgb` (top-down rows of 3 * width bytes). With `upsideDown` the file's top row
-// is the picture's bottom row.
+// An 8-bit RGB PNG of `rgb` (top-down rows of 3 * width bytes). With `upsideDown` the file's top
+// row is the picture's bottom row.
 Bytes EncodePng(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgb,
                 bool upsideDown);
 

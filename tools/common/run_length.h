@@ -1,6 +1,6 @@
-// The run-length coding of picture, mask and transition-mask streams: runs of elements (3-byte pixels
-// or 1-byte values), each led by a u16 code. Bit 15 set: (code & 0x7FFF) literal elements follow;
-// clear: one element follows, repeated `code` times.
+// The run-length coding of picture, mask and transition-mask streams: runs of elements (3-byte
+// pixels or 1-byte values), each led by a u16 code. Bit 15 set: (code & 0x7FFF) literal elements
+// follow; clear: one element follows, repeated `code` times.
 #pragma once
 
 #include <cstddef>

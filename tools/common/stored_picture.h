@@ -13,14 +13,16 @@
 
 namespace ruvo::tools {
 
-inline void CheckStoredPictureSize(std::uint32_t width, std::uint32_t height, std::string_view where) {
+inline void CheckStoredPictureSize(std::uint32_t width, std::uint32_t height,
+                                   std::string_view where) {
   if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) {
     throw ToolError(std::string(where) + ": a picture must be 1 to 65535 pixels wide and high");
   }
 }
 
 // The rows of `rows` (top-down, `rowBytes` each, no padding) in bottom-up order.
-inline std::vector<std::uint8_t> BottomUpRows(std::span<const std::uint8_t> rows, std::size_t rowBytes) {
+inline std::vector<std::uint8_t> BottomUpRows(std::span<const std::uint8_t> rows,
+                                              std::size_t rowBytes) {
   std::vector<std::uint8_t> out;
   out.reserve(rows.size());
   for (std::size_t end = rows.size(); end >= rowBytes && rowBytes > 0; end -= rowBytes) {
