@@ -116,6 +116,8 @@ TEST_F(MkConfig, MissingFileFailsAndLeavesTheConfigurationZero) {
   EXPECT_FALSE(LoadSystemConfig(folder.path()));
   EXPECT_EQ(systemConfig.screenWidth, 0);
   EXPECT_EQ(msgWndTemplates[0].frameX, 0);
+  std::filesystem::create_directory(folder / "system.dat");
+  EXPECT_FALSE(LoadSystemConfig(folder.path())) << "a folder is not a configuration file";
 }
 
 struct BadDescription {
