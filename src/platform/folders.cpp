@@ -73,4 +73,15 @@ bool IsFolderWritable(const Path& folder) {
   return true;
 }
 
+bool IsInProgramFilesFolder(const Path& gameFolder) {
+  std::error_code error;
+  const Path absolute = std::filesystem::absolute(gameFolder, error).lexically_normal();
+  auto component = absolute.begin();
+  if (!error && component != absolute.end() && ++component != absolute.end() &&
+      (*component == "usr" || *component == "opt")) {
+    return true;
+  }
+  return !IsFolderWritable(gameFolder);
+}
+
 }  // namespace ruvo::platform

@@ -59,5 +59,13 @@ TEST(IsFolderWritable, ProbesAndLeavesNothingBehind) {
   EXPECT_FALSE(IsFolderWritable(temp / "file"));
 }
 
+TEST(IsInProgramFilesFolder, SystemFoldersAndUnwritableFolders) {
+  ruvo::testing::TempFolder temp;
+  EXPECT_FALSE(IsInProgramFilesFolder(temp.path()));
+  EXPECT_TRUE(IsInProgramFilesFolder("/usr/share/games/demo"));
+  EXPECT_TRUE(IsInProgramFilesFolder("/opt/demo/../demo2"));
+  EXPECT_TRUE(IsInProgramFilesFolder(temp / "missing"));  // nothing can be written there
+}
+
 }  // namespace
 }  // namespace ruvo::platform
