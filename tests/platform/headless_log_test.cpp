@@ -1,35 +1,24 @@
 #include "platform/headless_log.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "support/headless_events.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::platform {
 namespace {
 
+using ruvo::testing::ReadHeadlessEvents;
 using ruvo::testing::ScopedEnv;
 using ruvo::testing::TempFolder;
-
-// The events of the log, each line without its leading milliseconds.
-std::vector<std::string> EventsIn(const std::filesystem::path& log) {
-  std::vector<std::string> events;
-  std::ifstream file(log);
-  for (std::string line; std::getline(file, line);) {
-    const std::size_t space = line.find(' ');
-    EXPECT_NE(space, std::string::npos) << line;
-    EXPECT_EQ(line.find_first_not_of("0123456789"), space) << line;
-    events.push_back(line.substr(space + 1));
-  }
-  return events;
-}
 
 class HeadlessLogTest : public ::testing::Test {
  protected:
@@ -41,7 +30,7 @@ class HeadlessLogTest : public ::testing::Test {
 TEST_F(HeadlessLogTest, WritesOneLinePerEvent) {
   WriteHeadlessLog("messagebox 多重起動");
   WriteHeadlessLog("two\r\nlines");
-  EXPECT_EQ(EventsIn(log), (std::vector<std::string>{"messagebox 多重起動", "two\\nlines"}));
+  EXPECT_EQ(ReadHeadlessEvents(log), (std::vector<std::string>{"messagebox 多重起動", "two\\nlines"}));
 }
 
 TEST_F(HeadlessLogTest, LinesSurviveAKilledProcess) {
@@ -52,7 +41,7 @@ TEST_F(HeadlessLogTest, LinesSurviveAKilledProcess) {
     kill(getpid(), SIGKILL);
   }
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(EventsIn(log), std::vector<std::string>{"before kill"});
+  EXPECT_EQ(ReadHeadlessEvents(log), std::vector<std::string>{"before kill"});
 }
 
 TEST_F(HeadlessLogTest, LinesFromManyThreadsStayWhole) {
@@ -63,7 +52,7 @@ TEST_F(HeadlessLogTest, LinesFromManyThreadsStayWhole) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const auto events = EventsIn(log);
+  const auto events = ReadHeadlessEvents(log);
   EXPECT_EQ(events.size(), 200u);
   for (const std::string& event : events) ASSERT_EQ(event, std::string(200, 'x'));
 }

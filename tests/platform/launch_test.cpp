@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/headless_log.h"
+#include "support/headless_events.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -51,10 +52,7 @@ TEST(LaunchOpen, HeadlessLaunchSpawnsNothingAndLogs) {
   EXPECT_TRUE(LaunchOpen("https://example.com/?a=1&b=$(x)"));
   EXPECT_TRUE(LaunchOpen("-n"));  // never an option of the opener
   EXPECT_FALSE(LaunchOpen(""));
-  std::ifstream file(temp / "events.log");
-  std::vector<std::string> events;
-  for (std::string line; std::getline(file, line);) events.push_back(line.substr(line.find(' ') + 1));
-  EXPECT_EQ(events, (std::vector<std::string>{"launch https://example.com/?a=1&b=$(x)", "launch ./-n"}));
+  EXPECT_EQ(ruvo::testing::ReadHeadlessEvents(temp / "events.log"), (std::vector<std::string>{"launch https://example.com/?a=1&b=$(x)", "launch ./-n"}));
 }
 
 TEST(LaunchOpen, MissingOpenerIsAFailure) {
