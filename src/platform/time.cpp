@@ -53,8 +53,8 @@ struct TimerQueue::State {
         changed.wait(lock);
         continue;
       }
-      if (Clock::now() < next->second.due) {
-        changed.wait_until(lock, next->second.due);
+      if (const Clock::time_point due = next->second.due; Clock::now() < due) {
+        changed.wait_until(lock, due);  // a copy: the timer may be removed while we wait
         continue;
       }
       const TimerId id = next->first;
