@@ -25,8 +25,11 @@ std::uint16_t SeenNumberOf(std::string_view name) {
 }
 
 std::string RejectedFileMessage(std::string_view name) {
-  return "[" + std::string(name) + "] " +
-         platform::FromUtf8("キーコード不一致のため読み込みに失敗しました");
+  std::string text = "[";
+  text += name;
+  text += "] ";
+  text += platform::FromUtf8("キーコード不一致のため読み込みに失敗しました");
+  return text;
 }
 
 // Fills a Seen from the bytes read for it (none when the file could not be read). False when the
@@ -45,12 +48,12 @@ bool FillSeen(SeenFile& seen, std::optional<platform::Bytes> bytes, std::string_
 
 void LoadFromArchives(const std::vector<ArchiveListEntry>& entries, std::string_view keyCode,
                       const ShowLoaderMessage& show, LoadedScenarios& result) {
-  for (const ArchiveListEntry& entry : entries) {
+  auto contents = ReadArchiveEntries(entries);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     SeenFile& seen = result.seenFiles.emplace_back();
-    seen.seenNo = SeenNumberOf(entry.name);
-    if (!FillSeen(seen, platform::ReadFileRange(entry.archivePath, entry.offset, entry.size),
-                  keyCode)) {
-      show(RejectedFileMessage(entry.name));
+    seen.seenNo = SeenNumberOf(entries[i].name);
+    if (!FillSeen(seen, std::move(contents[i]), keyCode)) {
+      show(RejectedFileMessage(entries[i].name));
       result.ok = false;
     }
   }

@@ -1,5 +1,6 @@
 #include "shell/resource_files.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/time.h"
@@ -110,7 +111,7 @@ const ResourceArchives::FolderArchives& ResourceArchives::Folder(std::string_vie
   FolderArchives& result = folders_[std::string(folder)];
   if (folder.empty()) return result;
   for (const platform::FolderEntry& file :
-       platform::ListFolder(gameFolder_, std::string(folder) + "*.dat")) {
+       platform::ListFolder(gameFolder_, std::string(folder).append("*.dat"))) {
     if (file.isFolder) continue;
     ++result.listedCount;
     if (auto archive = LoadArchive(file)) result.archives.push_back(std::move(archive));
@@ -143,6 +144,55 @@ std::shared_ptr<const ResourceArchives::Archive> ResourceArchives::LoadArchive(
 
 namespace {
 
+// Entries spread wider than twice their bytes (plus this) are read one by one.
+constexpr std::uint64_t kSpanSlack = 64 * 1024;
+
+// The stretch of one archive that its listed entries occupy.
+struct ArchiveSpan {
+  std::uint64_t begin = UINT64_MAX;
+  std::uint64_t end = 0;
+  std::uint64_t payload = 0;
+  bool read = false;
+  std::optional<platform::Bytes> bytes;
+
+  bool Dense() const { return end - begin <= 2 * payload + kSpanSlack; }
+};
+
+}  // namespace
+
+std::vector<std::optional<platform::Bytes>> ReadArchiveEntries(
+    const std::vector<ArchiveListEntry>& entries) {
+  std::map<platform::Path, ArchiveSpan> spans;
+  for (const ArchiveListEntry& entry : entries) {
+    ArchiveSpan& span = spans[entry.archivePath];
+    span.begin = std::min(span.begin, entry.offset);
+    span.end = std::max(span.end, entry.offset + entry.size);
+    span.payload += entry.size;
+  }
+  std::vector<std::optional<platform::Bytes>> result;
+  result.reserve(entries.size());
+  for (const ArchiveListEntry& entry : entries) {
+    ArchiveSpan& span = spans[entry.archivePath];
+    if (!span.Dense()) {
+      result.push_back(platform::ReadFileRange(entry.archivePath, entry.offset, entry.size));
+      continue;
+    }
+    if (!span.read) {
+      span.bytes = platform::ReadFileRange(entry.archivePath, span.begin, span.end - span.begin);
+      span.read = true;
+    }
+    if (!span.bytes) {
+      result.emplace_back();
+      continue;
+    }
+    const auto first = span.bytes->begin() + static_cast<std::ptrdiff_t>(entry.offset - span.begin);
+    result.emplace_back(platform::Bytes(first, first + entry.size));
+  }
+  return result;
+}
+
+namespace {
+
 // The change-selected name, found in the folder's archives or as the loose file's game path.
 struct Resolution {
   std::optional<ArchiveListEntry> entry;
@@ -151,15 +201,14 @@ struct Resolution {
 
 Resolution Resolve(ResourceArchives& archives, const ChangeSelectTable& table, bool useArchives,
                    std::string_view folder, std::string_view name) {
-  const std::string selected = ApplyChangeSelect(name, table);
-  const std::string inFolder =
-      folder.empty() ? selected : std::string(folder) + "\\" + selected;
+  std::string selected = ApplyChangeSelect(name, table);
+  std::string inFolder(folder);
+  inFolder += '\\';
+  inFolder += selected;
   if (useArchives) {
-    if (auto entry = archives.FindArchiveEntry(std::string(folder) + "\\" + selected)) {
-      return {std::move(entry), {}};
-    }
+    if (auto entry = archives.FindArchiveEntry(inFolder)) return {std::move(entry), {}};
   }
-  return {std::nullopt, inFolder};
+  return {std::nullopt, folder.empty() ? std::move(selected) : std::move(inFolder)};
 }
 
 }  // namespace
@@ -167,8 +216,10 @@ Resolution Resolve(ResourceArchives& archives, const ChangeSelectTable& table, b
 ResolvedResource ResolveResourceFile(ResourceArchives& archives, const ChangeSelectTable& table,
                                      bool useArchives, std::string_view folder,
                                      std::string_view name) {
-  const Resolution found = Resolve(archives, table, useArchives, folder, name);
-  if (found.entry) return {found.entry->archivePath, found.entry->offset, found.entry->size, true};
+  Resolution found = Resolve(archives, table, useArchives, folder, name);
+  if (found.entry) {
+    return {std::move(found.entry->archivePath), found.entry->offset, found.entry->size, true};
+  }
   const auto loose = platform::ResolveGamePath(archives.GameFolder(), found.loosePath);
   return {loose.value_or(platform::Path()), 0, 0, false};
 }
@@ -177,7 +228,9 @@ RelativeResource ResolveResourceFileRelative(ResourceArchives& archives,
                                              const ChangeSelectTable& table, bool useArchives,
                                              std::string_view folder, std::string_view name) {
   Resolution found = Resolve(archives, table, useArchives, folder, name);
-  if (found.entry) return {found.entry->archiveName, found.entry->offset, found.entry->size, true};
+  if (found.entry) {
+    return {std::move(found.entry->archiveName), found.entry->offset, found.entry->size, true};
+  }
   return {std::move(found.loosePath), 0, 0, false};
 }
 

@@ -98,6 +98,11 @@ class ResourceArchives {
   std::unordered_map<std::string, FolderArchives> folders_;
 };
 
+// The bytes of each listed entry, in list order; nullopt for an entry that cannot be read. An
+// archive whose listed entries lie close together is read with one read.
+std::vector<std::optional<platform::Bytes>> ReadArchiveEntries(
+    const std::vector<ArchiveListEntry>& entries);
+
 // The process's archives; the entry function sets their game folder.
 extern ResourceArchives resourceArchives;
 
