@@ -23,7 +23,7 @@ class ResourceFilesTest : public ::testing::Test {
     WriteFile(game / fileName, MakeArchive(files));
   }
   void Loose(const std::string& relative, std::string_view text) {
-    WriteFile(game / relative, BytesOf(text));
+    testing::WriteText(game / relative, text);
   }
   // The bytes the resolved resource names, read the way the loaders read them.
   std::string ContentOf(const ResolvedResource& resolved) {
@@ -165,6 +165,21 @@ TEST_F(ResourceFilesTest, ReadsAnArchiveAgainWhenItChanged) {
   EXPECT_EQ(Resolve("a.cg"), "rewritten");
   Archive("cg2.dat", {{"a.cg", BytesOf("added")}});
   EXPECT_EQ(Resolve("a.cg"), "added");
+}
+
+TEST_F(ResourceFilesTest, ReadsListedEntriesFromCloseAndFarApartPlaces) {
+  Archive("seen.dat", {{"seen0001.sdt", BytesOf("one")}, {"seen0002.sdt", BytesOf("two")}});
+  Archive("seen2.dat", {{"seen0003.sdt", BytesOf("three")},
+                        {"movie.bin", FileBytes(300 * 1024, 0)},
+                        {"seen0004.sdt", BytesOf("four")}});
+  std::vector<ArchiveListEntry> list = archives.ListArchiveEntries("seen", "sdt");
+  list.push_back(list.front());
+  list.back().archivePath = game / "gone.dat";
+  std::vector<std::string> got;
+  for (const auto& bytes : ReadArchiveEntries(list)) {
+    got.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "<none>");
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "four", "<none>"}));
 }
 
 TEST(ResourceArchives, AnswersFromMemoryOnceTheIndexIsRead) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/project_keys.h"
+#include "file_text.h"
 
 namespace ruvo::testing {
 
@@ -85,9 +85,7 @@ inline FileBytes MakeScenario(const Scenario& scenario) {
 }
 
 inline void WriteFile(const std::filesystem::path& path, const FileBytes& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace ruvo::testing
