@@ -1,15 +1,12 @@
-// The C runtime's pseudo-random generator as the games know it: x = x * 214013 + 2531011, each
-// number (x >> 16) & 0x7FFF. One state for the whole process.
+// The C runtime's random generator as Windows has it: x = x * 214013 + 2531011, giving
+// (x >> 16) & 0x7FFF. One generator for the whole process.
 #pragma once
 
 #include <cstdint>
 
 namespace ruvo::platform {
 
-constexpr int kRandomMax = 0x7FFF;
-
 void SeedRandom(std::uint32_t seed);
-// The next number, 0..kRandomMax.
-int NextRandom();
+int Random();  // 0..32767
 
 }  // namespace ruvo::platform

@@ -62,10 +62,10 @@ std::int32_t DrawRandomBetween(std::int32_t a, std::int32_t b) {
   // stays in the lower part of the range.
   const std::int64_t span = hi - lo + 3;
   for (;;) {
-    const int shift = platform::NextRandom() % 16;
+    const int shift = platform::Random() % 16;
     const std::uint32_t mask = ~0u << shift;
-    const std::uint32_t high = static_cast<std::uint32_t>(platform::NextRandom()) << shift;
-    const std::uint32_t low = static_cast<std::uint32_t>(platform::NextRandom());
+    const std::uint32_t high = static_cast<std::uint32_t>(platform::Random()) << shift;
+    const std::uint32_t low = static_cast<std::uint32_t>(platform::Random());
     const std::int64_t t = static_cast<std::int64_t>((high & mask) | (low & ~mask)) % span;
     if (t != 0 && lo + t - 2 != hi) return static_cast<std::int32_t>(lo + t - 1);
   }

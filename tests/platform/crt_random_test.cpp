@@ -5,11 +5,11 @@
 namespace ruvo::platform {
 namespace {
 
-TEST(CrtRandom, SeedOneGivesTheRuntimeSequence) {
+TEST(CrtRandom, GivesTheWindowsSequence) {
   SeedRandom(1);
-  for (const int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}) {
-    EXPECT_EQ(NextRandom(), expected);
-  }
+  for (const int expected : {41, 18467, 6334, 26500, 19169}) EXPECT_EQ(Random(), expected);
+  SeedRandom(1);
+  EXPECT_EQ(Random(), 41);
 }
 
 }  // namespace
