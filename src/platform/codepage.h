@@ -21,6 +21,8 @@ std::string ToUtf8(std::string_view gameText);
 std::string FromUtf8(std::string_view utf8);
 std::string ToUtf8(int codePage, std::string_view text);
 std::string FromUtf8(int codePage, std::string_view utf8);
+// Decodes UTF-8; each malformed sequence becomes U+FFFD.
+std::u32string Utf8ToUtf32(std::string_view utf8);
 
 // Length of the longest prefix of `text` that is at most `maxBytes` long and does not split a
 // double-byte character.
