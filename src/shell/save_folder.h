@@ -1,0 +1,26 @@
+// Where the saves are kept: the configured save folder below the game folder (the game folder itself
+// when none is configured); but when the game folder is not the player's to write into (not writable,
+// or installed below /usr or /opt), the same folder inside a folder named after the game in the
+// player's documents.
+#pragma once
+
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace ruvo {
+
+bool IsSystemWideFolder(const platform::Path& folder);  // below /usr or /opt
+bool SavesBelongInDocuments(const platform::Path& gameFolder);
+
+// `saveFolderName` and `gameTitle` are game code-page text; a name that would leave its base folder
+// is taken as empty.
+platform::Path SaveFolderPath(const platform::Path& gameFolder, std::string_view saveFolderName,
+                              std::string_view gameTitle, bool inDocuments,
+                              const platform::Path& documentsFolder);
+
+// Chooses the save folder for this game and creates it.
+platform::Path PrepareSaveFolder(const platform::Path& gameFolder, std::string_view saveFolderName,
+                                 std::string_view gameTitle);
+
+}  // namespace ruvo
