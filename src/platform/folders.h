@@ -10,6 +10,9 @@ Path DataHomeFolder();   // $XDG_DATA_HOME, else ~/.local/share
 Path TempFolder();       // $TMPDIR, else /tmp
 Path RuntimeFolder();    // $XDG_RUNTIME_DIR, else the temp folder
 bool IsFolderWritable(const Path& folder);
+// Where Windows would put a game folder under the program-files folder (whose saves move to the
+// documents folder): a folder below /usr or /opt, or one the user cannot write into.
+bool IsInProgramFilesFolder(const Path& gameFolder);
 // The system reports itself as a current Windows.
 constexpr int kOsMajorVersion = 10;
 

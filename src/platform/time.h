@@ -14,7 +14,8 @@ constexpr std::int64_t kPerformanceFrequency = 1'000'000'000;
 void SleepMs(std::uint32_t ms);
 
 // Periodic timers run on one thread of the queue. Removing a timer waits for a running callback,
-// so after RemoveTimer returns the callback never runs again (a callback may not remove its own timer).
+// so after RemoveTimer returns the callback never runs again. A callback that removes its own timer
+// does not wait for itself: its current run is its last.
 class TimerQueue {
  public:
   using TimerId = std::uint64_t;

@@ -8,25 +8,17 @@
 
 #include <csignal>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::platform {
 namespace {
 
+using ruvo::testing::ReadText;
 using ruvo::testing::TempFolder;
-
-void WriteText(const Path& path, std::string_view text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const Path& path) {
-  const auto bytes = ReadWholeFile(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : "<unreadable>";
-}
+using ruvo::testing::WriteText;
 
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 

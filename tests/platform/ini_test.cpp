@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::platform {
 namespace {
 
+using ruvo::testing::ReadText;
 using ruvo::testing::TempFolder;
-
-void WriteText(const Path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const Path& path) {
-  const auto bytes = ReadWholeFile(path);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : "<unreadable>";
-}
+using ruvo::testing::WriteText;
 
 class IniRead : public ::testing::Test {
  protected:
