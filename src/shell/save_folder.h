@@ -1,6 +1,6 @@
 // Where the saves are kept: the configured save folder below the game folder (the game folder itself
-// when none is configured); but when the game folder is not the player's to write into (not writable,
-// or installed below /usr or /opt), the same folder inside a folder named after the game in the
+// when none is configured); but when the game folder stands where program files live (not writable
+// by the player, or below /usr or /opt), the same folder inside a folder named after the game in the
 // player's documents.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include "platform/files.h"
 
 namespace ruvo {
-
-bool IsSystemWideFolder(const platform::Path& folder);  // below /usr or /opt
-bool SavesBelongInDocuments(const platform::Path& gameFolder);
 
 // `saveFolderName` and `gameTitle` are game code-page text; a name that would leave its base folder
 // is taken as empty.
