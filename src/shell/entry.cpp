@@ -39,7 +39,7 @@ std::string InConfiguredLanguage(std::string_view japanese, std::string_view eng
   return platform::FromUtf8(systemConfig.language == 0 ? japanese : english);
 }
 
-std::string GameTitle() { return std::string(FieldText(systemConfig.gameTitle)); }
+std::string GameTitle() { return systemConfig.gameTitle; }  // fields always end with a NUL
 
 MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text, MessageBoxAnswer defaultAnswer) {
   return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, defaultAnswer);
@@ -78,7 +78,7 @@ void ConfirmSaveDeletion(platform::WindowSystem& window) {
 }
 
 void ReadAndConfirmDirectXSetting(platform::WindowSystem& window) {
-  const std::string_view name = FieldText(systemConfig.directXSettingFile);
+  const std::string_view name = systemConfig.directXSettingFile;
   if (name.empty()) return;
   // A name that would leave the save folder names no setting file.
   if (const auto file = platform::ResolveGamePath(saveFolderPath, name)) useDirectX = ReadDirectXSetting(*file);
@@ -147,18 +147,18 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
                      const std::vector<std::string>& args) {
   if (!TakeEngineLocks()) return 0;
   gameFolder = folder;
-  if (!ReadSystemConfig(gameFolder)) {
-    window.ShowMessageBox(platform::FromUtf8("初期化ファイルの読みこみに失敗しました"), "", MessageBoxButtons::Ok,
+  if (!LoadSystemConfig(gameFolder)) {
+    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "", MessageBoxButtons::Ok,
                           MessageBoxAnswer::Ok);
     return 0;
   }
   CheckSecondInstance(window);
   if (!quitAtStart.load()) {
-    AdjustSeenKeyCode();
+    AdjustSeenKeyCode(systemConfig);
     ReadDebugIni(gameFolder, args);
     SetStartValues();
   }
-  saveFolderPath = PrepareSaveFolder(gameFolder, FieldText(systemConfig.saveFolder), GameTitle());
+  saveFolderPath = PrepareSaveFolder(gameFolder, systemConfig.saveFolder, GameTitle());
   if (!quitAtStart.load()) ConfirmSaveDeletion(window);
   ReadAndConfirmDirectXSetting(window);
 

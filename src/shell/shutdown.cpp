@@ -55,6 +55,7 @@ void HandleClose(platform::WindowSystem& window) {
 
 void StopWorkersAndWait(platform::WindowSystem& window) {
   stopWorkers = true;
+  window.BeginShutdown();
   for (int step = 1; step <= kCloseWaitSteps && liveWorkerCount.load() > 0; ++step) {
     window.ServeUiCalls();
     platform::SleepMs(1);
