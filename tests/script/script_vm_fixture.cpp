@@ -1,0 +1,69 @@
+#include "script/script_vm_fixture.h"
+
+#include "shell/entry.h"
+#include "shell/project_keys.h"
+#include "support/headless_events.h"
+
+namespace ruvo::testing {
+
+CodeBytes& CodeBytes::U8(std::uint8_t v) {
+  bytes_.push_back(v);
+  return *this;
+}
+
+CodeBytes& CodeBytes::U16(std::uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+
+CodeBytes& CodeBytes::U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+
+CodeBytes& CodeBytes::Imm(std::int32_t v) { return U8(0).U32(static_cast<std::uint32_t>(v)); }
+
+CodeBytes& CodeBytes::Var(VarArray array, std::uint32_t index) {
+  const auto a = static_cast<std::uint8_t>(array);
+  return U8(IsStrArray(array) ? a + 6 : a + 1).U32(index);
+}
+
+CodeBytes& CodeBytes::VarAt(VarArray array) {
+  const auto a = static_cast<std::uint8_t>(array);
+  return U8(IsStrArray(array) ? a + 10 : a + 5);
+}
+
+CodeBytes& CodeBytes::Lit(std::string_view text) { return U8(8).Text(text); }
+
+CodeBytes& CodeBytes::Text(std::string_view text) {
+  for (const char c : text) U8(static_cast<std::uint8_t>(c) ^ keys::kStringKey);
+  return U8(keys::kStringKey);
+}
+
+ScriptVmFixture::ScriptVmFixture() : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()) {
+  window = platform::CreateWindowSystem();
+  mainWindow = window.get();
+  AllocateVariableArrays({kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells,
+                          kFixtureCells});
+  vm.slots[0].frame = std::make_unique<ScriptFrame>();
+  vm.commandName = "TestCommand";
+}
+
+ScriptVmFixture::~ScriptVmFixture() {
+  FreeVariableArrays();
+  mainWindow = nullptr;
+}
+
+void ScriptVmFixture::SetCode(const CodeBytes& code) {
+  seen.data.assign(code.bytes().begin(), code.bytes().end());
+  seen.size = code.size();
+  Frame().seen = &seen;
+  Frame().ip = 0;
+}
+
+std::vector<std::string> ScriptVmFixture::ErrorBoxes() const {
+  std::vector<std::string> texts;
+  for (const std::string& event : ReadHeadlessEvents(temp / "events.log")) {
+    if (event.rfind("messagebox ", 0) != 0) continue;
+    const std::size_t start = event.find(" | ");
+    const std::size_t end = event.rfind(" | ");
+    if (start != std::string::npos && end > start) texts.push_back(event.substr(start + 3, end - start - 3));
+  }
+  return texts;
+}
+
+}  // namespace ruvo::testing
