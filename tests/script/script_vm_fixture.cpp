@@ -1,7 +1,11 @@
 #include "script/script_vm_fixture.h"
 
+#include "common/script_assembler.h"
+#include "script/commands/command_families.h"
+#include "script/instruction_cycle.h"
 #include "shell/entry.h"
 #include "shell/project_keys.h"
+#include "support/file_text.h"
 #include "support/headless_events.h"
 
 namespace ruvo::testing {
@@ -34,7 +38,10 @@ CodeBytes& CodeBytes::Text(std::string_view text) {
   return U8(keys::kStringKey);
 }
 
-ScriptVmFixture::ScriptVmFixture() : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()) {
+ScriptVmFixture::ScriptVmFixture()
+    : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
+      control("RUVO_HEADLESS_SCRIPT", (temp / "control.txt").string()) {
+  RegisterAllCommands();
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
   AllocateVariableArrays({kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells,
@@ -53,6 +60,36 @@ void ScriptVmFixture::SetCode(const CodeBytes& code) {
   seen.size = code.size();
   Frame().seen = &seen;
   Frame().ip = 0;
+}
+
+void ScriptVmFixture::LoadScript(std::string_view source) {
+  const AssemblyResult assembled = AssembleScenario(source, {.sourceName = "test"});
+  ASSERT_TRUE(assembled.Ok()) << assembled.errors.front();
+  seen.seenNo = 1;
+  seen.data = assembled.file;
+  seen.size = static_cast<std::uint32_t>(seen.data.size());
+  seen.header.codeOffset = seen.data[0] | seen.data[1] << 8 | seen.data[2] << 16 |
+                           static_cast<std::uint32_t>(seen.data[3]) << 24;
+  Frame().seenNo = 1;
+  Frame().seen = &seen;
+  Frame().ip = seen.header.codeOffset;
+}
+
+void ScriptVmFixture::AnswerBoxes(std::string_view answers) {
+  std::string text;
+  for (std::size_t start = 0; start < answers.size();) {
+    const std::size_t end = std::min(answers.find(' ', start), answers.size());
+    text += "answer " + std::string(answers.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  WriteText(temp / "control.txt", text);
+  mainWindow = nullptr;
+  window = platform::CreateWindowSystem();
+  mainWindow = window.get();
+}
+
+void ScriptVmFixture::Run(int count) {
+  for (int i = 0; i < count; ++i) ExecuteInstruction(vm, 0);
 }
 
 std::vector<std::string> ScriptVmFixture::ErrorBoxes() const {

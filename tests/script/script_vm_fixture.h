@@ -46,6 +46,14 @@ class ScriptVmFixture : public ::testing::Test {
 
   // Process 0 runs `code` from its first byte (the Seen holds nothing else).
   void SetCode(const CodeBytes& code);
+  // Assembles `source` as Seen 1 and puts process 0 at its start.
+  void LoadScript(std::string_view source);
+  // Answers the coming message boxes in this order (the rest get their default answers).
+  void AnswerBoxes(std::string_view answers);
+  // Runs process 0 for `count` instructions.
+  void Run(int count);
+  // The file position of an offset into the bytecode.
+  std::uint32_t CodeAt(std::uint32_t offset) const { return seen.header.codeOffset + offset; }
   ScriptFrame& Frame() { return *vm.slots[0].frame; }
   std::int32_t& DI(std::size_t i) { return IntCells(VarArray::DI)[i]; }
   void SetSI(std::size_t i, std::string_view text) { SetCellText(StrCells(VarArray::SI)[i], text); }
@@ -54,6 +62,7 @@ class ScriptVmFixture : public ::testing::Test {
 
   TempFolder temp;
   ScopedEnv log;
+  ScopedEnv control;
   std::unique_ptr<platform::WindowSystem> window;
   ScriptVm vm;
   SeenFile seen;
