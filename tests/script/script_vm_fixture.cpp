@@ -48,6 +48,7 @@ ScriptVmFixture::ScriptVmFixture()
                           kFixtureCells});
   vm.slots[0].frame = std::make_unique<ScriptFrame>();
   vm.commandName = "TestCommand";
+  vm.inputEnabled = 1;
 }
 
 ScriptVmFixture::~ScriptVmFixture() {
