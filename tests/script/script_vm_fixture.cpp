@@ -40,7 +40,7 @@ CodeBytes& CodeBytes::Text(std::string_view text) {
 
 ScriptVmFixture::ScriptVmFixture()
     : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
-      control("RUVO_HEADLESS_SCRIPT", (temp / "control.txt").string()) {
+      control("RUVO_HEADLESS_SCRIPT", nullptr) {
   RegisterAllCommands();
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
@@ -84,6 +84,7 @@ void ScriptVmFixture::AnswerBoxes(std::string_view answers) {
     start = end + 1;
   }
   WriteText(temp / "control.txt", text);
+  setenv("RUVO_HEADLESS_SCRIPT", (temp / "control.txt").c_str(), 1);  // `control` restores it
   mainWindow = nullptr;
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
