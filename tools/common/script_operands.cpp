@@ -1,15 +1,15 @@
 #include "common/script_operands.h"
 
-#include "common/little_endian_writer.h"
+#include "common/little_endian.h"
 #include "common/scenario_file_writer.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 constexpr std::uint8_t kTagImmediate = 0;
-constexpr std::uint8_t kTagIntVar = 1;     // + 0, 1, 2 for DI, DG, DT
+constexpr std::uint8_t kTagIntVar = 1;  // + 0, 1, 2 for DI, DG, DT
 constexpr std::uint8_t kTagString = 8;
-constexpr std::uint8_t kTagStrVar = 9;     // + 0, 1, 2 for SI, SG, ST
+constexpr std::uint8_t kTagStrVar = 9;      // + 0, 1, 2 for SI, SG, ST
 constexpr std::uint8_t kIndexedOffset = 4;  // the indexed form of a variable tag
 constexpr std::uint8_t kTermValue = 0;
 constexpr std::uint8_t kTermNested = 1;
@@ -27,22 +27,21 @@ bool ValueOperand::IsInteger() const {
 }
 
 void EncodeValueOperand(const ValueOperand& operand, std::vector<std::uint8_t>& out) {
-  LittleEndianWriter writer(out);
   switch (operand.kind) {
     case ValueOperand::Kind::Immediate:
-      writer.U8(kTagImmediate);
-      writer.U32(static_cast<std::uint32_t>(operand.immediate));
+      out.push_back(kTagImmediate);
+      AppendU32(out, static_cast<std::uint32_t>(operand.immediate));
       return;
     case ValueOperand::Kind::String:
-      writer.U8(kTagString);
+      out.push_back(kTagString);
       AppendScrambled(out, operand.text);
       return;
     case ValueOperand::Kind::Variable:
-      writer.U8(VariableTag(operand));
+      out.push_back(VariableTag(operand));
       if (operand.index) {
         EncodeValueOperand(*operand.index, out);
       } else {
-        writer.U32(operand.directIndex);
+        AppendU32(out, operand.directIndex);
       }
       return;
   }
@@ -61,4 +60,4 @@ void EncodeFormula(const Formula& formula, std::vector<std::uint8_t>& out) {
   }
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

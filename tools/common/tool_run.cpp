@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/game_text.h"
 #include "platform/codepage.h"
 
 namespace ruvo::tools {
@@ -37,11 +38,11 @@ void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> b
 }
 
 std::string ToGameText(std::string_view utf8, std::string_view where) {
-  std::string text = platform::FromUtf8(utf8);
-  if (platform::ToUtf8(text) != utf8) {
-    throw ToolError(std::string(where) + ": text has characters the game code page lacks");
+  GameText converted = ConvertToGameText(platform::GameCodePage(), utf8);
+  if (!converted.ok) {
+    throw ToolError(std::string(where) + ": " + DescribeConversionFailure(converted));
   }
-  return text;
+  return std::move(converted.text);
 }
 
 }  // namespace ruvo::tools

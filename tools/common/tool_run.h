@@ -30,7 +30,8 @@ int RunTool(std::string_view toolName, int argc, char** argv,
 Bytes ReadInputFile(const platform::Path& path);
 void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> bytes);
 
-// UTF-8 text in the game code page; a character the code page lacks is an error naming `where`.
+// UTF-8 text in the game code page; a character the code page lacks is an error naming `where`
+// and the character.
 std::string ToGameText(std::string_view utf8, std::string_view where);
 
 }  // namespace ruvo::tools
