@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MSGWNDTEXT \"{26}\"", "insert-string placeholder {0}..{25}"},
         ErrorCase{"MSGWNDTEXT \"a{b\"", "write {{ for a brace"},
         ErrorCase{"Wait 1 ; \"comment\nWait \"open", "scene.txt:2: string not closed"},
-        ErrorCase{"MSGWNDNAME \"€\"", "the code page lacks the character \"€\" (code page 932)"},
+        ErrorCase{"MSGWNDNAME \"€\"", "the character \"€\" is not in code page 932"},
         ErrorCase{"Wait 1 $", "unexpected character '$'"},
         ErrorCase{"Wait 12ab", "malformed number \"12ab\""},
         ErrorCase{"Disp \xFF", "not valid UTF-8"},

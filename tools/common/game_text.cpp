@@ -49,9 +49,10 @@ GameText ConvertToGameText(int codePage, std::string_view utf8) {
   return result;
 }
 
-std::string DescribeConversionFailure(const GameText& failed) {
-  if (failed.missing.empty()) return "the text cannot be written in the game code page";
-  return "the code page lacks the character \"" + failed.missing + "\"";
+std::string DescribeConversionFailure(const GameText& failed, int codePage) {
+  const std::string page = "code page " + std::to_string(codePage);
+  if (failed.missing.empty()) return "the text cannot be written in " + page;
+  return "the character \"" + failed.missing + "\" is not in " + page;
 }
 
 }  // namespace ruvo::tools

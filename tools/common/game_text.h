@@ -17,7 +17,7 @@ struct GameText {
 // instead of silently turning into '?'.
 GameText ConvertToGameText(int codePage, std::string_view utf8);
 
-// How a failed conversion reads in an error message.
-std::string DescribeConversionFailure(const GameText& failed);
+// How a failed conversion into `codePage` reads in an error message.
+std::string DescribeConversionFailure(const GameText& failed, int codePage);
 
 }  // namespace ruvo::tools

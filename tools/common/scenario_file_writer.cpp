@@ -1,6 +1,6 @@
 #include "common/scenario_file_writer.h"
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "shell/project_keys.h"
 
 namespace ruvo::tools {
@@ -35,23 +35,25 @@ std::vector<std::uint8_t> EncodeKeyField(std::string_view keyCode, std::size_t g
 
 std::vector<std::uint8_t> BuildScenarioFile(const ScenarioParts& parts) {
   std::vector<std::uint8_t> labelTable;
+  LittleEndianWriter labelWriter(labelTable);
   for (const ScenarioLabel& label : parts.labels) {
     AppendScrambled(labelTable, label.name);
-    AppendU32(labelTable, label.target);
+    labelWriter.U32(label.target);
   }
   const std::vector<std::uint8_t> keyField = EncodeKeyField(parts.keyCode, parts.gameIdLength);
   const auto keyFieldOffset = static_cast<std::uint32_t>(kScenarioHeaderSize + labelTable.size());
   const auto codeOffset = static_cast<std::uint32_t>(keyFieldOffset + keyField.size());
 
   std::vector<std::uint8_t> file;
-  AppendU32(file, codeOffset);
-  AppendU32(file, parts.pageCount);
-  AppendU32(file, parts.choiceCount);
-  AppendU32(file, static_cast<std::uint32_t>(parts.labels.size()));
-  AppendU32(file, keyFieldOffset);
-  AppendBytes(file, labelTable);
-  AppendBytes(file, keyField);
-  AppendBytes(file, parts.code);
+  LittleEndianWriter out(file);
+  out.U32(codeOffset);
+  out.U32(parts.pageCount);
+  out.U32(parts.choiceCount);
+  out.U32(static_cast<std::uint32_t>(parts.labels.size()));
+  out.U32(keyFieldOffset);
+  out.Bytes(labelTable);
+  out.Bytes(keyField);
+  out.Bytes(parts.code);
   return file;
 }
 

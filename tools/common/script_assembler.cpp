@@ -4,9 +4,8 @@
 #include <cctype>
 #include <map>
 #include <optional>
-#include <span>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "common/scenario_file_writer.h"
 #include "common/script_error.h"
 #include "common/script_lexer.h"
@@ -128,7 +127,7 @@ bool IsBlockCommand(std::uint16_t opcode) {
 
 class ScenarioAssembler {
  public:
-  explicit ScenarioAssembler(const AssemblerOptions& options) : options_(options) {}
+  explicit ScenarioAssembler(const AssemblerOptions& options) : options_(options), writer_(code_) {}
 
   AssemblyResult Run(std::string_view source) {
     for (const SourceLine& line : SplitSourceLines(source)) {
@@ -178,13 +177,6 @@ class ScenarioAssembler {
   void AddError(int line, std::string message) { errors_.emplace_back(line, std::move(message)); }
 
   std::uint32_t Here() const { return static_cast<std::uint32_t>(code_.size()); }
-  void Emit8(std::uint8_t v) { code_.push_back(v); }
-  void Emit16(std::uint16_t v) { AppendU16(code_, v); }
-  void Emit32(std::uint32_t v) { AppendU32(code_, v); }
-  // Fills a field written earlier as 0 once its value is known.
-  void Patch32(std::size_t at, std::uint32_t v) {
-    StoreLittleEndian(std::span(code_).subspan(at, 4), v, 4);
-  }
 
   void AssembleLine(const std::string& text) {
     TokenStream tokens(TokenizeLine(text));
@@ -256,7 +248,7 @@ class ScenarioAssembler {
       throw SourceError("else{ must follow the \"}\" of an if{ or DebugIF{ block");
     }
     Block block{command->opcode, Here(), 0, line_, {}};
-    Emit16(command->opcode);
+    writer_.U16(command->opcode);
     if (command->signature.front() == operand::kCondition) {
       if (tokens.AtEnd()) throw SourceError(word.text + " needs a condition");
       EncodeFormula(parser.ParseFormula(FormulaKind::Condition), code_);
@@ -265,7 +257,7 @@ class ScenarioAssembler {
                                       ? " and its condition"
                                       : ""));
     block.targetField = code_.size();
-    Emit32(0);
+    writer_.U32(0);
     blocks_.push_back(std::move(block));
   }
 
@@ -275,11 +267,11 @@ class ScenarioAssembler {
     if (blocks_.empty()) throw SourceError("\"}\" without an open block");
     const Block block = std::move(blocks_.back());
     blocks_.pop_back();
-    Emit16(kOpcodeBlockEnd);
-    Emit16(block.opcode);
-    Emit32(block.start);
-    Patch32(block.targetField, Here());
-    for (const std::size_t field : block.breakTargetFields) Patch32(field, Here());
+    writer_.U16(kOpcodeBlockEnd);
+    writer_.U16(block.opcode);
+    writer_.U32(block.start);
+    writer_.PatchU32(block.targetField, Here());
+    for (const std::size_t field : block.breakTargetFields) writer_.PatchU32(field, Here());
     elseAllowed_ = block.opcode == kOpcodeIf || block.opcode == kOpcodeDebugIf;
     if (tokens.Peek().kind == TokenKind::BlockWord) {
       const bool elseAllowed = elseAllowed_;
@@ -298,13 +290,13 @@ class ScenarioAssembler {
                                    [](const Block& b) { return b.opcode == kOpcodeWhile; });
     if (loop == blocks_.rend()) throw SourceError(word.text + " outside a while{ loop");
     if (word.text == "break") {
-      Emit16(kOpcodeBreak);
-      Emit32(loop->start);
+      writer_.U16(kOpcodeBreak);
+      writer_.U32(loop->start);
       loop->breakTargetFields.push_back(code_.size());
-      Emit32(0);
+      writer_.U32(0);
     } else {
-      Emit16(kOpcodeContinue);
-      Emit32(loop->start);
+      writer_.U16(kOpcodeContinue);
+      writer_.U32(loop->start);
     }
   }
 
@@ -322,16 +314,16 @@ class ScenarioAssembler {
     const bool plainTerms = std::none_of(terms.begin(), terms.end(),
                                          [](const FormulaTerm& t) { return t.nested != nullptr; });
     if (terms.size() == 1 && plainTerms) {
-      Emit16(kOpcodeAssign);
+      writer_.U16(kOpcodeAssign);
       EncodeValueOperand(target, code_);
       EncodeValueOperand(terms[0].value, code_);
     } else if (terms.size() == 2 && plainTerms) {
-      Emit16(static_cast<std::uint16_t>(kOpcodeFirstBinary + terms[0].op - 1));
+      writer_.U16(static_cast<std::uint16_t>(kOpcodeFirstBinary + terms[0].op - 1));
       EncodeValueOperand(target, code_);
       EncodeValueOperand(terms[0].value, code_);
       EncodeValueOperand(terms[1].value, code_);
     } else {
-      Emit16(kOpcodeAssignExpression);
+      writer_.U16(kOpcodeAssignExpression);
       EncodeValueOperand(target, code_);
       EncodeFormula(value, code_);
     }
@@ -395,7 +387,7 @@ class ScenarioAssembler {
     const std::string_view fixed = signature.substr(0, listBegin);
     const auto usage = [&] { return name + " takes " + DescribeSignature(signature); };
 
-    Emit16(command.opcode);
+    writer_.U16(command.opcode);
     bool first = true;
     const auto separator = [&] {
       if (!first) tokens.ExpectPunct(",", "\",\" between the operands of " + name);
@@ -403,8 +395,8 @@ class ScenarioAssembler {
     };
     for (const char c : fixed) {
       if (c == operand::kTextMarker) {
-        Emit8(kTextMarkerByte);
-        Emit8(kTextMarkerByte);
+        writer_.U8(kTextMarkerByte);
+        writer_.U8(kTextMarkerByte);
       } else if (IsAutoField(c)) {
         const bool given = first
                                ? tokens.IsIdentifier(AutoFieldKeyword(c))
@@ -430,7 +422,7 @@ class ScenarioAssembler {
           Operand(c, parser);
         }
       }
-      Emit8(kArgListEnd);
+      writer_.U8(kArgListEnd);
     }
     if (!tokens.AtEnd()) {
       throw SourceError(tokens.IsPunct(",") ? "too many operands: " + usage()
@@ -449,7 +441,7 @@ class ScenarioAssembler {
       value = given ? static_cast<std::uint32_t>(*given) : next++;
       count = std::max(count, value + 1);
     }
-    Emit32(value);
+    writer_.U32(value);
   }
 
   static void CheckReference(const ValueOperand& value, char kind) {
@@ -504,13 +496,13 @@ class ScenarioAssembler {
         AppendScrambled(code_, parser.ParseString());
         return;
       case operand::kRaw8:
-        Emit8(static_cast<std::uint8_t>(parser.ParseInteger(-128, 255)));
+        writer_.U8(static_cast<std::uint8_t>(parser.ParseInteger(-128, 255)));
         return;
       case operand::kRaw16:
-        Emit16(static_cast<std::uint16_t>(parser.ParseInteger(-32768, 65535)));
+        writer_.U16(static_cast<std::uint16_t>(parser.ParseInteger(-32768, 65535)));
         return;
       case operand::kRaw32:
-        Emit32(static_cast<std::uint32_t>(parser.ParseInteger(kInt32Min, kUint32Max)));
+        writer_.U32(static_cast<std::uint32_t>(parser.ParseInteger(kInt32Min, kUint32Max)));
         return;
       default:
         throw SourceError("this operand is written by the assembler itself");
@@ -519,7 +511,7 @@ class ScenarioAssembler {
 
   void LabelField(std::string label, bool labelTableOffset) {
     fixups_.push_back({code_.size(), std::move(label), labelTableOffset, line_});
-    Emit32(0);
+    writer_.U32(0);
   }
 
   // raw OPCODE item, item, ...: a byte (a number), u16/i16 N, u32/i32 N, #N (an immediate operand),
@@ -527,7 +519,7 @@ class ScenarioAssembler {
   // @label (its label-table field offset), &label (its code position).
   void Raw(OperandParser& parser) {
     TokenStream& tokens = parser.Tokens();
-    Emit16(static_cast<std::uint16_t>(parser.ParseInteger(0, 0xFFFF)));
+    writer_.U16(static_cast<std::uint16_t>(parser.ParseInteger(0, 0xFFFF)));
     bool first = true;
     while (!tokens.AtEnd()) {
       if (!first) tokens.ExpectPunct(",", "\",\" between raw items");
@@ -578,8 +570,8 @@ class ScenarioAssembler {
         AddError(fixup.line, "unknown label \"" + fixup.label + "\"");
         continue;
       }
-      Patch32(fixup.at,
-              fixup.labelTableOffset ? tableOffsets[it->second] : labels_[it->second].target);
+      writer_.PatchU32(
+          fixup.at, fixup.labelTableOffset ? tableOffsets[it->second] : labels_[it->second].target);
     }
   }
 
@@ -605,6 +597,7 @@ class ScenarioAssembler {
 
   const AssemblerOptions& options_;
   std::vector<std::uint8_t> code_;
+  LittleEndianWriter writer_;
   std::vector<Label> labels_;
   std::map<std::string, std::size_t> labelIndex_;
   std::vector<Fixup> fixups_;

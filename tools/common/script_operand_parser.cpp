@@ -63,9 +63,7 @@ const OperatorSpelling* FindOperator(const Token& token,
 
 std::string ToScenarioText(int codePage, std::string_view utf8) {
   GameText converted = ConvertToGameText(codePage, utf8);
-  if (!converted.ok)
-    throw SourceError(DescribeConversionFailure(converted) + " (code page " +
-                      std::to_string(codePage) + ")");
+  if (!converted.ok) throw SourceError(DescribeConversionFailure(converted, codePage));
   return std::move(converted.text);
 }
 

@@ -1,6 +1,6 @@
 #include "common/script_operands.h"
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "common/scenario_file_writer.h"
 
 namespace ruvo::tools {
@@ -27,21 +27,22 @@ bool ValueOperand::IsInteger() const {
 }
 
 void EncodeValueOperand(const ValueOperand& operand, std::vector<std::uint8_t>& out) {
+  LittleEndianWriter writer(out);
   switch (operand.kind) {
     case ValueOperand::Kind::Immediate:
-      out.push_back(kTagImmediate);
-      AppendU32(out, static_cast<std::uint32_t>(operand.immediate));
+      writer.U8(kTagImmediate);
+      writer.U32(static_cast<std::uint32_t>(operand.immediate));
       return;
     case ValueOperand::Kind::String:
-      out.push_back(kTagString);
+      writer.U8(kTagString);
       AppendScrambled(out, operand.text);
       return;
     case ValueOperand::Kind::Variable:
-      out.push_back(VariableTag(operand));
+      writer.U8(VariableTag(operand));
       if (operand.index) {
         EncodeValueOperand(*operand.index, out);
       } else {
-        AppendU32(out, operand.directIndex);
+        writer.U32(operand.directIndex);
       }
       return;
   }

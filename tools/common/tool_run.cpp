@@ -38,9 +38,10 @@ void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> b
 }
 
 std::string ToGameText(std::string_view utf8, std::string_view where) {
-  GameText converted = ConvertToGameText(platform::GameCodePage(), utf8);
+  const int codePage = platform::GameCodePage();
+  GameText converted = ConvertToGameText(codePage, utf8);
   if (!converted.ok) {
-    throw ToolError(std::string(where) + ": " + DescribeConversionFailure(converted));
+    throw ToolError(std::string(where) + ": " + DescribeConversionFailure(converted, codePage));
   }
   return std::move(converted.text);
 }

@@ -16,6 +16,10 @@ namespace ruvo::tools {
 
 using Bytes = std::vector<std::uint8_t>;
 
+inline std::span<const std::uint8_t> TextBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // A failure to report; the text already names the file (and line) it concerns.
 class ToolError : public std::runtime_error {
  public:
