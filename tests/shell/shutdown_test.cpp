@@ -113,5 +113,26 @@ TEST(CloseWait, AWorkerWaitingOnTheUserInterfaceThreadIsServedAndCountedOut) {
   ResetShutdownState();
 }
 
+TEST(CloseWait, AWorkerThatDoesNotEndIsGivenUpOnAfterTheWaitWithTheWindowRetitled) {
+  ResetShutdownState();
+  std::vector<std::string> log;
+  const auto window = platform::CreateHeadlessWindowSystem({}, [&](std::string_view line) { log.emplace_back(line); });
+  ASSERT_TRUE(window->CreateMainWindow("game", 64, 48, 0));
+  std::atomic<bool> release = false;
+  std::atomic<bool> started = false;
+  std::thread stuck([&] {
+    CountedWorker counted;
+    started = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!started) std::this_thread::yield();
+  StopWorkersAndWait(*window);
+  EXPECT_EQ(liveWorkerCount.load(), 1);
+  release = true;
+  stuck.join();
+  EXPECT_EQ(log.back(), "window title システム終了中しばらくお待ちください...");
+  ResetShutdownState();
+}
+
 }  // namespace
 }  // namespace ruvo
