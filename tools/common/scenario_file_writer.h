@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "script/scenario_format.h"
+
 namespace ruvo {
 
-constexpr std::size_t kScenarioHeaderSize = 20;
 // Longest label name and longest string the runtime's 260-byte buffers hold with their terminator.
 constexpr std::size_t kMaxScenarioStringBytes = 259;
 
