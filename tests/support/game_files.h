@@ -4,11 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string_view>
 #include <vector>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "file_text.h"
 
 namespace ruvo::testing {
@@ -18,7 +17,7 @@ using FileBytes = std::vector<std::uint8_t>;
 inline FileBytes BytesOf(std::string_view text) { return FileBytes(text.begin(), text.end()); }
 
 inline void PatchU32(FileBytes& bytes, std::size_t at, std::uint32_t value) {
-  tools::StoreLittleEndian(std::span(bytes).subspan(at, 4), value, 4);
+  LittleEndianWriter(bytes).PatchU32(at, value);
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const FileBytes& bytes) {
