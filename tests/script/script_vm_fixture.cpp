@@ -64,7 +64,7 @@ void ScriptVmFixture::SetCode(const CodeBytes& code) {
 }
 
 void ScriptVmFixture::LoadScript(std::string_view source) {
-  const AssemblyResult assembled = AssembleScenario(source, {.sourceName = "test"});
+  const tools::AssemblyResult assembled = tools::AssembleScenario(source, {.sourceName = "test"});
   ASSERT_TRUE(assembled.Ok()) << assembled.errors.front();
   seen.seenNo = 1;
   seen.data = assembled.file;
