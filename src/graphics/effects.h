@@ -1,6 +1,7 @@
 // The effect workers: counters and stop flags per process, the full-screen effect.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ruvo {
@@ -9,6 +10,8 @@ namespace ruvo {
 bool IsScreenEffectRunning();
 // Running program effects (ProgEFON) of all processes.
 std::int32_t ProgEffectOnCount();
+// Effect workers that run now.
+extern std::atomic<std::int32_t> runningEffectCount;
 // Clears a process's effect counter and stop flag.
 void ClearProcessEffects(std::uint16_t process);
 

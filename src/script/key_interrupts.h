@@ -25,5 +25,7 @@ KeyBinding KeyBindingOf(std::uint8_t key);
 // Byte 0 stops the interpreter's input update and the tail's interrupts and requests; byte 1 stops
 // the button hit test.
 extern std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock;
+// Set by a local load until the loaded script returns from its call.
+extern std::atomic<std::uint8_t> loadInputLock;
 
 }  // namespace ruvo

@@ -9,11 +9,9 @@
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
-#include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
-#include "script/process_commands.h"
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/input_state.h"
@@ -24,6 +22,10 @@ namespace ruvo {
 
 // graphics
 bool IsDrawPending() { return false; }
+std::atomic<bool> frameRequested{false};
+std::atomic<bool> drawChangePending{false};
+void WaitFrameTaken() {}
+std::atomic<std::int32_t> runningEffectCount{0};
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
@@ -43,15 +45,14 @@ void SetUpMessageText(ScriptVm&) {}
 void ApplyTextFadeSettings(ScriptVm&) {}
 void ReleaseTemplatePictures(ScriptVm&) {}
 void DeleteCustomCursor(ScriptVm&) {}
+bool IsAutoModeThreadRunning() { return false; }
+void HideShownChoices(ScriptVm&) {}
 void RunButtonScripts(ScriptVm&, int) {}
-void JumpToSeen(ScriptVm&, std::uint16_t) {}
-void JumpToLabel(ScriptVm&, std::uint16_t, std::string_view) {}
 KeyBinding KeyBindingOf(std::uint8_t) { return {}; }
 std::atomic<std::int32_t> selActiveCount{0};
 std::atomic<std::uint8_t> choiceKeyHighlight{0};
-std::atomic<std::int32_t> systemCallDepth{0};
 std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
-std::atomic<std::int32_t> procPriorityCount{0};
+std::atomic<std::uint8_t> loadInputLock{0};
 
 // shell
 KeyTable keyDown{};
@@ -68,6 +69,7 @@ void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
 void RequestShowCursor() {}
 void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
+void RefreshDebugInfoWindows() {}
 void CopyMessageReportToClipboard() {}
 void WriteTraceLog(bool, std::uint16_t) {}
 void StoreErrorText(std::string_view) {}

@@ -21,7 +21,6 @@ void PaintThread() { IdleCountedWorker(1); }
 void InputThread() { IdleCountedWorker(1); }
 void ButtonHitTestThread() { IdleCountedWorker(1); }
 void TitleBarHoverThread() { IdleCountedWorker(10); }
-void ScriptThread() { IdleCountedWorker(1); }
 
 void FrameTickThread() {
   while (!WorkersStopping()) platform::SleepMs(1);

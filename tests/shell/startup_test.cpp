@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/config_description.h"
+#include "common/script_assembler.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "support/file_text.h"
@@ -38,8 +39,9 @@ using Events = std::vector<std::string>;
 
 constexpr const char* kTitle = "テストゲーム";
 
-// Two closes end a game whose script never takes the close request; the spare ones cover a start
-// slower than the first ones. The kill ends a run that hangs.
+// Two closes end a game whose script never takes the close request (the game's script runs with the
+// priority raised, which keeps requests pending); the spare ones cover a start slower than the first
+// ones. The kill ends a run that hangs.
 constexpr const char* kClosesTwice =
     "at 400 close\nat 600 close\nat 800 close\nat 1000 close\nat 30000 kill\n";
 
@@ -57,6 +59,10 @@ class StartupTest : public ::testing::Test {
             "saveFolder = \"save\"\n" + extraLines,
         "system.txt");
     WriteText(game / "system.dat", std::string(bytes.begin(), bytes.end()));
+    const tools::AssemblyResult scenario =
+        tools::AssembleScenario("ProcPriorityON\nidle: GOTO idle", {.sourceName = "seen0000"});
+    ASSERT_TRUE(scenario.Ok());
+    WriteText(game / "seen0000.sdt", std::string(scenario.file.begin(), scenario.file.end()));
   }
 
   // Starts the program on the game folder with `control` as its control file.

@@ -5,6 +5,8 @@ namespace ruvo {
 void RegisterAllCommands() {
   RegisterCoreCommands();
   RegisterVariableCommands();
+  RegisterFlowControlCommands();
+  RegisterProcessCommands();
 }
 
 }  // namespace ruvo

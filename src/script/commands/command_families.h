@@ -6,6 +6,8 @@ namespace ruvo {
 
 void RegisterCoreCommands();
 void RegisterVariableCommands();
+void RegisterFlowControlCommands();
+void RegisterProcessCommands();
 
 void RegisterAllCommands();
 
