@@ -55,9 +55,7 @@ bool IsRunnable(const ScriptVm& vm, std::size_t slotNo, PassRole role) {
 }
 
 // After a drawing command the process keeps running until its picture is committed.
-bool DrawingUncommitted() {
-  return (IsDrawPending() && !frameRequested) || drawChangePending;
-}
+bool DrawingUncommitted() { return (IsDrawPending() && !frameRequested) || drawChangePending; }
 
 // Process 0 is about to execute a call that blocks for long while sub-processes live.
 bool MainCallMayBlock(const ScriptVm& vm) {
@@ -130,10 +128,9 @@ void PassPacer::RenewDeadline() {
 void PassPacer::AfterPass() {
   const bool fast = skipActive != 0 || runningEffectCount != 0;
   const bool mainWaits = mainProcWaiting || mainProcWaitOnce;
-  const bool sleepDue =
-      fast ? mainWaits
-           : (mainWaits && !ClockReached(timing_.now(), deadline_)) ||
-                 passesSinceSleep_ > kPassesBetweenSleeps;
+  const bool sleepDue = fast ? mainWaits
+                             : (mainWaits && !ClockReached(timing_.now(), deadline_)) ||
+                                   passesSinceSleep_ > kPassesBetweenSleeps;
   if (sleepDue) {
     do {
       timing_.sleepStep();

@@ -1,8 +1,9 @@
 // The script thread and its scheduling: passes over the process table that call the instruction
-// cycle once per runnable process, paced so that a waiting main process does not burn the processor.
-// While process 0 blocks inside a call (the game end, the exit question) the sub-process thread keeps
-// the sub-processes running; the two threads never execute instructions at the same time.
-// ScriptThread itself, the worker the entry function starts last, is declared in shell/worker_threads.h.
+// cycle once per runnable process, paced so that a waiting main process does not burn the
+// processor. While process 0 blocks inside a call (the game end, the exit question) the sub-process
+// thread keeps the sub-processes running; the two threads never execute instructions at the same
+// time. ScriptThread itself, the worker the entry function starts last, is declared in
+// shell/worker_threads.h.
 #pragma once
 
 #include <atomic>

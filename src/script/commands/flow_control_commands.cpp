@@ -1,5 +1,5 @@
-// The flow-control commands: structured blocks, label jumps inside a Seen, calls with the call stack
-// and jumps to other Seens. Block and label targets are relative to the Seen's code origin.
+// The flow-control commands: structured blocks, label jumps inside a Seen, calls with the call
+// stack and jumps to other Seens. Block and label targets are relative to the Seen's code origin.
 #include <string>
 
 #include "platform/codepage.h"
@@ -30,7 +30,9 @@ void EndMainWait(const ScriptVm& vm) {
   if (vm.currentProc == 0) mainProcWaiting = false;
 }
 
-void TraceOwnOffset(ScriptVm& vm) { TraceOffset(vm.instructionStart - CodeOrigin(CurrentFrame(vm))); }
+void TraceOwnOffset(ScriptVm& vm) {
+  TraceOffset(vm.instructionStart - CodeOrigin(CurrentFrame(vm)));
+}
 
 // A false if{ skips its block and lets a following else{ run.
 void If(ScriptVm& vm) {

@@ -28,10 +28,12 @@ bool IsSubProcessNumber(std::int32_t process) {
 void StartFetched(ScriptVm& vm, std::int32_t process, std::int32_t seenNo,
                   std::optional<std::string_view> label) {
   if (!IsSubProcessNumber(process)) {
-    ReportScriptErrorUtf8(vm, "メインプロセス又は存在しないプロセス番号ですサブプロセス作成に失敗しました");
+    ReportScriptErrorUtf8(
+        vm, "メインプロセス又は存在しないプロセス番号ですサブプロセス作成に失敗しました");
     return;
   }
-  StartSubProcess(vm, static_cast<std::uint16_t>(process), static_cast<std::uint16_t>(seenNo), label);
+  StartSubProcess(vm, static_cast<std::uint16_t>(process), static_cast<std::uint16_t>(seenNo),
+                  label);
 }
 
 void SubProcLabel(ScriptVm& vm) {
@@ -60,7 +62,8 @@ void ReleaseProc(ScriptVm& vm) {
 void ReleaseProcToNo(ScriptVm& vm) {
   const std::int32_t process = FetchInt(vm);
   if (!IsSubProcessNumber(process)) {
-    ReportScriptErrorUtf8(vm, "メインプロセス又は存在しないプロセス番号です解放することは出来ません");
+    ReportScriptErrorUtf8(vm,
+                          "メインプロセス又は存在しないプロセス番号です解放することは出来ません");
     return;
   }
   ScriptFrame* frame = vm.slots[process].frame.get();
