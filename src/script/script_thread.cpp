@@ -39,18 +39,21 @@ std::atomic<bool> mainCallBlocked{false};
 // The sub-process thread of the running call of process 0; only the script thread touches it.
 std::thread subProcThread;
 
+// Skipping or running effects let the passes run freely.
+bool FastPacing() { return skipActive != 0 || runningEffectCount != 0; }
+
 bool KeepRunning(const ScriptVm& vm, PassRole role) {
   if (vm.halted || WorkersStopping()) return false;
   return role == PassRole::Script ||
          (subProcThreadState == kSubProcThreadRunning && mainCallBlocked);
 }
 
-bool IsRunnable(const ScriptVm& vm, std::size_t slotNo, PassRole role) {
+bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
   const ProcessSlot& slot = vm.slots[slotNo];
   if (slot.frame == nullptr) return false;
   // Slot 0 runs even when locked (the instruction cycle then runs only its tail) and without a Seen
   // (a failed build: the cycle closes the program).
-  if (slotNo == 0) return role == PassRole::Script;
+  if (slotNo == 0) return true;
   return slot.lockedBy == -1 && slot.frame->seen != nullptr;
 }
 
@@ -90,10 +93,10 @@ void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
 }
 
 void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
-  while (IsRunnable(vm, slotNo, role)) {
+  while (IsRunnable(vm, slotNo)) {
     do {
       RunInstruction(vm, slotNo, role);
-    } while (KeepRunning(vm, role) && DrawingUncommitted() && IsRunnable(vm, slotNo, role));
+    } while (KeepRunning(vm, role) && DrawingUncommitted() && IsRunnable(vm, slotNo));
     if (procPriorityCount == 0 || !KeepRunning(vm, role)) return;
   }
 }
@@ -120,26 +123,27 @@ PassPacer::Timing PassPacer::MainClockTiming() {
 
 PassPacer::PassPacer(Timing timing) : timing_(std::move(timing)), deadline_(timing_.now()) {}
 
-void PassPacer::RenewDeadline() {
-  const bool fast = skipActive != 0 || runningEffectCount != 0;
-  deadline_ = timing_.now() + (fast ? kFastPassDeadlineMs : kPassDeadlineMs);
+void PassPacer::RenewDeadline(std::uint32_t now) {
+  deadline_ = now + (FastPacing() ? kFastPassDeadlineMs : kPassDeadlineMs);
 }
 
 void PassPacer::AfterPass() {
-  const bool fast = skipActive != 0 || runningEffectCount != 0;
+  const bool fast = FastPacing();
   const bool mainWaits = mainProcWaiting || mainProcWaitOnce;
   const bool sleepDue = fast ? mainWaits
                              : (mainWaits && !ClockReached(timing_.now(), deadline_)) ||
                                    passesSinceSleep_ > kPassesBetweenSleeps;
   if (sleepDue) {
+    std::uint32_t now = 0;
     do {
       timing_.sleepStep();
-    } while (!ClockReached(timing_.now(), deadline_) && !WorkersStopping());
+      now = timing_.now();
+    } while (!ClockReached(now, deadline_) && !WorkersStopping());
     mainProcWaitOnce = false;
     passesSinceSleep_ = 0;
-    RenewDeadline();
+    RenewDeadline(now);
   } else if (passesSinceSleep_ == 0) {
-    RenewDeadline();
+    RenewDeadline(timing_.now());
   }
   passesSinceSleep_ += 1;
 }

@@ -51,7 +51,7 @@ class PassPacer {
   void AfterPass();
 
  private:
-  void RenewDeadline();
+  void RenewDeadline(std::uint32_t now);
 
   Timing timing_;
   std::uint32_t deadline_;
