@@ -1,6 +1,7 @@
 // BMP files: the 12-byte core header and the 40-byte info header with its later extensions;
 // 1, 4 and 8 bits through a palette, 16 and 32 bits plain or with bit fields, and 24 bits;
 // rows bottom-up or (negative height) top-down. Compressed BMPs are not read.
+#include <algorithm>
 #include <bit>
 
 #include "platform/image_codec.h"
@@ -100,10 +101,13 @@ std::optional<BmpLayout> ReadLayout(std::span<const std::uint8_t> file, std::uin
     layout.masks[0] = 0xFF0000, layout.masks[1] = 0xFF00, layout.masks[2] = 0xFF;
   }
   if (bits <= 8) {
+    // Without a colour count the palette fills the room before the pixels, at most 2^bits entries.
     const std::uint32_t full = 1u << bits;
-    if (layout.paletteEntries == 0 || layout.paletteEntries > full) layout.paletteEntries = full;
     layout.paletteOffset = afterHeader;
-    if ((file.size() - afterHeader) / layout.paletteEntrySize < layout.paletteEntries) return std::nullopt;
+    if (layout.dataOffset < afterHeader || layout.dataOffset > file.size()) return std::nullopt;
+    const std::size_t room = (layout.dataOffset - afterHeader) / layout.paletteEntrySize;
+    if (layout.paletteEntries == 0) layout.paletteEntries = static_cast<std::uint32_t>(std::min<std::size_t>(room, full));
+    if (layout.paletteEntries > full || layout.paletteEntries > room) return std::nullopt;
   }
   const std::uint64_t rowBytes = (std::uint64_t{layout.width} * bits + 31) / 32 * 4;
   if (layout.dataOffset > file.size() || rowBytes * layout.height > file.size() - layout.dataOffset) {

@@ -62,6 +62,7 @@ bool RunDecode(png_structp png, png_infop info, PngJob* job) {
   job->rowPointers.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) job->rowPointers[y] = job->image.rows.data() + stride * y;
   png_read_image(png, job->rowPointers.data());
+  png_read_end(png, nullptr);  // the rest of the file up to its end chunk must be there too
   return true;
 }
 
