@@ -92,16 +92,6 @@ void UpdateInput(ScriptVm& vm) {
   vm.lastRunProc = vm.currentProc;
 }
 
-void ClearKeysAndDecide() {
-  for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
-    keyDown[k] = 0;
-    keyState[k] = 0;
-  }
-  decideInput = 0;
-  decideByMouse = 0;
-  decideByKey = 0;
-}
-
 // The opcode at `ip`, or none when fewer than two bytes remain.
 std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
   const std::span<const std::uint8_t> data = SeenData(frame.seen);
@@ -193,7 +183,7 @@ void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
     vm.halted = true;
     return;
   }
-  ClearKeysAndDecide();
+  ClearKeyAndDecideTables();
   RestartProcessClocks(slot);
 }
 

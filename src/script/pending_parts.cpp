@@ -16,7 +16,6 @@
 #include "script/process_commands.h"
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
-#include "shell/input_state.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
 
@@ -54,16 +53,6 @@ std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
 std::atomic<std::int32_t> procPriorityCount{0};
 
 // shell
-KeyTable keyDown{};
-KeyTable keyState{};
-std::atomic<std::uint8_t> decideInput{0};
-std::atomic<std::uint8_t> decideByMouse{0};
-std::atomic<std::uint8_t> decideByKey{0};
-std::atomic<std::uint8_t> decideHoldState{0};
-std::atomic<std::uint8_t> skipActive{0};
-std::atomic<std::uint8_t> skipOn{0};
-std::atomic<std::uint8_t> skipOnCompanion{0};
-std::atomic<std::uint8_t> skipKeyLatch{0};
 void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
 void RequestShowCursor() {}
 void RequestHideCursor() {}

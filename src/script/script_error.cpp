@@ -19,13 +19,7 @@ namespace {
 
 // An error stops skipping and forgets every key and decide that was pending.
 void ClearInputAfterError() {
-  for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
-    keyDown[k] = 0;
-    keyState[k] = 0;
-  }
-  decideInput = 0;
-  decideByMouse = 0;
-  decideByKey = 0;
+  ClearKeyAndDecideTables();
   skipActive = 0;
   skipOn = 0;
   skipOnCompanion = 0;
