@@ -52,7 +52,8 @@ bool InputMayChange(const ScriptVm& vm) {
 
 // Advances every held key by at most one step: 1 -> 2 -> 3 -> 4 (repeating) and back to 0 when up.
 void AdvanceKeyStates() {
-  const std::uint32_t now = static_cast<std::uint32_t>(ReadScaledClock(effectClock));
+  const auto now =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadScaledClock(effectClock)));
   const std::int32_t level = gameSpeedLevel;
   const std::uint32_t delay =
       level >= 1 ? static_cast<std::uint32_t>(level + 1) * kKeyRepeatDelayMs : kKeyRepeatDelayMs;
