@@ -10,8 +10,9 @@ namespace ruvo {
 class Presenter {};
 
 // False when accelerated presentation cannot start; the caller then paints without it.
-inline bool CreatePresenter(Presenter&, platform::WindowSystem&, int /*gameWidth*/, int /*gameHeight*/,
-                            std::uint32_t /*windowStyle*/, std::uint8_t /*textureMode*/) {
+inline bool CreatePresenter(Presenter&, platform::WindowSystem&, int /*gameWidth*/,
+                            int /*gameHeight*/, std::uint32_t /*windowStyle*/,
+                            std::uint8_t /*textureMode*/) {
   return true;
 }
 

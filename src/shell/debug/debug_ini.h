@@ -16,7 +16,8 @@ extern std::atomic<bool> debugMode;
 // The Seen process 0 starts in: 0 unless the debug ini or the command line sets it.
 extern std::atomic<std::uint16_t> debugStartSeen;
 
-// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be given).
+// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be
+// given).
 void ReadDebugIni(const platform::Path& gameFolder, const std::vector<std::string>& args);
 
 }  // namespace ruvo
