@@ -1,0 +1,42 @@
+#include "common/archive_writer.h"
+
+#include <set>
+
+#include "common/little_endian.h"
+#include "platform/codepage.h"
+
+namespace ruvo::tools {
+
+Bytes EncodeArchive(const std::vector<ArchiveMember>& members) {
+  constexpr std::size_t kNameSize = 260;
+  constexpr std::size_t kEntrySize = 268;
+  std::set<std::string> names;
+  for (const ArchiveMember& member : members) {
+    if (member.name.empty() || member.name.size() >= kNameSize ||
+        member.name.find('\0') != std::string::npos) {
+      throw ToolError("\"" + platform::ToUtf8(member.name) +
+                      "\": an entry name must be 1 to 259 bytes long");
+    }
+    if (!names.insert(member.name).second) {
+      throw ToolError("\"" + platform::ToUtf8(member.name) +
+                      "\": the archive already holds an entry of this name");
+    }
+  }
+  Bytes out;
+  AppendU32(out, static_cast<std::uint32_t>(members.size() * kEntrySize));
+  std::uint64_t offset = 0;
+  for (const ArchiveMember& member : members) {
+    const std::size_t nameStart = out.size();
+    out.resize(nameStart + kNameSize, 0);
+    std::copy(member.name.begin(), member.name.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(nameStart));
+    AppendU32(out, static_cast<std::uint32_t>(offset));
+    AppendU32(out, static_cast<std::uint32_t>(member.data.size()));
+    offset += member.data.size();
+  }
+  if (offset + out.size() > 0xFFFFFFFFu) throw ToolError("the files are too large for one archive");
+  for (const ArchiveMember& member : members) AppendBytes(out, member.data);
+  return out;
+}
+
+}  // namespace ruvo::tools

@@ -1,0 +1,32 @@
+#include "common/frame_pack_writer.h"
+
+#include <string>
+
+#include "common/little_endian.h"
+
+namespace ruvo::tools {
+
+Bytes EncodeFramePack(const std::vector<PackFrame>& frames, std::uint32_t loopFrame) {
+  if (frames.empty()) throw ToolError("a frame pack needs at least one frame");
+  if (loopFrame >= frames.size()) {
+    throw ToolError("the loop frame " + std::to_string(loopFrame) +
+                    " is not below the frame count " + std::to_string(frames.size()));
+  }
+  constexpr std::uint32_t kEntrySize = 12;
+  Bytes out;
+  AppendU32(out, static_cast<std::uint32_t>(frames.size()) * kEntrySize);
+  AppendU32(out, static_cast<std::uint32_t>(frames.size()));
+  AppendU32(out, loopFrame);
+  std::uint64_t offset = 0;
+  for (const PackFrame& frame : frames) {
+    AppendU32(out, static_cast<std::uint32_t>(offset));
+    AppendU32(out, static_cast<std::uint32_t>(frame.file.size()));
+    AppendU32(out, frame.durationMs);
+    offset += frame.file.size();
+  }
+  if (offset > 0xFFFFFFFFu) throw ToolError("the frames are too large for one frame pack");
+  for (const PackFrame& frame : frames) AppendBytes(out, frame.file);
+  return out;
+}
+
+}  // namespace ruvo::tools
