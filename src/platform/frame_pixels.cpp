@@ -24,7 +24,7 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
   const Rect r = IntersectRects(IntersectRects(area, {0, 0, frame.width, frame.height}),
                                 {0, 0, target.width, target.height});
   for (int y = r.top; y < r.bottom; ++y) {
-    const std::uint8_t* src = frame.RowFromTop(y) + 3 * r.left;
+    const std::uint8_t* src = frame.pixels + frame.stride * y + 3 * r.left;
     std::uint32_t* dst = target.Row(y) + r.left;
     for (int x = r.left; x < r.right; ++x, src += 3) {
       *dst++ = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
@@ -36,6 +36,17 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
   const Rect r = IntersectRects(area, {0, 0, target.width, target.height});
   for (int y = r.top; y < r.bottom; ++y) std::fill(target.Row(y) + r.left, target.Row(y) + r.right, rgb);
+}
+
+std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture) {
+  std::vector<std::uint8_t> bytes(3 * picture.texels.size());
+  std::uint8_t* out = bytes.data();
+  for (const std::uint32_t texel : picture.texels) {
+    *out++ = texel & 0xFF;
+    *out++ = texel >> 8 & 0xFF;
+    *out++ = texel >> 16 & 0xFF;
+  }
+  return bytes;
 }
 
 void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x, int y,

@@ -1,7 +1,7 @@
-// The pixel forms the presenters move between: the engine's composed frame (24-bit blue, green, red
-// rows, bottom row first, rows padded to 4 bytes) and 32-bit top-down pictures whose texels hold blue,
-// green, red and one unused byte (0x00RRGGBB as a little-endian word), the form of the frame texture
-// and of the window surface. Rectangles are in top-down picture coordinates.
+// The pixel forms the presenters move between: the composed frame (a FrameView of 24-bit blue, green,
+// red pixels; a bottom-up frame passes its top row and a negative stride) and 32-bit top-down pictures
+// whose texels hold blue, green, red and one unused byte (0x00RRGGBB as a little-endian word), the
+// form of the frame texture and of the window surface. Rectangles are in top-down coordinates.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,6 @@
 #include "platform/window.h"
 
 namespace ruvo::platform {
-
-// A view of a composed frame: pixel (x, y), y from the top, is at pixels + 3x + stride * (height-1-y).
-struct FrameView {
-  const std::uint8_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int stride = 0;
-  const std::uint8_t* RowFromTop(int y) const { return pixels + static_cast<std::ptrdiff_t>(stride) * (height - 1 - y); }
-};
 
 // A top-down 32-bit picture that owns its texels.
 struct XrgbPicture {
@@ -57,6 +48,9 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
 
 // Fills `area` of the target (clipped to it) with 0x00RRGGBB.
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb);
+
+// The picture as 24-bit rows, top row first, for the window's FramePresented.
+std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture);
 
 // Copies `source` of the picture with its top-left corner at (x, y) of the target, drawing only
 // inside `clip`.

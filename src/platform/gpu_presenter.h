@@ -41,6 +41,10 @@ class GpuPresenter {
   virtual Point OutputSize() const = 0;
 };
 
+// The presenter for the window system's backend (SDL renderer or headless); null when the window
+// cannot have one. Release it before the window system goes.
+std::unique_ptr<GpuPresenter> CreateGpuPresenter(WindowSystem& window);
+
 // The texture's pixels kept on this side, and the part of them not yet handed to the renderer.
 class TextureMirror {
  public:

@@ -26,6 +26,10 @@ class SoftwarePresenter {
   virtual Point OutputSize() const = 0;
 };
 
+// The presenter for the window system's backend (window surface or headless); null when the window
+// cannot have one. Release it before the window system goes.
+std::unique_ptr<SoftwarePresenter> CreateSoftwarePresenter(WindowSystem& window);
+
 // Keeps a copy of the frame as it was handed over: the part that changed is copied in, the rest
 // stays. Both forms of presenter paint from such a copy, so the caller's frame may change at once.
 class FrameCopy {

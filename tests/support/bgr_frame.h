@@ -24,7 +24,10 @@ class BgrFrame {
     p[1] = rgb >> 8 & 0xFF;
     p[2] = rgb >> 16 & 0xFF;
   }
-  platform::FrameView View() const { return {bytes_.data(), width_, height_, stride_}; }
+  // The top row and a negative stride, as bottom-up frames are handed to the presenters.
+  platform::FrameView View() const {
+    return {bytes_.data() + static_cast<std::size_t>(stride_) * (height_ - 1), width_, height_, -stride_};
+  }
 
  private:
   int width_;
