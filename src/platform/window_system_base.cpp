@@ -15,9 +15,11 @@ void WindowSystemBase::SetEventHandler(std::function<void(const WindowEvent&)> h
 
 int WindowSystemBase::RunMessageLoop() {
   calls_.AdoptCurrentThread();
-  while (!quitPosted_) {
+  // As with a quit message, what was queued before PostQuit is still handled.
+  for (;;) {
     calls_.Serve();
-    if (!quitPosted_) PumpEvents();
+    if (quitPosted_) break;
+    PumpEvents();
   }
   calls_.End();
   return exitCode_;

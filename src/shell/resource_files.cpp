@@ -114,7 +114,9 @@ const ResourceArchives::FolderArchives& ResourceArchives::Folder(std::string_vie
        platform::ListFolder(gameFolder_, std::string(folder).append("*.dat"))) {
     if (file.isFolder) continue;
     ++result.listedCount;
-    if (auto archive = LoadArchive(file)) result.archives.push_back(std::move(archive));
+    if (auto archive = LoadArchive(file); archive->readable) {
+      result.archives.push_back(std::move(archive));
+    }
   }
   for (const auto& archive : result.archives) {
     for (const ArchiveEntry& entry : archive->entries) {
@@ -130,14 +132,16 @@ std::shared_ptr<const ResourceArchives::Archive> ResourceArchives::LoadArchive(
   if (const auto cached = archiveCache_.find(file.path); cached != archiveCache_.end()) {
     return cached->second;
   }
+  // An archive that cannot be read is kept too, so that it is tried again once its stamp changes.
   const auto stamp = platform::GetFileStamp(file.path);
-  if (!stamp) return nullptr;
-  auto entries = ReadArchiveIndex(stamp->size, [&](std::uint64_t offset, std::size_t size) {
-    return platform::ReadFileRange(file.path, offset, size);
-  });
-  if (!entries) return nullptr;
-  auto archive = std::make_shared<const Archive>(
-      Archive{file.path, file.name, *stamp, std::move(*entries)});
+  const auto entries =
+      stamp ? ReadArchiveIndex(stamp->size,
+                               [&](std::uint64_t offset, std::size_t size) {
+                                 return platform::ReadFileRange(file.path, offset, size);
+                               })
+            : std::nullopt;
+  auto archive = std::make_shared<const Archive>(Archive{
+      file.path, file.name, stamp, entries.has_value(), entries.value_or(std::vector<ArchiveEntry>())});
   archiveCache_.emplace(file.path, archive);
   return archive;
 }

@@ -71,7 +71,8 @@ class ResourceArchives {
   struct Archive {
     platform::Path path;
     std::string name;
-    platform::FileStamp stamp;
+    std::optional<platform::FileStamp> stamp;
+    bool readable = false;
     std::vector<ArchiveEntry> entries;
   };
   struct EntryRef {

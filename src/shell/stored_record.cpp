@@ -27,7 +27,7 @@ void StoreValue(std::byte* member, T value) {
 
 void DecodeText(std::span<const std::uint8_t> stored, std::size_t pos, std::uint32_t size,
                 std::byte* member) {
-  std::string_view text;
+  std::string_view text = "";  // never a null pointer, even when nothing is stored
   if (pos < stored.size()) {
     const std::size_t available = std::min<std::size_t>(size, stored.size() - pos);
     const auto* begin = reinterpret_cast<const char*>(stored.data() + pos);

@@ -50,7 +50,7 @@ bool LoadSystemConfig(const platform::Path& gameFolder) {
   std::vector<std::uint8_t> bytes(kSystemDatSize, 0);
   const auto path = platform::FindGamePath(gameFolder, "system.dat");
   std::ifstream file;
-  if (path) file.open(*path, std::ios::binary);
+  if (path && platform::FileExists(*path)) file.open(*path, std::ios::binary);
   if (!file.is_open()) {
     DecodeSystemDat({}, systemConfig, msgWndTemplates, selWndTemplates);
     return false;

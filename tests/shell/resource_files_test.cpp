@@ -159,6 +159,8 @@ TEST_F(ResourceFilesTest, RelativeFormNamesTheArchiveOrTheFolderPath) {
 }
 
 TEST_F(ResourceFilesTest, ReadsAnArchiveAgainWhenItChanged) {
+  WriteFile(game / "cg.dat", {9, 9, 9});
+  EXPECT_EQ(Resolve("a.cg"), "<none>");
   Archive("cg.dat", {{"a.cg", BytesOf("old")}});
   EXPECT_EQ(Resolve("a.cg"), "old");
   Archive("cg.dat", {{"x.cg", BytesOf("x")}, {"a.cg", BytesOf("rewritten")}});

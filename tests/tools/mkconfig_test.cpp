@@ -116,6 +116,8 @@ TEST_F(MkConfig, MissingFileFailsAndLeavesTheConfigurationZero) {
   EXPECT_FALSE(LoadSystemConfig(folder.path()));
   EXPECT_EQ(systemConfig.screenWidth, 0);
   EXPECT_EQ(msgWndTemplates[0].frameX, 0);
+  std::filesystem::create_directory(folder / "system.dat");
+  EXPECT_FALSE(LoadSystemConfig(folder.path())) << "a folder is not a configuration file";
 }
 
 struct BadDescription {
@@ -139,7 +141,7 @@ TEST_F(MkConfig, BadLinesAreNamedAndNothingIsWritten) {
       {"gameTitle = \"a\"b\"", ":1:", "quote inside"},
       {"gameTitle = \"" + tooLong + "\"", ":1:", "at most 259"},
       {"charNames[0] = \"" + fiftyBytes + "\"", ":1:", "at most 49"},
-      {"gameTitle = \"\xF0\x9F\x98\x80\"", ":1:", "code page lacks"},
+      {"gameTitle = \"\xF0\x9F\x98\x80\"", ":1:", "is not in code page 932"},
       {"charNames = \"x\"", ":1:", "needs an index 0..49"},
       {"charNames[50] = \"x\"", ":1:", "not below 50"},
       {"screenWidth[0] = 1", ":1:", "not an array"},

@@ -52,10 +52,6 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
              static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  WriteBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
 void WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
               int channels, std::span<const std::uint8_t> pixels) {
   png_image image{};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace ruvo::tools::test {
@@ -26,7 +27,7 @@ ToolRun RunToolProgram(const std::string& name, const std::vector<std::string>& 
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-void WriteText(const std::filesystem::path& path, const std::string& text);
+using ruvo::testing::WriteText;
 
 // Writes an 8-bit PNG; `channels` 1 (grey), 3 (RGB) or 4 (RGBA); rows top-down.
 void WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,

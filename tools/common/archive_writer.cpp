@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "platform/codepage.h"
 
 namespace ruvo::tools {
@@ -22,21 +22,22 @@ Bytes EncodeArchive(const std::vector<ArchiveMember>& members) {
                       "\": the archive already holds an entry of this name");
     }
   }
-  Bytes out;
-  AppendU32(out, static_cast<std::uint32_t>(members.size() * kEntrySize));
+  Bytes archive;
+  LittleEndianWriter out(archive);
+  out.U32(static_cast<std::uint32_t>(members.size() * kEntrySize));
   std::uint64_t offset = 0;
   for (const ArchiveMember& member : members) {
-    const std::size_t nameStart = out.size();
-    out.resize(nameStart + kNameSize, 0);
-    std::copy(member.name.begin(), member.name.end(),
-              out.begin() + static_cast<std::ptrdiff_t>(nameStart));
-    AppendU32(out, static_cast<std::uint32_t>(offset));
-    AppendU32(out, static_cast<std::uint32_t>(member.data.size()));
+    out.Bytes(TextBytes(member.name));
+    for (std::size_t i = member.name.size(); i < kNameSize; ++i) out.U8(0);
+    out.U32(static_cast<std::uint32_t>(offset));
+    out.U32(static_cast<std::uint32_t>(member.data.size()));
     offset += member.data.size();
   }
-  if (offset + out.size() > 0xFFFFFFFFu) throw ToolError("the files are too large for one archive");
-  for (const ArchiveMember& member : members) AppendBytes(out, member.data);
-  return out;
+  if (offset + archive.size() > 0xFFFFFFFFu) {
+    throw ToolError("the files are too large for one archive");
+  }
+  for (const ArchiveMember& member : members) out.Bytes(member.data);
+  return archive;
 }
 
 }  // namespace ruvo::tools

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 #include "common/run_length.h"
 #include "common/stored_picture.h"
 #include "shell/project_keys.h"
@@ -38,9 +38,9 @@ std::vector<std::uint8_t> BottomUpBgr(const RgbPicture& picture) {
   return bgr;
 }
 
-void AppendScrambledPayload(Bytes& out, Bytes payload) {
+void WriteScrambledPayload(LittleEndianWriter& out, Bytes payload) {
   keys::ScrambleCg01Head(payload);
-  AppendBytes(out, payload);
+  out.Bytes(payload);
 }
 
 }  // namespace
@@ -51,30 +51,31 @@ Bytes EncodeCg00(const RgbPicture& picture, std::span<const std::uint8_t> mask,
   const std::uint32_t w = picture.width;
   const std::uint32_t h = picture.height;
   const std::uint32_t imageSize = PixelRowStride(w) * h;
-  Bytes out;
-  AppendChars(out, "RUVOCG00");
-  AppendU16(out, 0);  // originX
-  AppendU16(out, 0);  // originY
-  AppendU16(out, static_cast<std::uint16_t>(w));
-  AppendU16(out, static_cast<std::uint16_t>(h));
-  AppendU32(out, 0);                                // overhangX
-  AppendU32(out, 0);                                // overhangY
-  AppendU32(out, kInfoHeaderSize + imageSize + 4);  // pixelPartSize
-  AppendU32(out, mask.empty() ? 0 : w * h);         // maskSize
-  AppendU32(out, 0);
-  AppendU32(out, 0);
+  Bytes file;
+  LittleEndianWriter out(file);
+  out.Bytes(TextBytes("RUVOCG00"));
+  out.U16(0);  // originX
+  out.U16(0);  // originY
+  out.U16(static_cast<std::uint16_t>(w));
+  out.U16(static_cast<std::uint16_t>(h));
+  out.U32(0);                                // overhangX
+  out.U32(0);                                // overhangY
+  out.U32(kInfoHeaderSize + imageSize + 4);  // pixelPartSize
+  out.U32(mask.empty() ? 0 : w * h);         // maskSize
+  out.U32(0);
+  out.U32(0);
   // BITMAPINFOHEADER: 24-bit, bottom-up, uncompressed.
-  AppendU32(out, kInfoHeaderSize);
-  AppendU32(out, w);
-  AppendU32(out, h);
-  AppendU16(out, 1);
-  AppendU16(out, 24);
-  AppendU32(out, 0);
-  AppendU32(out, imageSize);
-  for (int i = 0; i < 4; ++i) AppendU32(out, 0);
-  AppendRuns(out, BottomUpBgr(picture), 3);
-  if (!mask.empty()) AppendRuns(out, BottomUpRows(mask, w), 1);
-  return out;
+  out.U32(kInfoHeaderSize);
+  out.U32(w);
+  out.U32(h);
+  out.U16(1);
+  out.U16(24);
+  out.U32(0);
+  out.U32(imageSize);
+  for (int i = 0; i < 4; ++i) out.U32(0);
+  AppendRuns(file, BottomUpBgr(picture), 3);
+  if (!mask.empty()) AppendRuns(file, BottomUpRows(mask, w), 1);
+  return file;
 }
 
 Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask,
@@ -89,13 +90,14 @@ Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask,
     for (const std::uint8_t v : mask) grey.insert(grey.end(), {v, v, v});
     maskPng = EncodePng(picture.width, picture.height, grey, true);
   }
-  Bytes out;
-  AppendChars(out, "RUVOCG01");
-  AppendU32(out, static_cast<std::uint32_t>(picturePng.size()));
-  AppendU32(out, static_cast<std::uint32_t>(maskPng.size()));
-  AppendScrambledPayload(out, std::move(picturePng));
-  AppendScrambledPayload(out, std::move(maskPng));
-  return out;
+  Bytes file;
+  LittleEndianWriter out(file);
+  out.Bytes(TextBytes("RUVOCG01"));
+  out.U32(static_cast<std::uint32_t>(picturePng.size()));
+  out.U32(static_cast<std::uint32_t>(maskPng.size()));
+  WriteScrambledPayload(out, std::move(picturePng));
+  WriteScrambledPayload(out, std::move(maskPng));
+  return file;
 }
 
 Bytes EncodeCgFromPng(const platform::Path& png, const platform::Path& maskPng, CgFormat format) {

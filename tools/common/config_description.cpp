@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "common/little_endian.h"
 #include "shell/system_config.h"
 
 namespace ruvo::tools {
@@ -28,6 +27,10 @@ constexpr TemplateBlock kTemplateBlocks[] = {
     {"msgwnd", kMsgWndTemplateFields, kMsgWndBlockOffset, kMsgWndTemplateStoredSize},
     {"selwnd", kSelWndTemplateFields, kSelWndBlockOffset, kSelWndTemplateStoredSize},
 };
+
+void StoreLittleEndian(std::span<std::uint8_t> at, std::uint64_t value) {
+  for (std::size_t b = 0; b < at.size(); ++b) at[b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -158,7 +161,7 @@ void StoreInteger(std::span<std::uint8_t> at, FieldKind kind, std::string_view v
     throw LineFault{"\"" + std::string(value) + "\" is not an integer from " + std::to_string(low) +
                     " to " + std::to_string(high)};
   }
-  StoreLittleEndian(at, static_cast<std::uint64_t>(*number), at.size());
+  StoreLittleEndian(at, static_cast<std::uint64_t>(*number));
 }
 
 void StoreText(std::span<std::uint8_t> at, std::string_view value, std::string_view where) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 
 namespace ruvo::tools {
 
@@ -13,20 +13,21 @@ Bytes EncodeFramePack(const std::vector<PackFrame>& frames, std::uint32_t loopFr
                     " is not below the frame count " + std::to_string(frames.size()));
   }
   constexpr std::uint32_t kEntrySize = 12;
-  Bytes out;
-  AppendU32(out, static_cast<std::uint32_t>(frames.size()) * kEntrySize);
-  AppendU32(out, static_cast<std::uint32_t>(frames.size()));
-  AppendU32(out, loopFrame);
+  Bytes pack;
+  LittleEndianWriter out(pack);
+  out.U32(static_cast<std::uint32_t>(frames.size()) * kEntrySize);
+  out.U32(static_cast<std::uint32_t>(frames.size()));
+  out.U32(loopFrame);
   std::uint64_t offset = 0;
   for (const PackFrame& frame : frames) {
-    AppendU32(out, static_cast<std::uint32_t>(offset));
-    AppendU32(out, static_cast<std::uint32_t>(frame.file.size()));
-    AppendU32(out, frame.durationMs);
+    out.U32(static_cast<std::uint32_t>(offset));
+    out.U32(static_cast<std::uint32_t>(frame.file.size()));
+    out.U32(frame.durationMs);
     offset += frame.file.size();
   }
   if (offset > 0xFFFFFFFFu) throw ToolError("the frames are too large for one frame pack");
-  for (const PackFrame& frame : frames) AppendBytes(out, frame.file);
-  return out;
+  for (const PackFrame& frame : frames) out.Bytes(frame.file);
+  return pack;
 }
 
 }  // namespace ruvo::tools

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/little_endian.h"
+#include "common/little_endian_writer.h"
 
 namespace ruvo::tools {
 namespace {
@@ -15,6 +15,7 @@ constexpr std::size_t kShortestRepeat = 3;
 
 void AppendRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> elements,
                 std::size_t elementSize) {
+  LittleEndianWriter writer(out);
   const std::size_t count = elements.size() / elementSize;
   auto element = [&](std::size_t i) { return elements.data() + i * elementSize; };
   auto repeatsAt = [&](std::size_t i) {
@@ -29,8 +30,8 @@ void AppendRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> el
   auto flushLiteral = [&](std::size_t end) {
     while (literalStart < end) {
       const std::size_t n = std::min(end - literalStart, kMaxRunLength);
-      AppendU16(out, static_cast<std::uint16_t>(0x8000 | n));
-      AppendBytes(out, elements.subspan(literalStart * elementSize, n * elementSize));
+      writer.U16(static_cast<std::uint16_t>(0x8000 | n));
+      writer.Bytes(elements.subspan(literalStart * elementSize, n * elementSize));
       literalStart += n;
     }
   };
@@ -42,8 +43,8 @@ void AppendRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> el
       continue;
     }
     flushLiteral(i);
-    AppendU16(out, static_cast<std::uint16_t>(repeat));
-    AppendBytes(out, elements.subspan(i * elementSize, elementSize));
+    writer.U16(static_cast<std::uint16_t>(repeat));
+    writer.Bytes(elements.subspan(i * elementSize, elementSize));
     i += repeat;
     literalStart = i;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/game_text.h"
+#include "common/script_error.h"
 #include "platform/codepage.h"
 
 namespace ruvo::tools {
@@ -37,11 +39,11 @@ void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> b
 }
 
 std::string ToGameText(std::string_view utf8, std::string_view where) {
-  std::string text = platform::FromUtf8(utf8);
-  if (platform::ToUtf8(text) != utf8) {
-    throw ToolError(std::string(where) + ": text has characters the game code page lacks");
+  try {
+    return ruvo::ToGameText(platform::GameCodePage(), utf8);
+  } catch (const SourceError& error) {
+    throw ToolError(std::string(where) + ": " + error.what());
   }
-  return text;
 }
 
 }  // namespace ruvo::tools

@@ -16,6 +16,10 @@ namespace ruvo::tools {
 
 using Bytes = std::vector<std::uint8_t>;
 
+inline std::span<const std::uint8_t> TextBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // A failure to report; the text already names the file (and line) it concerns.
 class ToolError : public std::runtime_error {
  public:
@@ -30,7 +34,8 @@ int RunTool(std::string_view toolName, int argc, char** argv,
 Bytes ReadInputFile(const platform::Path& path);
 void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> bytes);
 
-// UTF-8 text in the game code page; a character the code page lacks is an error naming `where`.
+// UTF-8 text in the game code page; a character the code page lacks is an error naming `where`
+// and the character.
 std::string ToGameText(std::string_view utf8, std::string_view where);
 
 }  // namespace ruvo::tools
