@@ -12,7 +12,8 @@ namespace ruvo {
 // The program-wide debug flag; every debug feature tests it.
 extern std::atomic<bool> debugMode;
 
-// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be given).
+// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be
+// given).
 void ReadDebugIni(const platform::Path& gameFolder, const std::vector<std::string>& args);
 
 }  // namespace ruvo
