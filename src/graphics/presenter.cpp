@@ -64,6 +64,17 @@ void ReleasePresenter(Presenter& p) {
   InitPresenterDefaults(p);
 }
 
+void ClosePresenter(Presenter& p) {
+  Hold hold(p.lock);
+  ReleasePresenter(p);
+  p.painter.reset();
+}
+
+bool PresenterDeviceLost(Presenter& p) {
+  Hold hold(p.lock);
+  return p.device != nullptr && !p.deviceUsable;
+}
+
 platform::Point FrameTextureSize(std::uint8_t mode, int gameWidth, int gameHeight) {
   if (mode != kTexturePowerOfTwo) return {gameWidth, gameHeight};
   const int side = gameHeight < gameWidth ? gameWidth : gameHeight;

@@ -53,9 +53,12 @@ struct Presenter {
 };
 
 void InitPresenterDefaults(Presenter& presenter);
-// Frees the renderer and returns to the defaults; the window surface painter stays. Call it before
-// the window system goes.
+// Frees the renderer and returns to the defaults; the window surface painter stays.
 void ReleasePresenter(Presenter& presenter);
+// Frees the renderer and the painter; called before the window system goes.
+void ClosePresenter(Presenter& presenter);
+// The renderer exists and has lost its device (the window's user-interface thread must reset it).
+bool PresenterDeviceLost(Presenter& presenter);
 
 // The frame texture's size for a game size: mode 2 the smallest power-of-two square from 128 to 4096
 // that holds the larger side (the game size when none does), other modes the game size.

@@ -9,7 +9,7 @@
 
 #include "support/bgr_frame.h"
 #include "support/scoped_env.h"
-#include "support/xvfb.h"
+#include "support/xvfb_server.h"
 
 namespace ruvo::platform {
 namespace {
@@ -63,8 +63,8 @@ class QueuedUiThread final : public UiThreadRunner {
 class SdlPresenters : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb_.Available()) GTEST_SKIP() << "Xvfb cannot be started here";
-    display_.emplace("DISPLAY", xvfb_.Display());
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
+    display_.emplace("DISPLAY", xvfb_.display());
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("presenter", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -72,10 +72,10 @@ class SdlPresenters : public ::testing::Test {
   void TearDown() override {
     SetPresentOverlay(nullptr);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (xvfb_.Available()) SDL_Quit();
+    if (!xvfb_.display().empty()) SDL_Quit();
   }
 
-  testing::Xvfb xvfb_;
+  testing::XvfbServer xvfb_;
   std::optional<testing::ScopedEnv> display_;
   testing::ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
   SDL_Window* window_ = nullptr;
