@@ -29,7 +29,7 @@ HeadlessLog& TheLog() {
 }
 
 std::string FormatLine(std::string_view event) {
-  std::string line = std::to_string((PerformanceCounter() - processStart) / 1'000'000);
+  std::string line = std::to_string(MsSinceProcessStart());
   line += ' ';
   for (const char c : event) {
     if (c == '\n') line += "\\n";
@@ -49,6 +49,8 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+std::int64_t MsSinceProcessStart() { return (PerformanceCounter() - processStart) / 1'000'000; }
 
 void WriteHeadlessLog(std::string_view eventUtf8) {
   const char* path = std::getenv("RUVO_HEADLESS_LOG");

@@ -3,6 +3,7 @@
 // whole as they happen, so the log can be read even after the process was killed.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace ruvo::platform {
@@ -10,6 +11,9 @@ namespace ruvo::platform {
 // Thread-safe; does nothing when RUVO_HEADLESS_LOG is unset or empty. Line breaks inside the event
 // are written as "\n" so that every event stays one line.
 void WriteHeadlessLog(std::string_view eventUtf8);
+
+// The milliseconds since the process started: the time of the log lines and of the control file.
+std::int64_t MsSinceProcessStart();
 
 // Whether RUVO_PLATFORM asks for the headless backend.
 bool IsHeadless();

@@ -1,9 +1,13 @@
 // The main window, the user-interface thread and message boxes. Two backends implement it: SDL2 (the
 // real one) and headless (tests; RUVO_PLATFORM=headless). The user-interface thread is the thread that
-// runs RunMessageLoop; events reach the handler there, in the shape of the window messages the shell
-// handles. Texts given to this interface are game code-page bytes; the backends show them as UTF-8.
+// creates the window system and runs RunMessageLoop; events reach the handler there, in the shape of
+// the window messages the shell handles. Every function may be called from any thread: changes are
+// carried out on the user-interface thread (a worker waits for them, as a sent message would), and
+// queries read state kept by that thread. Texts given to this interface are game code-page bytes;
+// the backends show them as UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,22 +50,22 @@ constexpr std::uint32_t kMaximizeBox = 0x00010000;
 constexpr int kVirtualKeyCount = 146;
 
 enum class EventKind {
-  KeyDown,         // key: virtual key
-  KeyUp,           // key: virtual key
+  KeyDown,         // key: virtual key; systemKey
+  KeyUp,           // key: virtual key; systemKey
   MouseDown,       // key: 1, 2 or 4; pos: client coordinates
   MouseUp,         // key: 1, 2 or 4; pos: client coordinates
   MouseMove,       // pos: client coordinates
-  Wheel,           // delta: +1 away from the user, -1 towards; pos: client coordinates
+  Wheel,           // delta: the turn in notches, > 0 away from the user; pos: client coordinates
   NonClientPress,  // a press on the window frame or title bar; key: 1, 2 or 4
   Activate,        // byClick: activated by a mouse click rather than the keyboard
   Deactivate,
   Close,           // the player asked to close the window (or Close was posted)
   Minimized,
-  Maximized,
-  Restored,
+  Maximized,       // size: the new client size
+  Restored,        // size: the new client size
   Resized,         // size: the new client size
   Paint,           // the window needs its picture again
-  DisplayChanged,  // the display mode or the usable area changed
+  DisplayChanged,  // the display mode or the usable area changed; size: the display's new size
   MenuOpened,      // the system menu was opened
   MenuClosed,      // the system menu was closed
   MenuCommand,     // id: the system-menu item chosen
@@ -73,8 +77,21 @@ struct WindowEvent {
   int delta = 0;
   int id = 0;
   bool byClick = false;
-  Point pos;
-  Point size;  // x = width, y = height
+  // A key Windows reports as a system key (Alt itself, F10, any key while Alt is held without
+  // Ctrl): the window procedure leaves these to the menu instead of recording them.
+  bool systemKey = false;
+  Point pos{};
+  Point size{};  // x = width, y = height
+};
+
+// A presented picture as the player sees it in the client area: 24-bit pixels in blue, green, red
+// order, the first row at the top, `stride` bytes from one row to the next (a bottom-up picture
+// passes its top row and a negative stride).
+struct FrameView {
+  const std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t stride = 0;
 };
 
 struct DisplayMode {
@@ -137,11 +154,18 @@ class WindowSystem {
   // The pointer. ShowCursor moves the show count by one step and returns the new count (shown >= 0).
   virtual int ShowCursor(bool show) = 0;
   virtual void CaptureMouse(bool capture) = 0;
+  // A cursor file (.cur, .ani: its first frame) for the client area; an empty path gives the
+  // standard arrow. A file that cannot be read also gives the arrow and returns false.
   virtual bool SetCursorFromFile(const Path& file) = 0;
   virtual void WarpPointer(Point client) = 0;
-  virtual Point PointerPos() const = 0;            // client coordinates
-  virtual bool IsMouseButtonDown(int vk) const = 0;  // 1, 2 or 4
+  virtual Point PointerPos() const = 0;  // client coordinates (also outside the client area)
+  // Whether a virtual key is held now, as the system sees it (mouse buttons 1, 2 and 4 included).
+  virtual bool IsKeyDown(int vk) const = 0;
   virtual bool SetClipboardText(std::string_view text) = 0;
+
+  // The presenter hands over every frame it has put on screen (any thread). The SDL window already
+  // shows it; the headless backend keeps the last one for its captures.
+  virtual void FramePresented(const FrameView& frame) = 0;
 
   // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
   // headless control file); the chosen item arrives as MenuCommand.
@@ -158,12 +182,18 @@ class WindowSystem {
   // Runs `call` on the user-interface thread and waits for it (on that thread: runs it at once).
   // Returns false without running it once the loop has ended.
   virtual bool CallOnUiThread(std::function<void()> call) = 0;
+  // A worker-to-window request named `name` (REQ_CAPTURE_MOUSE, ...): CallOnUiThread, and the
+  // headless backend logs it.
+  virtual bool SendRequest(std::string_view name, std::function<void()> call) = 0;
   virtual void PostToUi(std::function<void()> call) = 0;
   // Runs the calls queued for the user-interface thread; for waits on that thread (the close wait).
   virtual void ServeUiCalls() = 0;
+  // Shutdown has begun (the close wait): from now on message boxes answer their default at once.
+  virtual void BeginShutdown() = 0;
 
   // Shown on the user-interface thread whatever thread asks; without a parent before the window
-  // exists. After the loop has ended, or during shutdown, answers `defaultAnswer` at once.
+  // exists. After the window is gone, after the loop has ended, or during shutdown, answers
+  // `defaultAnswer` at once. A default that is not one of the buttons means the first button.
   virtual MessageBoxAnswer ShowMessageBox(std::string_view text, std::string_view caption,
                                           MessageBoxButtons buttons,
                                           MessageBoxAnswer defaultAnswer) = 0;

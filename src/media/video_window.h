@@ -1,0 +1,8 @@
+// The window that plays videos over the picture.
+#pragma once
+
+namespace ruvo {
+
+class VideoWindow {};
+
+}  // namespace ruvo

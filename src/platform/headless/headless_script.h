@@ -1,0 +1,48 @@
+// The headless control file (RUVO_HEADLESS_SCRIPT): the answers to the coming message boxes and the
+// player's timed actions. One command a line; a line whose first non-blank character is '#' is a
+// comment. docs/testing.md describes the commands.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace ruvo::platform {
+
+enum class PlayerActionKind {
+  KeyDown,
+  KeyUp,
+  Move,
+  Click,
+  Wheel,
+  Capture,
+  Menu,
+  Close,
+  Kill,
+  Activate,
+  Deactivate,
+};
+
+struct PlayerAction {
+  std::int64_t atMs = 0;
+  PlayerActionKind kind = PlayerActionKind::Close;
+  int key = 0;      // KeyDown, KeyUp: virtual key; Click: the button's virtual key (1, 2 or 4)
+  Point pos{};      // Move, Click: client coordinates
+  int value = 0;    // Wheel: notches; Menu: item id
+  std::string file{};  // Capture: the PNG file
+  bool operator==(const PlayerAction&) const = default;
+};
+
+struct HeadlessScript {
+  std::deque<MessageBoxAnswer> answers;  // in file order
+  std::vector<PlayerAction> actions;     // by time; actions of one time in file order
+  std::vector<std::string> errors;       // "line N: ..." for lines that were not understood
+};
+
+HeadlessScript ParseHeadlessScript(std::string_view text);
+
+}  // namespace ruvo::platform

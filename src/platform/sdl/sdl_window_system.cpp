@@ -1,0 +1,624 @@
+#include "platform/sdl/sdl_window_system.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/codepage.h"
+#include "platform/cursor_file.h"
+#include "platform/message_box_buttons.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/virtual_keys.h"
+
+namespace ruvo::platform {
+
+namespace {
+
+// How long one round of the loop waits for SDL events; queued calls wake it at once.
+constexpr int kEventWaitMs = 10;
+
+bool HasCaption(std::uint32_t style) {
+  return (style & window_style::kCaption) == window_style::kCaption;
+}
+
+bool HasThickFrame(std::uint32_t style) { return (style & window_style::kThickFrame) != 0; }
+
+Rect ToRect(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+// What the user-interface thread last saw of the window, read by any thread.
+struct WindowState {
+  bool exists = false;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  Point clientOrigin;  // desktop coordinates
+  Point clientSize;
+  Rect frame;          // border thickness at left, top, right, bottom
+  Rect display;
+  Rect usable;
+  DisplayMode mode;
+  Point pointer;       // client coordinates
+  std::array<bool, 256> keys{};
+};
+
+class SdlWindowSystemImpl final : public SdlWindowSystem {
+ public:
+  SdlWindowSystemImpl() : SdlWindowSystem([this] { WakeEventLoop(); }) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "ruvo: no display: %s\n", SDL_GetError());
+      return;
+    }
+    videoReady_ = true;
+    wakeEventType_ = SDL_RegisterEvents(1);
+    RefreshDisplay();
+  }
+
+  ~SdlWindowSystemImpl() override {
+    if (!videoReady_) return;
+    if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SDL_Window* NativeWindow() const override { return window_; }
+
+  void SetSdlEventHook(std::function<bool(const SDL_Event&)> hook) override {
+    OnUi([&] { eventHook_ = std::move(hook); });
+  }
+
+  std::vector<MenuItem> SystemMenuItems() const override {
+    std::lock_guard lock(mutex_);
+    return menu_;
+  }
+
+  bool CreateMainWindow(std::string_view title, int clientWidth, int clientHeight,
+                        std::uint32_t style) override {
+    bool created = false;
+    OnUi([&] {
+      if (!videoReady_ || window_ != nullptr) return;
+      Uint32 flags = SDL_WINDOW_HIDDEN;
+      if (!HasCaption(style)) flags |= SDL_WINDOW_BORDERLESS;
+      if (HasThickFrame(style)) flags |= SDL_WINDOW_RESIZABLE;
+      window_ = SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, std::max(1, clientWidth),
+                                 std::max(1, clientHeight), flags);
+      if (window_ == nullptr) {
+        std::fprintf(stderr, "ruvo: cannot create the window: %s\n", SDL_GetError());
+        return;
+      }
+      style_ = style;
+      // The game takes keys, not text; the text-entry boxes turn text input on while they are open.
+      SDL_StopTextInput();
+      NoteWindowCreated();
+      RefreshWindow();
+      created = true;
+    });
+    return created;
+  }
+
+  void DestroyMainWindow() override {
+    OnUi([&] {
+      if (window_ == nullptr) return;
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      desktopFullScreen_ = modeChanged_ = false;
+      NoteWindowDestroyed();
+      RefreshWindow();
+    });
+  }
+
+  bool HasMainWindow() const override { return State().exists; }
+
+  void SetTitle(std::string_view title) override {
+    std::string utf8 = ToUtf8(title);
+    WithWindow([&] { SDL_SetWindowTitle(window_, utf8.c_str()); });
+  }
+
+  void SetStyle(std::uint32_t style) override {
+    WithWindow([&] {
+      style_ = style;
+      if (desktopFullScreen_ && HasCaption(style)) LeaveDesktopFullScreen();
+      SDL_SetWindowBordered(window_, HasCaption(style) ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowResizable(window_, HasThickFrame(style) ? SDL_TRUE : SDL_FALSE);
+    });
+  }
+
+  void Show() override {
+    WithWindow([&] {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    });
+  }
+
+  void Hide() override { WithWindow([&] { SDL_HideWindow(window_); }); }
+  void Minimize() override { WithWindow([&] { SDL_MinimizeWindow(window_); }); }
+
+  // A window without a caption is maximised over the whole display, as Windows does.
+  void Maximize() override {
+    WithWindow([&] {
+      if (HasCaption(style_)) {
+        SDL_MaximizeWindow(window_);
+      } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        desktopFullScreen_ = true;
+      }
+    });
+  }
+
+  void Restore() override {
+    WithWindow([&] {
+      if (desktopFullScreen_) LeaveDesktopFullScreen();
+      SDL_RestoreWindow(window_);
+    });
+  }
+
+  void BringToFront() override { WithWindow([&] { SDL_RaiseWindow(window_); }); }
+
+  void SetTopmost(bool topmost) override {
+    WithWindow([&] { SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE); });
+  }
+
+  bool IsVisible() const override { return State().visible; }
+  bool IsMinimized() const override { return State().minimized; }
+  bool IsMaximized() const override { return State().maximized; }
+
+  Rect WindowRect() const override {
+    const WindowState state = State();
+    return {state.clientOrigin.x - state.frame.left, state.clientOrigin.y - state.frame.top,
+            state.clientOrigin.x + state.clientSize.x + state.frame.right,
+            state.clientOrigin.y + state.clientSize.y + state.frame.bottom};
+  }
+
+  void SetWindowRect(const Rect& outer) override {
+    WithWindow([&] {
+      const Rect frame = State().frame;
+      SDL_SetWindowPosition(window_, outer.left + frame.left, outer.top + frame.top);
+      SDL_SetWindowSize(window_, std::max(1, outer.Width() - frame.left - frame.right),
+                        std::max(1, outer.Height() - frame.top - frame.bottom));
+    });
+  }
+
+  Rect ClientRect() const override {
+    const WindowState state = State();
+    if (state.minimized) return {};
+    return {0, 0, state.clientSize.x, state.clientSize.y};
+  }
+
+  Point ClientToDesktop(Point client) const override {
+    const Point origin = State().clientOrigin;
+    return {origin.x + client.x, origin.y + client.y};
+  }
+
+  // The window manager draws the frame: a style with a frame gets the one last seen on the window.
+  Rect FrameFor(std::uint32_t style) const override {
+    if (!HasCaption(style) && !HasThickFrame(style)) return {};
+    std::lock_guard lock(mutex_);
+    return decoratedFrame_;
+  }
+
+  Rect DisplayBounds() const override { return State().display; }
+  Rect UsableBounds() const override { return State().usable; }
+
+  std::vector<DisplayMode> ListDisplayModes() const override {
+    std::vector<DisplayMode> modes;
+    OnUi([&] {
+      if (!videoReady_) return;
+      const int display = DisplayIndex();
+      for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back(ToDisplayMode(mode));
+      }
+    });
+    return modes;
+  }
+
+  DisplayMode CurrentDisplayMode() const override { return State().mode; }
+
+  bool ChangeDisplayMode(const DisplayMode& wanted) override {
+    bool changed = false;
+    WithWindow([&] {
+      const int display = DisplayIndex();
+      SDL_DisplayMode best{};
+      for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != wanted.width ||
+            mode.h != wanted.height) {
+          continue;
+        }
+        if (best.w == 0 || mode.refresh_rate > best.refresh_rate) best = mode;
+      }
+      if (best.w == 0 || SDL_SetWindowDisplayMode(window_, &best) != 0 ||
+          SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        return;
+      }
+      modeChanged_ = true;
+      changed = true;
+      ReportDisplayChange();
+    });
+    return changed;
+  }
+
+  void RestoreDisplayMode() override {
+    WithWindow([&] {
+      if (!modeChanged_) return;
+      SDL_SetWindowFullscreen(window_, 0);
+      modeChanged_ = false;
+      ReportDisplayChange();
+    });
+  }
+
+  int ShowCursor(bool show) override {
+    int count;
+    {
+      std::lock_guard lock(mutex_);
+      count = cursorCount_ += show ? 1 : -1;
+    }
+    OnUi([&] {
+      std::unique_lock lock(mutex_);
+      const bool shown = cursorCount_ >= 0;
+      lock.unlock();
+      if (videoReady_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    });
+    return count;
+  }
+
+  void CaptureMouse(bool capture) override {
+    WithWindow([&] { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); });
+  }
+
+  bool SetCursorFromFile(const Path& file) override {
+    const std::optional<CursorImage> image =
+        file.empty() ? std::nullopt : ReadCursorFile(file);
+    bool applied = false;
+    OnUi([&] {
+      if (!videoReady_) return;
+      SDL_Cursor* cursor = image ? CreateCursor(*image) : nullptr;
+      SDL_SetCursor(cursor != nullptr ? cursor : SDL_GetDefaultCursor());
+      if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
+      customCursor_ = cursor;
+      applied = cursor != nullptr;
+    });
+    return file.empty() || applied;
+  }
+
+  void WarpPointer(Point client) override {
+    WithWindow([&] {
+      SDL_WarpMouseInWindow(window_, client.x, client.y);
+      std::lock_guard lock(mutex_);
+      state_.pointer = client;
+    });
+  }
+
+  Point PointerPos() const override { return State().pointer; }
+
+  bool IsKeyDown(int vk) const override {
+    std::lock_guard lock(mutex_);
+    return vk >= 0 && vk < static_cast<int>(state_.keys.size()) && state_.keys[vk];
+  }
+
+  bool SetClipboardText(std::string_view text) override {
+    const std::string utf8 = ToUtf8(text);
+    bool copied = false;
+    OnUi([&] { copied = videoReady_ && SDL_SetClipboardText(utf8.c_str()) == 0; });
+    return copied;
+  }
+
+  // The presenter draws into the window itself.
+  void FramePresented(const FrameView&) override {}
+
+  void SetSystemMenu(std::vector<MenuItem> items) override {
+    std::lock_guard lock(mutex_);
+    menu_ = std::move(items);
+  }
+
+ private:
+  // Runs `action` on the user-interface thread: at once there, else waiting for it; not at all
+  // once the loop has ended.
+  template <typename Action>
+  void OnUi(Action&& action) const {
+    if (OnUiThread()) {
+      action();
+    } else {
+      const_cast<SdlWindowSystemImpl*>(this)->CallOnUiThread(std::ref(action));
+    }
+  }
+
+  // OnUi when there is a window; the window's state is read again afterwards.
+  template <typename Action>
+  void WithWindow(Action&& action) {
+    OnUi([&] {
+      if (window_ == nullptr) return;
+      action();
+      RefreshWindow();
+    });
+  }
+
+  WindowState State() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+  }
+
+  void WakeEventLoop() {
+    if (wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = wakeEventType_;
+    SDL_PushEvent(&event);
+  }
+
+  int DisplayIndex() const {
+    const int index = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    return index < 0 ? 0 : index;
+  }
+
+  static DisplayMode ToDisplayMode(const SDL_DisplayMode& mode) {
+    return {mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate};
+  }
+
+  void LeaveDesktopFullScreen() {
+    SDL_SetWindowFullscreen(window_, 0);
+    desktopFullScreen_ = false;
+  }
+
+  SDL_Cursor* CreateCursor(const CursorImage& image) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotspot.x, image.hotspot.y);
+    SDL_FreeSurface(surface);
+    return cursor;
+  }
+
+  // Reading SDL's view of things into state_ (user-interface thread).
+  void RefreshWindow() {
+    WindowState fresh = State();
+    fresh.exists = window_ != nullptr;
+    fresh.visible = fresh.minimized = fresh.maximized = false;
+    if (window_ != nullptr) {
+      const Uint32 flags = SDL_GetWindowFlags(window_);
+      fresh.visible = (flags & SDL_WINDOW_SHOWN) != 0;
+      fresh.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+      fresh.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0 || desktopFullScreen_;
+      SDL_GetWindowPosition(window_, &fresh.clientOrigin.x, &fresh.clientOrigin.y);
+      SDL_GetWindowSize(window_, &fresh.clientSize.x, &fresh.clientSize.y);
+      int top = 0, left = 0, bottom = 0, right = 0;
+      fresh.frame = {};
+      if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_FULLSCREEN) == 0 &&
+          SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        fresh.frame = {left, top, right, bottom};
+      }
+    }
+    std::lock_guard lock(mutex_);
+    if (fresh.frame != Rect{}) decoratedFrame_ = fresh.frame;
+    fresh.pointer = state_.pointer;
+    fresh.keys = state_.keys;
+    state_ = fresh;
+  }
+
+  void RefreshDisplay() {
+    const int display = DisplayIndex();
+    SDL_Rect bounds{}, usable{};
+    SDL_DisplayMode mode{};
+    SDL_GetDisplayBounds(display, &bounds);
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = bounds;
+    SDL_GetCurrentDisplayMode(display, &mode);
+    std::lock_guard lock(mutex_);
+    state_.display = ToRect(bounds);
+    state_.usable = ToRect(usable);
+    state_.mode = ToDisplayMode(mode);
+  }
+
+  // The pointer and the mouse buttons, also outside the window.
+  void RefreshPointer() {
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    std::lock_guard lock(mutex_);
+    state_.pointer = {x - state_.clientOrigin.x, y - state_.clientOrigin.y};
+    state_.keys[vk::kLeftButton] = (buttons & SDL_BUTTON_LMASK) != 0;
+    state_.keys[vk::kRightButton] = (buttons & SDL_BUTTON_RMASK) != 0;
+    state_.keys[vk::kMiddleButton] = (buttons & SDL_BUTTON_MMASK) != 0;
+  }
+
+  void ReportDisplayChange() {
+    RefreshDisplay();
+    const Rect display = State().display;
+    PostEvent({.kind = EventKind::DisplayChanged, .size = {display.Width(), display.Height()}});
+  }
+
+  void PumpEvents() override {
+    if (!videoReady_) {
+      Calls().WaitForWork(std::chrono::milliseconds(kEventWaitMs));
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
+      do {
+        if (!eventHook_ || !eventHook_(event)) Translate(event);
+      } while (SDL_PollEvent(&event));
+    }
+    RefreshPointer();
+  }
+
+  bool IsOurWindow(Uint32 windowId) const {
+    return window_ != nullptr && windowId == SDL_GetWindowID(window_);
+  }
+
+  void Translate(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (IsOurWindow(event.key.windowID)) TranslateKey(event.key);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (IsOurWindow(event.button.windowID)) TranslateButton(event.button);
+        break;
+      case SDL_MOUSEMOTION:
+        if (IsOurWindow(event.motion.windowID)) {
+          const Point pos{event.motion.x, event.motion.y};
+          {
+            std::lock_guard lock(mutex_);
+            state_.pointer = pos;
+          }
+          DispatchEvent({.kind = EventKind::MouseMove, .pos = pos});
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (IsOurWindow(event.wheel.windowID) && event.wheel.y != 0) {
+          const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                               : event.wheel.y;
+          DispatchEvent({.kind = EventKind::Wheel, .delta = notches, .pos = State().pointer});
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (IsOurWindow(event.window.windowID)) TranslateWindowEvent(event.window);
+        break;
+      case SDL_DISPLAYEVENT:
+        ReportDisplayChange();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TranslateKey(const SDL_KeyboardEvent& key) {
+    const int vk = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    if (vk == 0) return;
+    const bool down = key.type == SDL_KEYDOWN;
+    bool systemKey;
+    {
+      std::lock_guard lock(mutex_);
+      systemKey = IsSystemKey(vk, state_.keys[vk::kAlt], state_.keys[vk::kControl]);
+      state_.keys[vk] = down;
+    }
+    DispatchEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = vk,
+                   .systemKey = systemKey});
+  }
+
+  void TranslateButton(const SDL_MouseButtonEvent& button) {
+    const int vk = VirtualKeyFromSdlButton(button.button);
+    if (vk == 0) return;
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    const Point pos{button.x, button.y};
+    {
+      std::lock_guard lock(mutex_);
+      state_.keys[vk] = down;
+      state_.pointer = pos;
+    }
+    DispatchEvent({.kind = down ? EventKind::MouseDown : EventKind::MouseUp, .key = vk, .pos = pos});
+  }
+
+  void TranslateWindowEvent(const SDL_WindowEvent& window) {
+    RefreshWindow();
+    const Point size = State().clientSize;
+    switch (window.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        DispatchEvent({.kind = EventKind::Resized, .size = size});
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        DispatchEvent({.kind = EventKind::Minimized});
+        break;
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        DispatchEvent({.kind = EventKind::Maximized, .size = size});
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        DispatchEvent({.kind = EventKind::Restored, .size = size});
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        DispatchEvent({.kind = EventKind::Paint});
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+        const bool byClick = (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+        DispatchEvent({.kind = EventKind::Activate, .byClick = byClick});
+        break;
+      }
+      case SDL_WINDOWEVENT_FOCUS_LOST: {
+        {
+          std::lock_guard lock(mutex_);
+          for (std::size_t k = 0; k < state_.keys.size(); ++k) {
+            if (k != vk::kLeftButton && k != vk::kRightButton && k != vk::kMiddleButton) {
+              state_.keys[k] = false;
+            }
+          }
+        }
+        DispatchEvent({.kind = EventKind::Deactivate});
+        break;
+      }
+      case SDL_WINDOWEVENT_CLOSE:
+        DispatchEvent({.kind = EventKind::Close});
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        RefreshDisplay();
+        break;
+      default:
+        break;
+    }
+  }
+
+  MessageBoxAnswer AskOnUiThread(const MessageBoxRequest& request) override {
+    const auto answers = AnswersOf(request.buttons);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      Uint32 flags = 0;
+      if (answers[i] == request.defaultAnswer) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (answers[i] == MessageBoxAnswer::Cancel || request.buttons == MessageBoxButtons::Ok) {
+        flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      }
+      buttons.push_back({flags, static_cast<int>(i), AnswerName(answers[i]).data()});
+    }
+    // Owned by the window only while the player can see it; before that the box stands alone.
+    const WindowState state = State();
+    const SDL_MessageBoxData data{
+        SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+        state.visible && !state.minimized ? window_ : nullptr,
+        request.caption.c_str(),
+        request.text.c_str(),
+        static_cast<int>(buttons.size()),
+        buttons.data(),
+        nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+      std::fprintf(stderr, "ruvo: %s: %s\n", request.caption.c_str(), request.text.c_str());
+      return request.defaultAnswer;
+    }
+    if (chosen >= 0 && chosen < static_cast<int>(answers.size())) return answers[chosen];
+    // Closed without a button: Cancel where the box has one.
+    return HasAnswer(request.buttons, MessageBoxAnswer::Cancel) ? MessageBoxAnswer::Cancel
+                                                               : request.defaultAnswer;
+  }
+
+  void NoteRequest(std::string_view) override {}
+  void LoopStarting() override {}
+
+  bool videoReady_ = false;
+  std::atomic<Uint32> wakeEventType_{0};
+  // User-interface thread only.
+  SDL_Window* window_ = nullptr;
+  SDL_Cursor* customCursor_ = nullptr;
+  std::uint32_t style_ = 0;
+  bool desktopFullScreen_ = false;
+  bool modeChanged_ = false;
+  std::function<bool(const SDL_Event&)> eventHook_;
+
+  mutable std::mutex mutex_;
+  WindowState state_;
+  Rect decoratedFrame_;
+  int cursorCount_ = 0;
+  std::vector<MenuItem> menu_;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlWindowSystem> CreateSdlWindowSystem() {
+  return std::make_unique<SdlWindowSystemImpl>();
+}
+
+}  // namespace ruvo::platform

@@ -1,0 +1,29 @@
+#include "shell/shared_flags.h"
+
+namespace ruvo {
+
+std::atomic<std::uint8_t> pendingInterrupt{0};
+std::atomic<bool> mainDispWaiting{false};
+std::atomic<bool> cursorShown{true};
+std::atomic<bool> mouseCaptured{false};
+std::atomic<bool> skipForbidden{false};
+std::atomic<std::uint8_t> msgWndMode{1};
+std::atomic<std::uint8_t> msgWndState{0};
+std::atomic<bool> namePlateShown{true};
+std::atomic<bool> nameActive{false};
+std::atomic<std::int32_t> shownChoiceCount{0};
+std::atomic<bool> skipReadOnly{false};
+
+void SetStartValues() {
+  cursorShown = true;
+  mouseCaptured = false;
+  skipForbidden = false;
+  msgWndMode = 1;
+  msgWndState = 0;
+  namePlateShown = true;
+  nameActive = false;
+  shownChoiceCount = 0;
+  skipReadOnly = false;
+}
+
+}  // namespace ruvo

@@ -1,0 +1,51 @@
+#include "script/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include "script/command_registry.h"
+
+namespace ruvo {
+namespace {
+
+TEST(CommandTable, OpcodesWithoutACommandHaveNoEntry) {
+  EXPECT_EQ(FindCommand(0x0003), nullptr);
+  EXPECT_EQ(FindCommand(0x0A06), nullptr);
+  EXPECT_EQ(CommandIndex(0x0003), CommandTable().size());
+  ASSERT_NE(FindCommand(0x0E04), nullptr);
+  EXPECT_EQ(FindCommand(0x0E04)->name, "R");
+  EXPECT_EQ(FindCommand(0xFFFE)->name, "}");
+}
+
+TEST(CommandTable, InProcJumpIsTracedUnderAnotherName) {
+  const CommandInfo* command = FindCommand(0x0A78);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->name, "SetKeyInputJump");
+  EXPECT_EQ(command->SourceName(), "InProcJump");
+  EXPECT_EQ(FindCommand(0x0A12)->SourceName(), "SetKeyInputJump");
+}
+
+TEST(CommandTable, SignatureLanguage) {
+  for (const char* valid : {"", "i", "Ss[a]", "hI[s]", "mnt", "i[iii]", "124", "cb"}) {
+    EXPECT_TRUE(IsValidSignature(valid)) << valid;
+  }
+  for (const char* invalid : {"?", "x", "[]", "[i", "i]", "[i]i", "[i][s]", "[[i]]"}) {
+    EXPECT_FALSE(IsValidSignature(invalid)) << invalid;
+  }
+  EXPECT_FALSE(IsKnownSignature("?"));
+  EXPECT_TRUE(IsKnownSignature(""));
+}
+
+void TestHandler(ScriptVm&) {}
+
+TEST(CommandRegistry, HandlersAreFoundByOpcode) {
+  EXPECT_FALSE(RegisterCommand(0x0003, TestHandler));
+  EXPECT_EQ(FindCommandHandler(0x0003), nullptr);
+  ASSERT_TRUE(RegisterCommand(0x0A4A, TestHandler));
+  EXPECT_EQ(FindCommandHandler(0x0A4A), &TestHandler);
+  EXPECT_EQ(FindCommandHandler(0x0A4B), nullptr);
+  RegisterCommand(0x0A4A, nullptr);
+  EXPECT_EQ(FindCommandHandler(0x0A4A), nullptr);
+}
+
+}  // namespace
+}  // namespace ruvo
