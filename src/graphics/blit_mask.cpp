@@ -1,6 +1,7 @@
 // Mask transitions: a 1:1 blit whose weights come from a mask image, the progress and the sharpness.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "graphics/blend_rows.h"
@@ -24,25 +25,33 @@ WeightTable MaskWeights(int sharpness, int progress) {
   return table;
 }
 
-// The weights of one row of the clipped area; mask image positions are clamped into the mask.
+// The weights of one row of the clipped area. Mask image positions are clamped into the mask: the
+// row's values are copied (edges repeated), scaled by the source's own mask and looked up.
 void RowWeights(const ImageSurface& src, const DirectArea& area, int row, const MaskTransition& transition,
                 const WeightTable& table, std::vector<std::uint8_t>& maskScratch, std::uint8_t* weights) {
-  const auto count = static_cast<std::size_t>(area.width);
+  const auto count = static_cast<std::int64_t>(area.width);
   const int srcY = area.srcY + row;
-  const std::uint8_t* own = SourceMaskValues(src, area.srcX, srcY, count, maskScratch);
   const MaskImage* mask = transition.mask;
   const int maskWidth = mask ? MaskImageWidth(*mask) : 0;
   const int maskHeight = mask ? MaskImageHeight(*mask) : 0;
-  const std::uint8_t* values = nullptr;
   if (mask && IsLoaded(*mask) && maskWidth > 0 && maskHeight > 0) {
     const std::int64_t maskY = std::int64_t{srcY} + 1 - transition.maskY;
-    values = GetMaskImageAddress(*mask, 0, static_cast<int>(std::clamp<std::int64_t>(maskY, 0, maskHeight - 1)));
+    const std::uint8_t* values =
+        GetMaskImageAddress(*mask, 0, static_cast<int>(std::clamp<std::int64_t>(maskY, 0, maskHeight - 1)));
+    const std::int64_t firstX = std::int64_t{area.srcX} - transition.maskX;
+    const std::int64_t left = std::clamp<std::int64_t>(-firstX, 0, count);
+    const std::int64_t right = std::clamp<std::int64_t>(maskWidth - firstX, left, count);
+    std::memset(weights, values[0], static_cast<std::size_t>(left));
+    if (right > left) std::memcpy(weights + left, values + firstX + left, static_cast<std::size_t>(right - left));
+    std::memset(weights + right, values[maskWidth - 1], static_cast<std::size_t>(count - right));
+  } else {
+    std::memset(weights, 255, static_cast<std::size_t>(count));
   }
-  const std::int64_t firstX = std::int64_t{area.srcX} - transition.maskX;
-  for (std::size_t i = 0; i < count; ++i) {
-    int m = values ? values[std::clamp<std::int64_t>(firstX + static_cast<std::int64_t>(i), 0, maskWidth - 1)] : 255;
-    if (own) m = (m * own[i]) >> 8;
-    weights[i] = table[m];
+  const std::uint8_t* own = SourceMaskValues(src, area.srcX, srcY, static_cast<std::size_t>(count), maskScratch);
+  if (own) {
+    for (std::int64_t i = 0; i < count; ++i) weights[i] = table[(weights[i] * own[i]) >> 8];
+  } else {
+    for (std::int64_t i = 0; i < count; ++i) weights[i] = table[weights[i]];
   }
 }
 

@@ -47,24 +47,27 @@ RowBlender::RowBlender(int alpha, const Tone& tone, ToneStage stage) : alpha_(al
 }
 
 void RowBlender::Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask, std::size_t count) {
-  if (!filter_) {
+  const auto blendRow = [&](const std::uint8_t* from) {
     if (mask) {
-      BlendRowWeighted(dst, colour, mask, count, alpha_, tally_);
+      BlendRowWeighted(dst, from, mask, count, alpha_, tally_);
     } else if (alpha_ > 0) {
-      BlendRowConstant(dst, colour, count, alpha_, tally_);
+      BlendRowConstant(dst, from, count, alpha_, tally_);
     }
-    return;
-  }
-  for (std::size_t i = 0; i < count; ++i, dst += 3, colour += 3) {
-    const int weight = mask ? (alpha_ * mask[i]) >> 8 : alpha_;
-    if (weight == 0) continue;
-    if (stage_ == ToneStage::Source) {
-      std::uint8_t toned[3] = {colour[0], colour[1], colour[2]};
-      filter_->Apply(toned);
-      BlendPixel(dst, toned, weight, tally_);
-    } else {
-      BlendPixel(dst, colour, weight, tally_);
-      filter_->Apply(dst);
+  };
+  if (!filter_) {
+    blendRow(colour);
+  } else if (stage_ == ToneStage::Source) {
+    toned_.assign(colour, colour + 3 * count);
+    filter_->ApplyRow(toned_.data(), count);
+    blendRow(toned_.data());
+  } else {
+    blendRow(colour);
+    if (!mask) {
+      if (alpha_ > 0) filter_->ApplyRow(dst, count);
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (((alpha_ * mask[i]) >> 8) != 0) filter_->Apply(dst + 3 * i);
     }
   }
 }

@@ -61,6 +61,7 @@ class RowBlender {
   std::optional<ToneFilter> filter_;
   ToneStage stage_;
   BlendTally tally_;
+  std::vector<std::uint8_t> toned_;
 };
 
 }  // namespace ruvo

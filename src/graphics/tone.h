@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ruvo {
@@ -29,12 +30,20 @@ class ToneFilter {
  public:
   explicit ToneFilter(const Tone& tone);
   // Pixels are blue, green, red.
-  void Apply(std::uint8_t* bgr) const;
+  void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
+  // With AVX2 eight pixels at a time, with the same results.
+  void ApplyRow(std::uint8_t* bgr, std::size_t count) const;
+  void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const;
 
  private:
+  void ApplyRowAvx2(std::uint8_t* bgr, std::size_t count) const;
+  // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or more).
+  std::uint8_t Finish(int channel, int v) const;
+
   bool hasSaturation_, hasValue_, hasLight_;
-  std::array<int, 3> value_{}, light_{};       // blue, green, red
+  std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
+  std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
 };
 
 }  // namespace ruvo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace ruvo {
 namespace {
@@ -94,6 +95,26 @@ TEST(ToneFilter, MatchesTheDefinitionOnRandomColours) {
       const Rgb c{byte(random), byte(random), byte(random)};
       ASSERT_EQ(Apply(tone, c), ApplyByDefinition(tone, c)) << "tone " << t << " colour " << c;
     }
+  }
+}
+
+TEST(ToneFilter, RowsMatchTheScalarForm) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> byte(0, 255), wide(-32768, 32767), near(-300, 300);
+  for (int t = 0; t < 300; ++t) {
+    auto pick = [&] { return static_cast<std::int16_t>(t % 2 ? wide(random) : near(random)); };
+    Tone tone;
+    if (t % 4 != 0) tone.saiR = pick(), tone.saiG = pick(), tone.saiB = pick();
+    if (t % 3 != 0) tone.valueR = pick(), tone.valueG = pick(), tone.valueB = pick();
+    if (t % 5 != 0) tone.lightR = pick(), tone.lightG = pick(), tone.lightB = pick();
+    const ToneFilter filter(tone);
+    const std::size_t count = static_cast<std::size_t>(t % 40);
+    std::vector<std::uint8_t> row(3 * count);
+    for (auto& b : row) b = static_cast<std::uint8_t>(byte(random));
+    std::vector<std::uint8_t> expected = row;
+    filter.ApplyRowScalar(expected.data(), count);
+    filter.ApplyRow(row.data(), count);
+    ASSERT_EQ(row, expected) << "tone " << t;
   }
 }
 
