@@ -1,7 +1,8 @@
-// ComposeFrame against pixman compositing the same layers: (a) a typical scene (an opaque background,
-// three masked sprites, a message window at alpha 200, everything dirty) and (b) a frame of a running
-// full-screen alpha transition, at 1280x720 and at 1920x1080 (the layers scaled along). pixman runs
-// on its 32-bit formats (its fast paths) and on the 24-bit layout the frame has.
+// ComposeFrame against pixman compositing the same layers: (a) a typical scene (an opaque
+// background, three masked sprites, a message window at alpha 200, everything dirty) and (b) a
+// frame of a running full-screen alpha transition, at 1280x720 and at 1920x1080 (the layers scaled
+// along). pixman runs on its 32-bit formats (its fast paths) and on the 24-bit layout the frame
+// has.
 #include <pixman.h>
 
 #include <algorithm>
@@ -29,12 +30,15 @@ class SteppedClock final : public ClockSource {
   void RemoveTimer(TimerId) override {}
 };
 
-std::uint8_t Channel(int x, int y, int c) { return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF); }
+std::uint8_t Channel(int x, int y, int c) {
+  return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);
+}
 
 // A sprite's mask: opaque inside an ellipse with a soft edge, transparent around it.
 std::uint8_t SpriteMask(int x, int y, int w, int h) {
   const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
-  return static_cast<std::uint8_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy)) * 20, 0.0, 1.0) * 255);
+  return static_cast<std::uint8_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy)) * 20, 0.0, 1.0) *
+                                   255);
 }
 
 struct Layer {
@@ -48,7 +52,8 @@ std::vector<Layer> SceneLayers(int w, int h) {
   const auto sx = [&](int v) { return v * w / 1280; };
   const auto sy = [&](int v) { return v * h / 720; };
   std::vector<Layer> layers{{{0, 0, w, h}, false, 255}};
-  for (int i = 0; i < 3; ++i) layers.push_back({{sx(40 + 300 * i), sy(10), sx(640 + 300 * i), sy(710)}, true, 255});
+  for (int i = 0; i < 3; ++i)
+    layers.push_back({{sx(40 + 300 * i), sy(10), sx(640 + 300 * i), sy(710)}, true, 255});
   layers.push_back({{sx(40), sy(450), sx(1240), sy(700)}, false, 200});
   return layers;
 }
@@ -74,8 +79,8 @@ struct Scene {
     frame32.resize(std::size_t(w) * h);
     frame24.resize(std::size_t((3 * w + 3) / 4 * 4) * h);
     dest32 = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, frame32.data(), 4 * w);
-    dest24 = pixman_image_create_bits(PIXMAN_r8g8b8, w, h, reinterpret_cast<std::uint32_t*>(frame24.data()),
-                                      (3 * w + 3) / 4 * 4);
+    dest24 = pixman_image_create_bits(
+        PIXMAN_r8g8b8, w, h, reinterpret_cast<std::uint32_t*>(frame24.data()), (3 * w + 3) / 4 * 4);
   }
   ~Scene() {
     for (auto* images : {&sources32, &sources24, &maskImages})
@@ -95,7 +100,8 @@ struct Scene {
       for (int x = 0; x < lw; ++x) {
         std::uint8_t* px = GetPixelAddress(*picture, x, y);
         for (int c = 0; c < 3; ++c) px[c] = Channel(x + n * 17, y, c);
-        p32[std::size_t(y) * lw + x] = 0xFF000000u | std::uint32_t(px[2]) << 16 | std::uint32_t(px[1]) << 8 | px[0];
+        p32[std::size_t(y) * lw + x] =
+            0xFF000000u | std::uint32_t(px[2]) << 16 | std::uint32_t(px[1]) << 8 | px[0];
         if (!layer.masked) continue;
         const std::uint8_t m = SpriteMask(x, y, lw, lh);
         *GetMaskAddress(*picture, x, y) = m;
@@ -103,12 +109,14 @@ struct Scene {
       }
     }
     sources32.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, lw, lh, p32.data(), 4 * lw));
-    sources24.push_back(pixman_image_create_bits(PIXMAN_r8g8b8, lw, lh,
-                                                 reinterpret_cast<std::uint32_t*>(PixelRow(*picture, lh - 1)),
-                                                 static_cast<int>(Stride(*picture))));
+    sources24.push_back(pixman_image_create_bits(
+        PIXMAN_r8g8b8, lw, lh, reinterpret_cast<std::uint32_t*>(PixelRow(*picture, lh - 1)),
+        static_cast<int>(Stride(*picture))));
     maskImages.push_back(
-        layer.masked ? pixman_image_create_bits(PIXMAN_a8, lw, lh, reinterpret_cast<std::uint32_t*>(mask.data()), maskStride)
-                     : SolidAlpha(layer.alpha));
+        layer.masked
+            ? pixman_image_create_bits(PIXMAN_a8, lw, lh,
+                                       reinterpret_cast<std::uint32_t*>(mask.data()), maskStride)
+            : SolidAlpha(layer.alpha));
 
     DisplayObject& o = manager.objArray[n];
     SetOwnedImage(o.front, std::move(picture));
@@ -152,8 +160,9 @@ struct Scene {
     for (std::size_t n = 0; n < layers.size(); ++n) {
       const Rect& at = layers[n].at;
       const bool opaque = !layers[n].masked && layers[n].alpha == 255;
-      pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, sources[n], opaque ? nullptr : maskImages[n],
-                               dest, 0, 0, 0, 0, at.left, at.top, at.Width(), at.Height());
+      pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, sources[n],
+                               opaque ? nullptr : maskImages[n], dest, 0, 0, 0, 0, at.left, at.top,
+                               at.Width(), at.Height());
     }
   }
 
@@ -221,15 +230,20 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       void (*run)(benchmark::State&, int, int);
-    } runs[] = {{"ComposeFrame/scene/", ComposeScene},          {"pixman32/scene/", PixmanScene32},
-                {"pixman24/scene/", PixmanScene24},             {"ComposeFrame/transition/", ComposeTransition},
-                {"pixman32/transition/", PixmanTransition32}, {"pixman24/transition/", PixmanTransition24}};
+    } runs[] = {{"ComposeFrame/scene/", ComposeScene},
+                {"pixman32/scene/", PixmanScene32},
+                {"pixman24/scene/", PixmanScene24},
+                {"ComposeFrame/transition/", ComposeTransition},
+                {"pixman32/transition/", PixmanTransition32},
+                {"pixman24/transition/", PixmanTransition24}};
     for (const auto& run : runs) {
-      benchmark::RegisterBenchmark((run.name + size).c_str(), run.run, w, h)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((run.name + size).c_str(), run.run, w, h)
+          ->Unit(benchmark::kMillisecond);
     }
     for (const char* kind : {"scene/", "transition/"}) {
       for (const char* reference : {"pixman32/", "pixman24/"}) {
-        pairs.push_back({std::string("ComposeFrame/") + kind + size, reference + std::string(kind) + size});
+        pairs.push_back(
+            {std::string("ComposeFrame/") + kind + size, reference + std::string(kind) + size});
       }
     }
   }

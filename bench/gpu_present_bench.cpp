@@ -29,7 +29,8 @@ constexpr int kHeight = 720;
 struct Window {
   SDL_Window* window = nullptr;
   std::unique_ptr<platform::GpuPresenter> gpu;
-  std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(std::size_t(kWidth) * 3 * kHeight, 0x5A);
+  std::vector<std::uint8_t> frame =
+      std::vector<std::uint8_t>(std::size_t(kWidth) * 3 * kHeight, 0x5A);
 
   Window() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;

@@ -143,7 +143,8 @@ bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {
   const CgHeader& header = *s.image->header;
   const platform::Rect& dest = s.destRect;
   const platform::Rect& src = s.srcRect;
-  const bool oneToOne = dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
+  const bool oneToOne =
+      dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
   if (oneToOne) {
     const int left = dest.left + header.originX;
     const int top = dest.top + header.originY;

@@ -20,8 +20,10 @@ HeadlessScreen ScreenOf(WindowSystem& window) {
 SDL_Window* NativeWindowOf(SdlWindowSystem& sdl) {
   SDL_Window* native = nullptr;
   const auto ask = [&] { native = sdl.NativeWindow(); };
-  if (sdl.OnUiThread()) ask();
-  else sdl.CallOnUiThread(ask);
+  if (sdl.OnUiThread())
+    ask();
+  else
+    sdl.CallOnUiThread(ask);
   return native;
 }
 

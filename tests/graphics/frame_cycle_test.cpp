@@ -35,8 +35,12 @@ class FrameCycle : public ::testing::Test {
     useDirectX = 1;
     pictureRect = {0, 0, kWidth, kHeight};
     auto device = platform::CreateHeadlessGpuPresenter(
-        {[] { return platform::Point{kWidth, kHeight}; }, [this](const platform::XrgbPicture&) { ++presented_; }});
-    ASSERT_TRUE(StartPresenter(presenter, *window_, std::move(device), kWidth, kHeight, 0, kTextureGameSize));
+        {[] {
+           return platform::Point{kWidth, kHeight};
+         },
+         [this](const platform::XrgbPicture&) { ++presented_; }});
+    ASSERT_TRUE(StartPresenter(presenter, *window_, std::move(device), kWidth, kHeight, 0,
+                               kTextureGameSize));
     InitDisplayScene(m_, window_.get(), kWidth, kHeight, {4, 8, 2, 3, 6});
   }
   void TearDown() override {
@@ -56,7 +60,8 @@ class FrameCycle : public ::testing::Test {
     ObjState* back = BeginObjectChange(m_, n);
     ASSERT_NE(back, nullptr);
     ClearObjState(*back);
-    SetOwnedImage(*back, std::make_unique<ImageSurface>(testing::SolidPacked(at.Width(), at.Height(), colour)));
+    SetOwnedImage(*back, std::make_unique<ImageSurface>(
+                             testing::SolidPacked(at.Width(), at.Height(), colour)));
     back->destRect = at;
     back->srcRect = {0, 0, at.Width(), at.Height()};
     m_.objArray[n].visibleRequested = 1;
@@ -205,7 +210,8 @@ TEST_F(FrameCycle, TheTickRequestsAFrameForWorkersOnlyWhileNoScriptChangeWaits) 
   for (const Case& c : cases) {
     m_.frameFlags = c.flags;
     EXPECT_EQ(RequestFrameForWorkers(m_), c.requested) << c.flags;
-    if (c.requested) EXPECT_EQ(m_.frameFlags.load(), f::kDrawPending | f::kTickPending | f::kFrameRequested);
+    if (c.requested)
+      EXPECT_EQ(m_.frameFlags.load(), f::kDrawPending | f::kTickPending | f::kFrameRequested);
   }
 }
 
@@ -263,7 +269,8 @@ TEST(ComposedFrameCapture, IsThePictureThePlayerSeesPixelForPixel) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const Bgr p = testing::PixelOf(*m.frameSurface, x, y);
-      EXPECT_EQ(shot.rgb[static_cast<std::size_t>(y * kWidth + x)], std::uint32_t{p.r} << 16 | p.g << 8 | p.b)
+      EXPECT_EQ(shot.rgb[static_cast<std::size_t>(y * kWidth + x)],
+                std::uint32_t{p.r} << 16 | p.g << 8 | p.b)
           << x << "," << y;
     }
   }

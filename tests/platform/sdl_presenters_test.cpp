@@ -154,15 +154,16 @@ TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
   ASSERT_NE(soft, nullptr);
   BgrFrame frame(8, 8, 0x204060);
   std::thread paint([&] {
-    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8}, {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
+    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8},
+                            {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
   });
   paint.join();
   EXPECT_EQ(ui_->RunQueued(), 1);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
   std::vector<std::uint32_t> pixels(64 * 48);
-  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGB888,
-                    pixels.data(), 4 * 64);
+  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * 64);
   EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0x204060u) << "stretched twice over";
   EXPECT_EQ(pixels[20 * 64 + 20] & 0xFFFFFF, 0x00FF00u);

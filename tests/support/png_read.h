@@ -24,7 +24,8 @@ inline PngPixels ReadPng(const std::filesystem::path& file) {
   if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
   PngPixels out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
   for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    out.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+    out.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
+                      bytes[i + 2]);
   }
   return out;
 }

@@ -19,7 +19,9 @@ class HeadlessGpuPresenter final : public GpuPresenter {
   }
   int TextureWidth() const override { return mirror_.Picture().width; }
   int TextureHeight() const override { return mirror_.Picture().height; }
-  void UploadArea(const FrameView& frame, const Rect& area) override { mirror_.Upload(frame, area); }
+  void UploadArea(const FrameView& frame, const Rect& area) override {
+    mirror_.Upload(frame, area);
+  }
   void UploadWhole(const FrameView& frame) override { mirror_.UploadWhole(frame); }
 
   bool Present(const GpuDraw& draw) override {
@@ -71,7 +73,8 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
-std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen, int maxTextureSize) {
+std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen,
+                                                         int maxTextureSize) {
   return std::make_unique<HeadlessGpuPresenter>(std::move(screen), maxTextureSize);
 }
 

@@ -96,7 +96,8 @@ struct GpuCore {
         height > maxTextureSize) {
       return false;
     }
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
     if (texture == nullptr) return false;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     std::lock_guard hold(mutex);
@@ -138,8 +139,10 @@ class SdlGpuPresenter final : public GpuPresenter {
 
   ~SdlGpuPresenter() override {
     std::shared_ptr<GpuCore> core = core_;
-    if (ui_->OnUiThread()) core->Close();
-    else ui_->PostToUi([core] { core->Close(); });
+    if (ui_->OnUiThread())
+      core->Close();
+    else
+      ui_->PostToUi([core] { core->Close(); });
   }
 
   int MaxTextureSize() const override { return core_->maxTextureSize; }
@@ -265,8 +268,9 @@ struct SurfaceCore {
       shifted.dest = shift(now.dest);
       shifted.clip = shift(now.clip);
       PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
-      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-          staging.texels.data(), staging.width, staging.height, 32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
+      SDL_Surface* source =
+          SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
+                                             32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
       if (source == nullptr) return;
       SDL_Rect to = ToSdl(now.clip);
       SDL_BlitSurface(source, nullptr, surface, &to);
@@ -291,8 +295,10 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
 
   ~SdlSoftwarePresenter() override {
     std::shared_ptr<SurfaceCore> core = core_;
-    if (ui_->OnUiThread()) core->Close();
-    else ui_->PostToUi([core] { core->Close(); });
+    if (ui_->OnUiThread())
+      core->Close();
+    else
+      ui_->PostToUi([core] { core->Close(); });
   }
 
   bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
@@ -327,7 +333,8 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
-std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window, std::shared_ptr<UiThreadRunner> ui) {
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window,
+                                                    std::shared_ptr<UiThreadRunner> ui) {
   if (window == nullptr || ui == nullptr) return nullptr;
   auto core = std::make_shared<GpuCore>();
   bool opened = false;
