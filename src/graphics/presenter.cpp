@@ -9,7 +9,7 @@ namespace {
 // of the stretch screen 3 pixels taller.
 constexpr int kCaptionHeight = 23;
 
-using Hold = std::lock_guard<std::recursive_mutex>;
+using Hold = CountedLockHold;
 
 // The texture for the mode, or the game-size one when the renderer cannot take the larger size.
 bool MakeFrameTexture(Presenter& p) {

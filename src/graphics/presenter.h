@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "platform/gpu_presenter.h"
 #include "platform/software_presenter.h"
 #include "platform/window.h"
+#include "shell/counted_lock.h"
 
 namespace ruvo {
 
@@ -43,8 +43,8 @@ struct Presenter {
   // 1 or 2 while a display switch is in progress: nothing is drawn, presented frames are black.
   std::atomic<std::uint8_t> skipDrawing{0};
   std::uint8_t textureMode = kTextureGameSize;
-  // Guards every operation below; recursive, as SetFrameTextureMode and SetBackBufferSize reset.
-  std::recursive_mutex lock;
+  // Guards every operation below; counted, as SetFrameTextureMode and SetBackBufferSize reset.
+  CountedLock lock;
 
   Presenter();   // InitPresenterDefaults
   ~Presenter();  // ReleasePresenter
@@ -65,7 +65,9 @@ bool PresenterDeviceLost(Presenter& presenter);
 platform::Point FrameTextureSize(std::uint8_t mode, int gameWidth, int gameHeight);
 
 // Starts the accelerated renderer for the window; false when it cannot start (the caller paints in
-// software then). A texture larger than the renderer allows falls back to the game size.
+// software then). A texture larger than the renderer allows falls back to the game size. Making
+// the renderer and its texture waits for the window's user-interface thread: call this and the
+// three operations after it there, or from a thread that holds neither drawLock nor presentLock.
 bool CreatePresenter(Presenter& presenter, platform::WindowSystem& window, int gameWidth,
                      int gameHeight, std::uint32_t windowStyle, std::uint8_t textureMode);
 // The same with a renderer already made (null: failure).

@@ -23,7 +23,6 @@ class SoftwarePresenter {
   // Takes `area` of the frame (the whole frame the first time and after a size change), then
   // repaints `paint.clip` of the client area. False when the frame is empty.
   virtual bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) = 0;
-  virtual Point OutputSize() const = 0;
 };
 
 // The presenter for the window system's backend (window surface or headless); null when the window

@@ -93,7 +93,7 @@ std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
 }
 
 TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
   ASSERT_TRUE(gpu->CreateTexture(32, 32));
@@ -118,7 +118,7 @@ TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
 }
 
 TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   ASSERT_TRUE(gpu->CreateTexture(4, 4));
   std::vector<std::uint32_t> seen;
@@ -137,7 +137,7 @@ TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
 }
 
 TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   ASSERT_TRUE(gpu->CreateTexture(4, 4));
   SDL_Event reset{};
@@ -150,7 +150,7 @@ TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
 }
 
 TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
-  auto soft = CreateSdlSoftwarePresenter(window_, ui_);
+  auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, ui_);
   ASSERT_NE(soft, nullptr);
   BgrFrame frame(8, 8, 0x204060);
   std::thread paint([&] {

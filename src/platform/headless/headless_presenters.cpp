@@ -52,7 +52,7 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
   bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
     if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
     frame_.Take(frame, area);
-    const Point size = OutputSize();
+    const Point size = screen_.clientSize ? screen_.clientSize() : Point{};
     SoftwarePaint now = paint;
     if (client_.width != size.x || client_.height != size.y) {
       client_ = XrgbPicture(size.x, size.y);
@@ -62,8 +62,6 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
     if (screen_.show) screen_.show(client_);
     return true;
   }
-
-  Point OutputSize() const override { return screen_.clientSize ? screen_.clientSize() : Point{}; }
 
  private:
   HeadlessScreen screen_;

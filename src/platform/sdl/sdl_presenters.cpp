@@ -53,6 +53,9 @@ struct GpuCore {
   GpuDraw draw;
   std::atomic<bool> lost{false};
   std::atomic<bool> renderQueued{false};
+  // The renderer's output size as last seen on the user-interface thread.
+  std::atomic<int> outputWidth{0};
+  std::atomic<int> outputHeight{0};
 
   static int WatchResets(void* self, SDL_Event* event) {
     if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET) {
@@ -65,10 +68,19 @@ struct GpuCore {
     if (renderer != nullptr) SDL_DelEventWatch(WatchResets, this);
   }
 
+  void NoteOutputSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    outputWidth = w;
+    outputHeight = h;
+  }
+
   bool Open(SDL_Window* window) {
+    if (window == nullptr) return false;
     windowId = SDL_GetWindowID(window);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) return false;
+    NoteOutputSize();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
         info.max_texture_height > 0) {
@@ -120,6 +132,7 @@ struct GpuCore {
       }
       shown = draw;
     }
+    NoteOutputSize();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (shown.drawPicture && texture != nullptr && !lost) {
@@ -199,13 +212,8 @@ class SdlGpuPresenter final : public GpuPresenter {
     return made;
   }
 
-  Point OutputSize() const override {
-    Point size;
-    RunOnUi(*ui_, [&] {
-      if (core_->renderer != nullptr) SDL_GetRendererOutputSize(core_->renderer, &size.x, &size.y);
-    });
-    return size;
-  }
+  Point OutputSize() const override { return {core_->outputWidth, core_->outputHeight}; }
+
 
  private:
   std::shared_ptr<GpuCore> core_;
@@ -214,8 +222,8 @@ class SdlGpuPresenter final : public GpuPresenter {
 
 // The window surface and a copy of the frame; the SDL objects are touched on the UI thread only.
 struct SurfaceCore {
-  SDL_Window* window = nullptr;
-  std::uint32_t windowId = 0;
+  NativeWindowSource nativeWindow;
+  std::uint32_t windowId = 0;  // of the window last painted
   SDL_Surface* lastSurface = nullptr;
   SDL_Renderer* overlayRenderer = nullptr;  // a software renderer over lastSurface
 
@@ -233,7 +241,9 @@ struct SurfaceCore {
 
   void Render() {
     paintQueued = false;
-    if (!WindowAlive(windowId)) return;
+    SDL_Window* window = nativeWindow();
+    if (window == nullptr) return;
+    windowId = SDL_GetWindowID(window);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
     std::lock_guard hold(mutex);
@@ -318,13 +328,6 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
     return true;
   }
 
-  Point OutputSize() const override {
-    Point size;
-    RunOnUi(*ui_, [&] {
-      if (WindowAlive(core_->windowId)) SDL_GetWindowSizeInPixels(core_->window, &size.x, &size.y);
-    });
-    return size;
-  }
 
  private:
   std::shared_ptr<SurfaceCore> core_;
@@ -333,28 +336,22 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
-std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window,
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
                                                     std::shared_ptr<UiThreadRunner> ui) {
-  if (window == nullptr || ui == nullptr) return nullptr;
+  if (!window || ui == nullptr) return nullptr;
   auto core = std::make_shared<GpuCore>();
   bool opened = false;
-  RunOnUi(*ui, [&] { opened = core->Open(window); });
+  RunOnUi(*ui, [&] { opened = core->Open(window()); });
   if (!opened) return nullptr;
   return std::make_unique<SdlGpuPresenter>(std::move(core), std::move(ui));
 }
 
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(SDL_Window* window,
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
                                                               std::shared_ptr<UiThreadRunner> ui) {
-  if (window == nullptr || ui == nullptr) return nullptr;
+  if (!window || ui == nullptr) return nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto core = std::make_shared<SurfaceCore>();
-  core->window = window;
-  bool opened = false;
-  RunOnUi(*ui, [&] {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    core->windowId = SDL_GetWindowID(window);
-    opened = SDL_GetWindowSurface(window) != nullptr;
-  });
-  if (!opened) return nullptr;
+  core->nativeWindow = std::move(window);
   return std::make_unique<SdlSoftwarePresenter>(std::move(core), std::move(ui));
 }
 

@@ -17,13 +17,16 @@
 
 namespace ruvo::platform {
 
+// The window, asked on the user-interface thread; null while there is none.
+using NativeWindowSource = std::function<SDL_Window*()>;
+
 // Null when the window cannot get an accelerated renderer.
-std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window,
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
                                                     std::shared_ptr<UiThreadRunner> ui);
 
-// Null when the window surface cannot be had. Sets SDL_FRAMEBUFFER_ACCELERATION to 0 first, so that
-// the surface is the window system's own and no renderer stands behind it.
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(SDL_Window* window,
+// Paints the window surface; never waits. Sets SDL_FRAMEBUFFER_ACCELERATION to 0, so that the
+// surface is the window system's own and no renderer stands behind it.
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
                                                               std::shared_ptr<UiThreadRunner> ui);
 
 // Drawn over every presented picture, just before it is shown, on the user-interface thread (the
