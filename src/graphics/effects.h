@@ -66,4 +66,11 @@ extern std::atomic<std::int32_t> runningEffectCount;
 // Set by the compositor when a transition blit reports the new picture complete.
 extern std::atomic<std::uint8_t> screenEffectComplete;
 
+// A full-screen transition runs.
+bool IsScreenEffectRunning();
+// Running program effects (ProgEFON) of all processes.
+std::int32_t ProgEffectOnCount();
+// Clears a process's effect counter and stop flag.
+void ClearProcessEffects(std::uint16_t process);
+
 }  // namespace ruvo

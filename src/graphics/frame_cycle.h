@@ -39,4 +39,7 @@ constexpr std::uint32_t kArmedWorkerWaitMs = 100;
 void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
                       std::atomic<std::uint32_t>& averageFrameMs);
 
+// A committed picture waits for the paint thread.
+bool IsDrawPending();
+
 }  // namespace ruvo

@@ -9,6 +9,7 @@
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"
+#include "shell/resource_files.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
 #include "shell/shared_flags.h"
@@ -157,6 +158,7 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
                      const std::vector<std::string>& args) {
   if (!TakeEngineLocks()) return 0;
   gameFolder = folder;
+  resourceArchives.SetGameFolder(gameFolder);
   if (!LoadSystemConfig(gameFolder)) {
     window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
                           MessageBoxButtons::Ok, MessageBoxAnswer::Ok);

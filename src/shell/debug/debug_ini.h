@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace ruvo {
 
 // The program-wide debug flag; every debug feature tests it.
 extern std::atomic<bool> debugMode;
+
+// The Seen process 0 starts in: 0 unless the debug ini or the command line sets it.
+extern std::atomic<std::uint16_t> debugStartSeen;
 
 // Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be
 // given).

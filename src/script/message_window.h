@@ -1,0 +1,18 @@
+// The message window, the name plate and the choice objects.
+#pragma once
+
+namespace ruvo {
+
+struct ScriptVm;
+
+// The message-window, name-plate and choice objects from the current templates, and the choice
+// capacity.
+void SetUpMessageWindowObjects(ScriptVm& vm);
+// The renderer roles, the canvases and the message defaults from the configuration.
+void SetUpMessageText(ScriptVm& vm);
+// The configured page-change and per-glyph fade switches, applied to the text renderers.
+void ApplyTextFadeSettings(ScriptVm& vm);
+// Releases the pictures of the message-window and choice templates.
+void ReleaseTemplatePictures(ScriptVm& vm);
+
+}  // namespace ruvo
