@@ -268,6 +268,8 @@ void FrameTickThread() {
   }
 }
 
+bool IsDrawPending() { return TestFrameFlags(displayManager, flag::kDrawPending); }
+
 bool RequestFrameForWorkers(DisplayManager& m) {
   CountedLockHold hold(drawLock);
   const std::uint32_t flags = m.frameFlags.load();
