@@ -187,6 +187,28 @@ TEST_F(FrameCycle, ASecondSnapshotTransitionStartsFromTheFirstOnesEndPicture) {
   EXPECT_EQ(testing::PixelOf(*m_.workSurface, 5, 5), kBlue);
 }
 
+TEST_F(FrameCycle, ALinkedGroupAppearsTogetherThroughItsHeadsEffect) {
+  Load(1, {0, 0, 16, 16}, kRed);
+  Load(2, {16, 0, 32, 16}, kBlue);
+  m_.objArray[2].groupLinked = 1;
+  DisplayObject& head = m_.objArray[1];
+  head.effect.kind = EF_KIND_ALPHA;
+  head.effect.progress = 0;
+  head.effect.runningEffects = 1;
+  Disp();
+  ASSERT_TRUE(Compose());
+  EXPECT_EQ(At(0, 0), kBlack);
+  EXPECT_EQ(At(31, 15), kBlack);
+
+  head.effect.progress = 255;
+  head.dirty = 1;
+  SetFrameFlags(m_, frame_flag::kFrameRequested);
+  ASSERT_TRUE(Compose());
+  EXPECT_EQ(At(0, 0), kRed);
+  EXPECT_EQ(At(31, 15), kBlue);
+  EXPECT_FALSE(m_.objArray[2].groupLinked) << "a complete group effect dissolves the group";
+}
+
 TEST_F(FrameCycle, AnArmedWorkerThatNeverStartsDoesNotStopDrawing) {
   Load(0, {0, 0, 16, 16}, kRed);
   armedWorkerCount = 1;
