@@ -202,21 +202,17 @@ void ComposeTransition(benchmark::State& state, int w, int h) {
   s.manager.transitionKind = kNoTransition;
 }
 
-void PixmanScene32(benchmark::State& state, int w, int h) {
+// pixman on the same layers, on its 32-bit formats or on the frame's 24-bit layout.
+void Pixman(benchmark::State& state, int w, int h, bool transition, bool wide) {
   Scene& s = SceneOf(w, h);
-  for (auto _ : state) s.PixmanScene(s.dest32, s.sources32);
-}
-void PixmanScene24(benchmark::State& state, int w, int h) {
-  Scene& s = SceneOf(w, h);
-  for (auto _ : state) s.PixmanScene(s.dest24, s.sources24);
-}
-void PixmanTransition32(benchmark::State& state, int w, int h) {
-  Scene& s = SceneOf(w, h);
-  for (auto _ : state) s.PixmanTransition(s.dest32, s.sources32);
-}
-void PixmanTransition24(benchmark::State& state, int w, int h) {
-  Scene& s = SceneOf(w, h);
-  for (auto _ : state) s.PixmanTransition(s.dest24, s.sources24);
+  pixman_image_t* dest = wide ? s.dest32 : s.dest24;
+  const std::vector<pixman_image_t*>& sources = wide ? s.sources32 : s.sources24;
+  for (auto _ : state) {
+    if (transition)
+      s.PixmanTransition(dest, sources);
+    else
+      s.PixmanScene(dest, sources);
+  }
 }
 
 }  // namespace
@@ -227,23 +223,17 @@ int main(int argc, char** argv) {
   std::vector<RatioPair> pairs;
   for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    const struct {
-      const char* name;
-      void (*run)(benchmark::State&, int, int);
-    } runs[] = {{"ComposeFrame/scene/", ComposeScene},
-                {"pixman32/scene/", PixmanScene32},
-                {"pixman24/scene/", PixmanScene24},
-                {"ComposeFrame/transition/", ComposeTransition},
-                {"pixman32/transition/", PixmanTransition32},
-                {"pixman24/transition/", PixmanTransition24}};
-    for (const auto& run : runs) {
-      benchmark::RegisterBenchmark((run.name + size).c_str(), run.run, w, h)
+    for (const bool transition : {false, true}) {
+      const std::string kind = transition ? "transition/" : "scene/";
+      const std::string measured = "ComposeFrame/" + kind + size;
+      benchmark::RegisterBenchmark(measured.c_str(), transition ? ComposeTransition : ComposeScene,
+                                   w, h)
           ->Unit(benchmark::kMillisecond);
-    }
-    for (const char* kind : {"scene/", "transition/"}) {
-      for (const char* reference : {"pixman32/", "pixman24/"}) {
-        pairs.push_back(
-            {std::string("ComposeFrame/") + kind + size, reference + std::string(kind) + size});
+      for (const bool wide : {true, false}) {
+        const std::string reference = (wide ? "pixman32/" : "pixman24/") + kind + size;
+        benchmark::RegisterBenchmark(reference.c_str(), Pixman, w, h, transition, wide)
+            ->Unit(benchmark::kMillisecond);
+        pairs.push_back({measured, reference});
       }
     }
   }

@@ -33,6 +33,14 @@ bool RunOnUi(UiThreadRunner& ui, const std::function<void()>& call) {
   return ui.CallOnUiThread(call);
 }
 
+// Runs `call` at once on the user-interface thread; from elsewhere hands it there without waiting.
+void RunOrPost(UiThreadRunner& ui, std::function<void()> call) {
+  if (ui.OnUiThread())
+    call();
+  else
+    ui.PostToUi(std::move(call));
+}
+
 SDL_Rect ToSdl(const Rect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
 
 // Whether the window the presenter was made for still exists: SDL destroys a window's renderer and
@@ -151,11 +159,7 @@ class SdlGpuPresenter final : public GpuPresenter {
       : core_(std::move(core)), ui_(std::move(ui)) {}
 
   ~SdlGpuPresenter() override {
-    std::shared_ptr<GpuCore> core = core_;
-    if (ui_->OnUiThread())
-      core->Close();
-    else
-      ui_->PostToUi([core] { core->Close(); });
+    RunOrPost(*ui_, [core = core_] { core->Close(); });
   }
 
   int MaxTextureSize() const override { return core_->maxTextureSize; }
@@ -190,12 +194,8 @@ class SdlGpuPresenter final : public GpuPresenter {
       std::lock_guard hold(core_->mutex);
       core_->draw = draw;
     }
-    if (ui_->OnUiThread()) {
-      core_->Render();
-    } else if (!core_->renderQueued.exchange(true)) {
-      std::shared_ptr<GpuCore> core = core_;
-      ui_->PostToUi([core] { core->Render(); });
-    }
+    // One picture waits for the user-interface thread at a time; it shows the latest draw.
+    if (!core_->renderQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
     return !core_->lost;
   }
 
@@ -213,7 +213,6 @@ class SdlGpuPresenter final : public GpuPresenter {
   }
 
   Point OutputSize() const override { return {core_->outputWidth, core_->outputHeight}; }
-
 
  private:
   std::shared_ptr<GpuCore> core_;
@@ -304,11 +303,7 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
       : core_(std::move(core)), ui_(std::move(ui)) {}
 
   ~SdlSoftwarePresenter() override {
-    std::shared_ptr<SurfaceCore> core = core_;
-    if (ui_->OnUiThread())
-      core->Close();
-    else
-      ui_->PostToUi([core] { core->Close(); });
+    RunOrPost(*ui_, [core = core_] { core->Close(); });
   }
 
   bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
@@ -319,15 +314,9 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
       core_->paint = paint;
       core_->pendingClip = UniteRects(core_->pendingClip, paint.clip);
     }
-    if (ui_->OnUiThread()) {
-      core_->Render();
-    } else if (!core_->paintQueued.exchange(true)) {
-      std::shared_ptr<SurfaceCore> core = core_;
-      ui_->PostToUi([core] { core->Render(); });
-    }
+    if (!core_->paintQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
     return true;
   }
-
 
  private:
   std::shared_ptr<SurfaceCore> core_;
