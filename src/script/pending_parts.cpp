@@ -13,7 +13,6 @@
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
 #include "script/process_commands.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
@@ -56,7 +55,5 @@ void RequestShowCursor() {}
 void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
 void CopyMessageReportToClipboard() {}
-void WriteTraceLog(bool, std::uint16_t) {}
-void StoreErrorText(std::string_view) {}
 
 }  // namespace ruvo
