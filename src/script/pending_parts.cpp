@@ -22,6 +22,7 @@ namespace ruvo {
 // graphics
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
+std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
