@@ -24,6 +24,7 @@
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/debug/debug_windows.h"
+#include "shell/debug/trace_log.h"
 #include "shell/entry.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"
@@ -53,7 +54,8 @@ bool InputMayChange(const ScriptVm& vm) {
 
 // Advances every held key by at most one step: 1 -> 2 -> 3 -> 4 (repeating) and back to 0 when up.
 void AdvanceKeyStates() {
-  const std::uint32_t now = static_cast<std::uint32_t>(ReadScaledClock(effectClock));
+  const auto now =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadScaledClock(effectClock)));
   const std::int32_t level = gameSpeedLevel;
   const std::uint32_t delay =
       level >= 1 ? static_cast<std::uint32_t>(level + 1) * kKeyRepeatDelayMs : kKeyRepeatDelayMs;
@@ -91,16 +93,6 @@ void UpdateInput(ScriptVm& vm) {
     RunButtonScripts(vm, 1);
   }
   vm.lastRunProc = vm.currentProc;
-}
-
-void ClearKeysAndDecide() {
-  for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
-    keyDown[k] = 0;
-    keyState[k] = 0;
-  }
-  decideInput = 0;
-  decideByMouse = 0;
-  decideByKey = 0;
 }
 
 void JumpTo(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
@@ -175,7 +167,7 @@ void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
     vm.halted = true;
     return;
   }
-  ClearKeysAndDecide();
+  ClearKeyAndDecideTables();
   RestartProcessClocks(slot);
 }
 

@@ -72,6 +72,13 @@ struct DecodedOperand {
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope);
 
+// The variable kinds come in threes, one tag per array: DI DG DT, or SI SG ST.
+bool IsKindOf(std::uint8_t tag, std::uint8_t firstTag) { return tag >= firstTag && tag < firstTag + 3; }
+VarArray ArrayOfKind(std::uint8_t tag, std::uint8_t firstTag) {
+  const bool strings = firstTag == operand_kind::kStrVar || firstTag == operand_kind::kStrVarAt;
+  return static_cast<VarArray>(tag - firstTag + (strings ? static_cast<int>(VarArray::SI) : 0));
+}
+
 // Reads a literal's scrambled bytes up to the terminator, keeping what fits a string buffer.
 std::string ReadLiteral(CodeCursor& code) {
   std::string text;
@@ -100,13 +107,15 @@ DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
   } else if (tag == operand_kind::kString) {
     op.cls = OperandClass::Literal;
     op.literal = ReadLiteral(code);
-  } else if ((tag >= 1 && tag <= 3) || (tag >= 9 && tag <= 11)) {
-    op.cls = tag <= 3 ? OperandClass::IntVar : OperandClass::StrVar;
-    op.ref = {static_cast<VarArray>(tag <= 3 ? tag - 1 : tag - 6), code.U32()};
+  } else if (IsKindOf(tag, operand_kind::kIntVar) || IsKindOf(tag, operand_kind::kStrVar)) {
+    const bool isInt = IsKindOf(tag, operand_kind::kIntVar);
+    op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
+    op.ref = {ArrayOfKind(tag, isInt ? operand_kind::kIntVar : operand_kind::kStrVar), code.U32()};
     op.direct = true;
-  } else if ((tag >= 5 && tag <= 7) || (tag >= 13 && tag <= 15)) {
-    op.cls = tag <= 7 ? OperandClass::IntVar : OperandClass::StrVar;
-    op.ref.array = static_cast<VarArray>(tag <= 7 ? tag - 5 : tag - 10);
+  } else if (IsKindOf(tag, operand_kind::kIntVarAt) || IsKindOf(tag, operand_kind::kStrVarAt)) {
+    const bool isInt = IsKindOf(tag, operand_kind::kIntVarAt);
+    op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
+    op.ref.array = ArrayOfKind(tag, isInt ? operand_kind::kIntVarAt : operand_kind::kStrVarAt);
     FetchScope inner(vm);
     op.ref.index = static_cast<std::uint32_t>(FetchIntAt(vm, inner));
     if (vm.halted) op.cls = OperandClass::Invalid;

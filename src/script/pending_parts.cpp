@@ -2,7 +2,6 @@
 // built. Each entry goes when its module lands; until then the script VM runs without it.
 #include "graphics/effects.h"
 #include "graphics/font_slots.h"
-#include "graphics/frame_cycle.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
@@ -12,22 +11,16 @@
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
-#include "shell/input_state.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
 
 namespace ruvo {
 
 // graphics
-bool IsDrawPending() { return false; }
-std::atomic<bool> frameRequested{false};
-std::atomic<bool> drawChangePending{false};
-void WaitFrameTaken() {}
-std::atomic<std::int32_t> runningEffectCount{0};
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
+std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
@@ -55,23 +48,11 @@ std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
 std::atomic<std::uint8_t> loadInputLock{0};
 
 // shell
-KeyTable keyDown{};
-KeyTable keyState{};
-std::atomic<std::uint8_t> decideInput{0};
-std::atomic<std::uint8_t> decideByMouse{0};
-std::atomic<std::uint8_t> decideByKey{0};
-std::atomic<std::uint8_t> decideHoldState{0};
-std::atomic<std::uint8_t> skipActive{0};
-std::atomic<std::uint8_t> skipOn{0};
-std::atomic<std::uint8_t> skipOnCompanion{0};
-std::atomic<std::uint8_t> skipKeyLatch{0};
 void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
 void RequestShowCursor() {}
 void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
 void RefreshDebugInfoWindows() {}
 void CopyMessageReportToClipboard() {}
-void WriteTraceLog(bool, std::uint16_t) {}
-void StoreErrorText(std::string_view) {}
 
 }  // namespace ruvo

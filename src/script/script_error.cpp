@@ -8,6 +8,7 @@
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/debug/debug_windows.h"
+#include "shell/debug/trace_log.h"
 #include "shell/entry.h"
 #include "shell/input_state.h"
 #include "shell/shutdown.h"
@@ -19,13 +20,7 @@ namespace {
 
 // An error stops skipping and forgets every key and decide that was pending.
 void ClearInputAfterError() {
-  for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
-    keyDown[k] = 0;
-    keyState[k] = 0;
-  }
-  decideInput = 0;
-  decideByMouse = 0;
-  decideByKey = 0;
+  ClearKeyAndDecideTables();
   skipActive = 0;
   skipOn = 0;
   skipOnCompanion = 0;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "graphics/display_manager.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/time.h"
@@ -58,7 +59,10 @@ bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
 }
 
 // After a drawing command the process keeps running until its picture is committed.
-bool DrawingUncommitted() { return (IsDrawPending() && !frameRequested) || drawChangePending; }
+bool DrawingUncommitted() {
+  return (IsDrawPending() && !TestFrameFlags(displayManager, frame_flag::kFrameRequested)) ||
+         drawChangePending != 0;
+}
 
 // Process 0 is about to execute a call that blocks for long while sub-processes live.
 bool MainCallMayBlock(const ScriptVm& vm) {

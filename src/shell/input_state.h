@@ -25,4 +25,7 @@ extern std::atomic<std::uint8_t> skipOn;
 extern std::atomic<std::uint8_t> skipOnCompanion;
 extern std::atomic<std::uint8_t> skipKeyLatch;
 
+// Forgets every key state of keys 1..145 and the pending decide.
+void ClearKeyAndDecideTables();
+
 }  // namespace ruvo

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/frame_cycle.h"
+#include "graphics/display_manager.h"
 #include "script/scheduling_fixture.h"
 #include "shell/shared_flags.h"
 
@@ -120,7 +120,7 @@ TEST_F(ProcessCommandsTest, GetProcOrgDataReadsTheButtonsValueAndRunsOnToTheComm
   EXPECT_EQ(DI(1), 42);
   EXPECT_EQ(DI(2), 1);
   EXPECT_EQ(DI(3), 0);
-  EXPECT_FALSE(drawChangePending);
+  EXPECT_EQ(drawChangePending, 0);
 }
 
 TEST_F(ProcessCommandsTest, LockProcStopsAProcessAndItsCountersUntilUnlocked) {

@@ -1,6 +1,6 @@
 #include "script/scheduling_fixture.h"
 
-#include "graphics/frame_cycle.h"
+#include "graphics/display_manager.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/operands.h"
@@ -21,10 +21,10 @@ constexpr std::uint16_t kOpcodeShowObj = 0x0D02;
 void MarkDrawingChange(ScriptVm& vm) {
   FetchInt(vm);
   FetchInt(vm);
-  drawChangePending = true;
+  drawChangePending = 1;
 }
 
-void CommitDrawing(ScriptVm&) { drawChangePending = false; }
+void CommitDrawing(ScriptVm&) { drawChangePending = 0; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ SchedulingFixture::~SchedulingFixture() {
   mainProcWaiting = false;
   mainProcWaitOnce = false;
   mainDispWaiting = false;
-  drawChangePending = false;
+  drawChangePending = 0;
   systemCallDepth = 0;
   gameEndMode = 0;
   pendingInterrupt = 0;

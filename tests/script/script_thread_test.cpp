@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/frame_cycle.h"
+#include "graphics/display_manager.h"
 #include "platform/time.h"
 #include "script/command_registry.h"
 #include "script/command_table.h"
@@ -75,7 +75,7 @@ TEST_P(UncommittedDrawing, EndsWhenTheProcessCannotGoOn) {
   AddSeen(2, GetParam().script);
   LoadScript("SubProc 1, 2\nNOP\nNOP");
   Pass(1);
-  EXPECT_TRUE(drawChangePending);
+  EXPECT_NE(drawChangePending, 0);
   EXPECT_EQ(vm.halted, GetParam().halts);
   EXPECT_EQ(vm.slots[1].frame == nullptr, !GetParam().halts);
 }

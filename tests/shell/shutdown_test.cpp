@@ -48,18 +48,20 @@ struct CloseCase {
 };
 
 const std::vector<CloseCase> kCloseCases = {
-    {.name = "the player's close goes to the exit script", .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 1},
-    {.name = "or to the built-in question", .builtInPrompt = true, .pendingAfter = SYSREQ_EXIT_PROMPT,
+    {.name = "the player's close goes to the exit script",
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 1},
+    {.name = "or to the built-in question", .builtInPrompt = true,
+     .pendingAfter = SYSREQ_EXIT_PROMPT, .gameEndModeAfter = 1},
+    {.name = "a minimised window comes back for it", .minimized = true,
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 1},
+    {.name = "a reason already given stays", .gameEndModeBefore = 2,
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 2},
+    {.name = "while DispWait waits the mailbox is left alone", .dispWaiting = true,
      .gameEndModeAfter = 1},
-    {.name = "a minimised window comes back for it", .minimized = true, .pendingAfter = SYSREQ_EXIT_SCRIPT,
-     .gameEndModeAfter = 1},
-    {.name = "a reason already given stays", .gameEndModeBefore = 2, .pendingAfter = SYSREQ_EXIT_SCRIPT,
-     .gameEndModeAfter = 2},
-    {.name = "while DispWait waits the mailbox is left alone", .dispWaiting = true, .gameEndModeAfter = 1},
-    {.name = "a second close while the request is pending", .pending = SYSREQ_EXIT_SCRIPT, .destroyed = true,
-     .pendingAfter = SYSREQ_EXIT_SCRIPT},
-    {.name = "a forced exit while the question is pending", .exitMode = kExitForced, .pending = SYSREQ_EXIT_PROMPT,
-     .destroyed = true, .pendingAfter = SYSREQ_EXIT_PROMPT},
+    {.name = "a second close while the request is pending", .pending = SYSREQ_EXIT_SCRIPT,
+     .destroyed = true, .pendingAfter = SYSREQ_EXIT_SCRIPT},
+    {.name = "a forced exit while the question is pending", .exitMode = kExitForced,
+     .pending = SYSREQ_EXIT_PROMPT, .destroyed = true, .pendingAfter = SYSREQ_EXIT_PROMPT},
     {.name = "the script's GameEnd", .exitMode = kExitByGameEnd, .destroyed = true},
     {.name = "any other exit mode acts as GameEnd", .exitMode = 2, .destroyed = true},
     {.name = "an abandoned start", .quitAtStart = true, .destroyed = true},
@@ -116,7 +118,8 @@ TEST(CloseWait, AWorkerWaitingOnTheUserInterfaceThreadIsServedAndCountedOut) {
 TEST(CloseWait, AWorkerThatDoesNotEndIsGivenUpOnAfterTheWaitWithTheWindowRetitled) {
   ResetShutdownState();
   std::vector<std::string> log;
-  const auto window = platform::CreateHeadlessWindowSystem({}, [&](std::string_view line) { log.emplace_back(line); });
+  const auto window = platform::CreateHeadlessWindowSystem(
+      {}, [&](std::string_view line) { log.emplace_back(line); });
   ASSERT_TRUE(window->CreateMainWindow("game", 64, 48, 0));
   std::atomic<bool> release = false;
   std::atomic<bool> started = false;

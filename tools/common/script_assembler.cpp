@@ -138,8 +138,9 @@ class ScenarioAssembler {
         AddError(line_, error.what());
       }
     }
-    for (const Block& block : blocks_)
+    for (const Block& block : blocks_) {
       AddError(block.line, BlockName(block.opcode) + " is not closed");
+    }
     ResolveFixups();
     std::optional<ScenarioParts> parts = BuildParts();
     std::stable_sort(errors_.begin(), errors_.end(),

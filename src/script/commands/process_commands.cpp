@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
@@ -69,7 +70,7 @@ void ReleaseProcToNo(ScriptVm& vm) {
   ScriptFrame* frame = vm.slots[process].frame.get();
   if (frame == nullptr) return;
   if (frame->dispWaitActive != 0) {
-    WaitFrameTaken();
+    WaitFrameTaken(displayManager);
     frame->dispWaitActive = 0;
     mainDispWaiting = false;
   }
@@ -81,7 +82,7 @@ void GetProcOrgData(ScriptVm& vm) {
   std::int32_t& cell = FetchIntRef(vm);
   {
     CountedLockHold hold(drawLock);
-    drawChangePending = true;
+    drawChangePending = 1;
   }
   cell = CurrentFrame(vm).procOrgData;
 }
