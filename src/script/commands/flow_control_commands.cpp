@@ -62,29 +62,30 @@ void While(ScriptVm& vm) {
   if (holds == 0) GoToTarget(CurrentFrame(vm), target);
 }
 
+// Leaves the blocks it stands in for the target; no else{ may follow from them.
+void JumpOutOfBlocks(ScriptVm& vm, std::uint32_t target) {
+  ScriptFrame& frame = CurrentFrame(vm);
+  GoToTarget(frame, target);
+  frame.elsePending = 0;
+}
+
 void Break(ScriptVm& vm) {
   const std::uint32_t loopStart = FetchRawU32(vm);
   const std::uint32_t target = FetchRawU32(vm);
   TraceOffset(loopStart);
-  ScriptFrame& frame = CurrentFrame(vm);
-  GoToTarget(frame, target);
-  frame.elsePending = 0;
+  JumpOutOfBlocks(vm, target);
 }
 
 void Continue(ScriptVm& vm) {
   const std::uint32_t target = FetchRawU32(vm);
   TraceOffset(target);
-  ScriptFrame& frame = CurrentFrame(vm);
-  GoToTarget(frame, target);
-  frame.elsePending = 0;
+  JumpOutOfBlocks(vm, target);
 }
 
 void Goto(ScriptVm& vm) {
   const std::uint32_t target = FetchLabelTarget(vm);
   if (vm.halted) return;
-  ScriptFrame& frame = CurrentFrame(vm);
-  GoToTarget(frame, target);
-  frame.elsePending = 0;
+  JumpOutOfBlocks(vm, target);
   EndMainWait(vm);
 }
 
