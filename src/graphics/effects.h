@@ -70,6 +70,8 @@ extern std::atomic<std::uint8_t> screenEffectComplete;
 bool IsScreenEffectRunning();
 // Running program effects (ProgEFON) of all processes.
 std::int32_t ProgEffectOnCount();
+// Running workers and ProgEFON count of one process (procEffectCount).
+std::int32_t ProcEffectCount(std::uint16_t process);
 // Clears a process's effect counter and stop flag.
 void ClearProcessEffects(std::uint16_t process);
 

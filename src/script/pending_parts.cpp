@@ -13,7 +13,6 @@
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
 #include "script/process_commands.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
@@ -23,6 +22,7 @@ namespace ruvo {
 // graphics
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
+std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
@@ -56,7 +56,5 @@ void RequestShowCursor() {}
 void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
 void CopyMessageReportToClipboard() {}
-void WriteTraceLog(bool, std::uint16_t) {}
-void StoreErrorText(std::string_view) {}
 
 }  // namespace ruvo
