@@ -124,6 +124,9 @@ void SystemMenuOverlay::Open(const std::vector<MenuItem>& items, Point clientSiz
   io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
   open_ = true;
   focusOnNextFrame_ = true;
+  // A new window that sizes itself to its items is measured in its first frame and drawn from the
+  // second.
+  RunFrame(items, clientSize);
   RunFrame(items, clientSize);
 }
 
