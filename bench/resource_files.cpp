@@ -6,19 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/game_file_writers.h"
+#include "../tests/support/game_files.h"
 #include "../tests/support/temp_folder.h"
+#include "common/archive_writer.h"
+#include "common/scenario_file_writer.h"
 #include "script/seen_file.h"
 #include "shell/resource_files.h"
 
 namespace ruvo {
 namespace {
 
-using testing::ArchiveFile;
+using namespace ruvo::tools;
+
 using testing::FileBytes;
-using testing::MakeArchive;
 using testing::TempFolder;
-using testing::WriteFile;
+using testing::WriteBytes;
+using tools::ArchiveMember;
+using tools::EncodeArchive;
 
 constexpr int kArchiveCount = 8;
 constexpr int kEntriesPerArchive = 20'000;
@@ -32,10 +36,10 @@ std::string EntryName(int archive, int entry) {
 void BM_ResolveResourceFileInEightArchives(benchmark::State& state) {
   TempFolder game;
   for (int a = 0; a < kArchiveCount; ++a) {
-    std::vector<ArchiveFile> files;
+    std::vector<ArchiveMember> files;
     files.reserve(kEntriesPerArchive);
     for (int e = 0; e < kEntriesPerArchive; ++e) files.push_back({EntryName(a, e), {1}});
-    WriteFile(game / ("cg" + std::to_string(a) + ".dat"), MakeArchive(files));
+    WriteBytes(game / ("cg" + std::to_string(a) + ".dat"), EncodeArchive(files));
   }
   std::vector<std::string> names;
   for (int i = 0; i < 4096; ++i) names.push_back(EntryName(i % kArchiveCount, (i * 7919) % kEntriesPerArchive));
@@ -49,13 +53,23 @@ void BM_ResolveResourceFileInEightArchives(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveResourceFileInEightArchives)->Unit(benchmark::kMicrosecond);
 
+// A scenario file of about `size` bytes for the key code "KEY" of a game with an empty game id.
 FileBytes ScenarioOfSize(std::size_t size) {
-  testing::Scenario scenario;
-  scenario.labels = {{"start", 0}, {"end", 100}};
-  scenario.code = FileBytes(size - 64, 0);
-  scenario.pageCount = 200;
-  scenario.choiceCount = 20;
-  return testing::MakeScenario(scenario);
+  ScenarioParts parts;
+  parts.keyCode = "KEY";
+  parts.labels = {{"start", 0}, {"end", 100}};
+  parts.code = FileBytes(size - 64, 0);
+  parts.pageCount = 200;
+  parts.choiceCount = 20;
+  return BuildScenarioFile(parts);
+}
+
+// The key code "KEY" as the start-up adjustment leaves it for an empty game id.
+std::string AdjustedKey() {
+  SystemConfig config{};
+  std::copy_n("KEY", 4, config.seenKeyCode);
+  AdjustSeenKeyCode(config);
+  return config.seenKeyCode;
 }
 
 std::string SeenName(int n) {
@@ -68,13 +82,13 @@ std::string SeenName(int n) {
 class ScenarioGame {
  public:
   ScenarioGame() {
-    std::vector<ArchiveFile> files;
+    std::vector<ArchiveMember> files;
     for (int n = 0; n < kScenarioCount; ++n) {
       FileBytes bytes = ScenarioOfSize(kScenarioSize);
-      WriteFile(game / "seen" / SeenName(n), bytes);
+      WriteBytes(game / "seen" / SeenName(n), bytes);
       files.push_back({SeenName(n), std::move(bytes)});
     }
-    WriteFile(game / "seen.dat", MakeArchive(files));
+    WriteBytes(game / "seen.dat", EncodeArchive(files));
   }
   TempFolder game;
 };
@@ -110,9 +124,12 @@ BENCHMARK(BM_PlainReadsOfTheLooseFiles)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLooseScenarioFiles(benchmark::State& state) {
   ScenarioGame& game = SharedScenarioGame();
+  const std::string key = AdjustedKey();
   for (auto _ : state) {
     ResourceArchives archives(game.game.path());
-    benchmark::DoNotOptimize(LoadScenarioFiles(archives, "seen", false, "KEY", [](const std::string&) {}));
+    const LoadedScenarios loaded =
+        LoadScenarioFiles(archives, "seen", false, key, [](const std::string&) {});
+    if (!loaded.ok || loaded.seenFiles.size() != kScenarioCount) state.SkipWithError("not loaded");
   }
 }
 BENCHMARK(BM_LoadLooseScenarioFiles)->Unit(benchmark::kMillisecond);
@@ -126,9 +143,12 @@ BENCHMARK(BM_PlainReadOfTheArchive)->Unit(benchmark::kMillisecond);
 
 void BM_LoadScenarioFilesFromTheArchive(benchmark::State& state) {
   ScenarioGame& game = SharedScenarioGame();
+  const std::string key = AdjustedKey();
   for (auto _ : state) {
     ResourceArchives archives(game.game.path());
-    benchmark::DoNotOptimize(LoadScenarioFiles(archives, "seen", true, "KEY", [](const std::string&) {}));
+    const LoadedScenarios loaded =
+        LoadScenarioFiles(archives, "seen", true, key, [](const std::string&) {});
+    if (!loaded.ok || loaded.seenFiles.size() != kScenarioCount) state.SkipWithError("not loaded");
   }
 }
 BENCHMARK(BM_LoadScenarioFilesFromTheArchive)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,31 @@
-# Builds the sample game into build/demo with the authoring tools.
+# Builds the sample game into build/demo with the authoring tools: system.dat from system.txt, the
+# scenario files from scenario/seen????.txt, the pictures drawn by draw_pictures.sh, a sox-made song.
 set(RUVO_DEMO_SOURCE ${CMAKE_CURRENT_LIST_DIR})
 set(RUVO_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
-# Scratch folder for the drawn pictures and sounds before they are converted into the game's formats.
+# Scratch folder for the drawn PNG pictures before they are converted into the game's format.
 set(RUVO_DEMO_ASSETS ${CMAKE_BINARY_DIR}/demo-assets)
-# The key code and game id of the demo's configuration; every scenario file carries the key.
-set(RUVO_DEMO_KEY_CODE "RUVODEMO")
-set(RUVO_DEMO_GAME_ID "ruvo-demo")
 
+# draw_pictures.sh needs ImageMagick.
 find_program(RUVO_CONVERT convert REQUIRED)
 find_program(RUVO_SOX sox REQUIRED)
 
+# The configuration's key code and game id enter every scenario file's key field.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RUVO_DEMO_SOURCE}/system.txt)
+foreach(field seenKeyCode gameId)
+  file(STRINGS ${RUVO_DEMO_SOURCE}/system.txt line REGEX "^${field} *= *\"[^\"]*\"")
+  string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" RUVO_DEMO_${field} "${line}")
+endforeach()
+
 set(RUVO_DEMO_OUTPUTS "")
+
+set(out ${RUVO_DEMO_DIR}/system.dat)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}
+  COMMAND ruvo-mkconfig ${RUVO_DEMO_SOURCE}/system.txt ${out}
+  DEPENDS ruvo-mkconfig ${RUVO_DEMO_SOURCE}/system.txt
+  COMMENT "Writing the demo configuration"
+  VERBATIM)
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
 
 file(GLOB RUVO_DEMO_SCENES CONFIGURE_DEPENDS ${RUVO_DEMO_SOURCE}/scenario/seen*.txt)
 foreach(scene ${RUVO_DEMO_SCENES})
@@ -18,28 +33,44 @@ foreach(scene ${RUVO_DEMO_SCENES})
   set(out ${RUVO_DEMO_DIR}/seen/${name}.sdt)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/seen
-    COMMAND ruvo-asm --key ${RUVO_DEMO_KEY_CODE} --game-id ${RUVO_DEMO_GAME_ID} --codepage 932 -o ${out} ${scene}
-    DEPENDS ruvo-asm ${scene}
+    COMMAND ruvo-asm --key ${RUVO_DEMO_seenKeyCode} --game-id ${RUVO_DEMO_gameId} --codepage 932
+            -o ${out} ${scene}
+    DEPENDS ruvo-asm ${scene} ${RUVO_DEMO_SOURCE}/system.txt
     COMMENT "Assembling ${name}"
     VERBATIM)
   list(APPEND RUVO_DEMO_OUTPUTS ${out})
 endforeach()
 
-set(RUVO_DEMO_PICTURES ${RUVO_DEMO_ASSETS}/bg_sky.png ${RUVO_DEMO_ASSETS}/chara_aoi.png)
-add_custom_command(OUTPUT ${RUVO_DEMO_PICTURES}
+# Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
+set(RUVO_DEMO_PICTURES bg_sky chara_aoi msg_frame msg_plate sel_frame sel_frame_on)
+set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
+set(drawn "")
+foreach(picture ${RUVO_DEMO_PICTURES})
+  list(APPEND drawn ${RUVO_DEMO_ASSETS}/${picture}.png)
+endforeach()
+add_custom_command(OUTPUT ${drawn}
   COMMAND ${RUVO_DEMO_SOURCE}/draw_pictures.sh ${RUVO_DEMO_ASSETS}
   DEPENDS ${RUVO_DEMO_SOURCE}/draw_pictures.sh
   COMMENT "Drawing the demo pictures"
   VERBATIM)
-list(APPEND RUVO_DEMO_OUTPUTS ${RUVO_DEMO_PICTURES})
+foreach(picture ${RUVO_DEMO_PICTURES})
+  set(out ${RUVO_DEMO_DIR}/cg/${picture}.cg)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/cg
+    COMMAND ruvo-mkcg ${RUVO_DEMO_PICTURE_OPTIONS_${picture}} ${RUVO_DEMO_ASSETS}/${picture}.png ${out}
+    DEPENDS ruvo-mkcg ${RUVO_DEMO_ASSETS}/${picture}.png
+    VERBATIM)
+  list(APPEND RUVO_DEMO_OUTPUTS ${out})
+endforeach()
 
-# Music: a short major-chord loop.
-set(RUVO_DEMO_BGM ${RUVO_DEMO_DIR}/bgm/bgm01.ogg)
-add_custom_command(OUTPUT ${RUVO_DEMO_BGM}
+# Music: a short major chord.
+set(out ${RUVO_DEMO_DIR}/bgm/bgm01.ogg)
+add_custom_command(OUTPUT ${out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/bgm
-  COMMAND ${RUVO_SOX} -q -n -r 44100 ${RUVO_DEMO_BGM} synth 3 sine 262 sine 330 sine 392 remix 1,2,3 1,2,3 fade 0.1 3 0.5 norm -6
+  COMMAND ${RUVO_SOX} -q -n -r 44100 ${out} synth 3 sine 262 sine 330 sine 392
+          remix 1,2,3 1,2,3 fade 0.1 3 0.5 norm -6
   COMMENT "Making the demo music"
   VERBATIM)
-list(APPEND RUVO_DEMO_OUTPUTS ${RUVO_DEMO_BGM})
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
 
 add_custom_target(demo ALL DEPENDS ${RUVO_DEMO_OUTPUTS})

@@ -1,48 +1,101 @@
-// Presents composed frames in the main window with the accelerated renderer.
+// The presenter: puts the composed frame into the main window, through the accelerated renderer (one
+// frame texture filled by the changed rectangles, drawn scaled onto the picture rectangle over black)
+// or, when that is off, by painting the window surface 1:1 or stretched. It also keeps the window
+// sizes and title-bar state that the display-mode code reads.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "platform/gpu_presenter.h"
+#include "platform/software_presenter.h"
 #include "platform/window.h"
 
 namespace ruvo {
 
-class DisplayManager;
+// Texture modes: 1 a texture of the game size, 2 a power-of-two square.
+constexpr std::uint8_t kTextureGameSize = 1;
+constexpr std::uint8_t kTexturePowerOfTwo = 2;
 
-class Presenter {
- public:
-  // Cleared when the device was lost; the next paint resets it.
-  std::atomic<bool> deviceUsable{true};
-  // The frame texture holds a frame that can be presented.
-  std::atomic<bool> textureUploaded{false};
-  // The accelerated objects still exist (after a switch to software painting).
-  std::atomic<bool> holdsDeviceObjects{false};
-  // The stretch screen: a borderless maximised window over the whole display.
-  std::atomic<bool> stretchScreen{false};
+struct Presenter {
+  // The accelerated renderer with its frame texture; null while it is not in use.
+  std::unique_ptr<platform::GpuPresenter> device;
+  // The window surface painted without the renderer; made at the first software paint.
+  std::unique_ptr<platform::SoftwarePresenter> painter;
+  platform::WindowSystem* window = nullptr;
+  std::uint32_t windowStyle = 0;
+  std::uint8_t stretchScreen = 0;
+  std::uint8_t windowed = 1;
+  std::int32_t windowWidth = 1024;
+  std::int32_t windowHeight = 768;
+  std::int32_t frameExtraWidth = 0;
+  std::int32_t frameExtraHeight = 0;
+  std::int32_t gameWidth = 0;
+  std::int32_t gameHeight = 0;
+  std::uint8_t titleBarShown = 0;
+  std::int32_t titleBarHeight = 0;
+  std::int32_t textureWidth = 1;
+  std::int32_t textureHeight = 1;
+  std::uint8_t textureUploaded = 0;
+  std::atomic<std::uint8_t> deviceUsable{0};
+  // 1 or 2 while a display switch is in progress: nothing is drawn, presented frames are black.
+  std::atomic<std::uint8_t> skipDrawing{0};
+  std::uint8_t textureMode = kTextureGameSize;
+  // Guards every operation below; recursive, as SetFrameTextureMode and SetBackBufferSize reset.
+  std::recursive_mutex lock;
+
+  Presenter();   // InitPresenterDefaults
+  ~Presenter();  // ReleasePresenter
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
 };
 
-// False when accelerated presentation cannot start; the caller then paints without it.
-inline bool CreatePresenter(Presenter&, platform::WindowSystem&, int /*gameWidth*/, int /*gameHeight*/,
-                            std::uint32_t /*windowStyle*/, std::uint8_t /*textureMode*/) {
-  return true;
-}
+void InitPresenterDefaults(Presenter& presenter);
+// Frees the renderer and returns to the defaults; the window surface painter stays.
+void ReleasePresenter(Presenter& presenter);
+// Frees the renderer and the painter; called before the window system goes.
+void ClosePresenter(Presenter& presenter);
+// The renderer exists and has lost its device (the window's user-interface thread must reset it).
+bool PresenterDeviceLost(Presenter& presenter);
 
-// After a lost device: a new device with the window's size; false when it cannot be had yet.
-inline bool ResetPresenterDevice(Presenter&) { return true; }
-// Uploads the display manager's whole frame into the texture again.
-inline void UploadFrameAgain(Presenter&, DisplayManager&) {}
-// Presents the uploaded frame into `dest` of the client area.
-inline void PresentFrame(Presenter&, const platform::Rect& /*dest*/) {}
-// Releases the accelerated objects; painting goes on without them.
-inline void ReleasePresenter(Presenter&) {}
-// 1 the frame texture with the drawing optimisation, 2 without it.
-inline void SetFrameTextureMode(Presenter&, std::uint8_t /*mode*/) {}
+// The frame texture's size for a game size: mode 2 the smallest power-of-two square from 128 to 4096
+// that holds the larger side (the game size when none does), other modes the game size.
+platform::Point FrameTextureSize(std::uint8_t mode, int gameWidth, int gameHeight);
 
-// Painting without the accelerated presenter: the display manager's frame into `dest` of the client
-// area (stretched when the sizes differ); `fillAround` first fills the rest of the client area with
-// the window's background brush.
-inline void PaintFrameWithoutPresenter(DisplayManager&, platform::WindowSystem&, const platform::Rect& /*dest*/,
-                                       bool /*fillAround*/) {}
+// Starts the accelerated renderer for the window; false when it cannot start (the caller paints in
+// software then). A texture larger than the renderer allows falls back to the game size.
+bool CreatePresenter(Presenter& presenter, platform::WindowSystem& window, int gameWidth, int gameHeight,
+                     std::uint32_t windowStyle, std::uint8_t textureMode);
+// The same with a renderer already made (null: failure).
+bool StartPresenter(Presenter& presenter, platform::WindowSystem& window,
+                    std::unique_ptr<platform::GpuPresenter> device, int gameWidth, int gameHeight,
+                    std::uint32_t windowStyle, std::uint8_t textureMode);
+
+// After a lost device or a size or texture change: a new, black texture; the next upload is whole.
+bool ResetPresenterDevice(Presenter& presenter);
+bool SetBackBufferSize(Presenter& presenter, int width, int height);
+bool SetFrameTextureMode(Presenter& presenter, std::uint8_t mode);
+
+void UploadTexture(Presenter& presenter, const platform::FrameView& frame);
+// One rectangle of the frame; the whole frame while the texture has not been filled since it was made.
+void UploadTextureRect(Presenter& presenter, const platform::FrameView& frame, const platform::Rect& area);
+// Draws the texture with its top-left corner at (x, y) of the client area, scaled to the size of
+// `picture` (the whole client area when null), and presents; returns `deviceUsable`. Nothing happens
+// before the first whole upload.
+bool PresentFrame(Presenter& presenter, int x, int y, const platform::Rect* picture);
+
+// Software painting of the frame: 1:1 with its top-left corner at (x, y), or stretched from `source`
+// onto `dest`. `changed` is the part of the frame that changed since the last paint, `clip` the part
+// of the client area repainted; the area around the picture shows `background` (0x00RRGGBB). False
+// when the frame is empty or the window surface cannot be had.
+bool PaintSurface(Presenter& presenter, platform::WindowSystem& window, const platform::FrameView& frame,
+                  int x, int y, const platform::Rect& changed, const platform::Rect& clip,
+                  std::uint32_t background);
+bool StretchPaintSurface(Presenter& presenter, platform::WindowSystem& window,
+                         const platform::FrameView& frame, const platform::Rect& dest,
+                         const platform::Rect& source, const platform::Rect& changed,
+                         const platform::Rect& clip, std::uint32_t background);
 
 }  // namespace ruvo

@@ -23,4 +23,7 @@ inline bool StartAudioSystem(AudioManager&, platform::WindowSystem&, std::uint16
   return true;
 }
 
+// Stops the fade thread and every channel (when the script VM is destroyed).
+void StopAudioSystem(AudioManager& manager);
+
 }  // namespace ruvo

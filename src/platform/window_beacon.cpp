@@ -135,9 +135,10 @@ bool RaiseOtherInstanceWindow(std::string_view name) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   char answer = 0;
-  const bool raised = connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
-                      PeerIsThisUser(fd) && send(fd, &kRaiseRequest, 1, MSG_NOSIGNAL) == 1 &&
-                      ReadByteWithin(fd, kAnswerTimeoutMs, answer) && answer == kRaised;
+  const bool raised =
+      connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
+      PeerIsThisUser(fd) && send(fd, &kRaiseRequest, 1, MSG_NOSIGNAL) == 1 &&
+      ReadByteWithin(fd, kAnswerTimeoutMs, answer) && answer == kRaised;
   close(fd);
   return raised;
 }

@@ -1,6 +1,6 @@
 // Lets a second start of a game ask the first to bring its window forward, as finding the other
-// instance's window would: the first instance listens on a socket of the user's runtime folder named
-// after the game, and the second connects to it.
+// instance's window would: the first instance listens on a socket of the user's runtime folder
+// named after the game, and the second connects to it.
 #pragma once
 
 #include <functional>

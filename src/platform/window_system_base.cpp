@@ -15,6 +15,7 @@ void WindowSystemBase::SetEventHandler(std::function<void(const WindowEvent&)> h
 
 int WindowSystemBase::RunMessageLoop() {
   calls_.AdoptCurrentThread();
+  LoopStarting();
   // As with a quit message, what was queued before PostQuit is still handled.
   for (;;) {
     calls_.Serve();

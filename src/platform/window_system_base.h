@@ -54,6 +54,8 @@ class WindowSystemBase : public WindowSystem {
   virtual MessageBoxAnswer AskOnUiThread(const MessageBoxRequest& request) = 0;
   // Notes a worker-to-window request before it is sent.
   virtual void NoteRequest(std::string_view name) = 0;
+  // The message loop is about to run its first round.
+  virtual void LoopStarting() = 0;
 
  private:
   bool RefusesBoxes() const;

@@ -8,8 +8,8 @@ namespace {
 
 using F = CommandFamily;
 
-// Operands of the text-object commands: object, width, height, kinsoku, text colour (3), font height,
-// width and weight, shadow x, y and percent, shadow colour (3).
+// Operands of the text-object commands: object, width, height, kinsoku, text colour (3), font
+// height, width and weight, shadow x, y and percent, shadow colour (3).
 #define RUVO_TEXT_OBJ_PARAMS "iiiiiiiiiiiiiiii"
 
 constexpr CommandInfo kCommands[] = {
@@ -142,7 +142,7 @@ constexpr CommandInfo kCommands[] = {
     {0x0A29, "ButtonPop", F::Button, ""},
     {0x0A2A, "ReleaseButtonStack", F::Button, ""},
     {0x0A2B, "SetTextBox", F::TextBox, "iiiiiiiS"},
-    // slot, rectangle, point size, bold, text colour, background colour, face, target, maximum length.
+    // slot, rectangle, point size, bold, text colour, background colour, face, target, length.
     {0x0A2C, "SetTextBoxEx", F::TextBox, "iiiiiiiiiiiiisSi"},
     {0x0A2D, "ReleaseTextBox", F::TextBox, "i"},
     {0x0A2E, "SetFontBox", F::TextBox, "iiiiiiS"},
@@ -527,8 +527,9 @@ static_assert(AllSignaturesValid(), "every known signature follows the signature
 std::span<const CommandInfo> CommandTable() { return kCommands; }
 
 std::size_t CommandIndex(std::uint16_t opcode) {
-  const auto* it = std::lower_bound(std::begin(kCommands), std::end(kCommands), opcode,
-                                    [](const CommandInfo& c, std::uint16_t op) { return c.opcode < op; });
+  const auto* it =
+      std::lower_bound(std::begin(kCommands), std::end(kCommands), opcode,
+                       [](const CommandInfo& c, std::uint16_t op) { return c.opcode < op; });
   if (it == std::end(kCommands) || it->opcode != opcode) return std::size(kCommands);
   return static_cast<std::size_t>(it - std::begin(kCommands));
 }

@@ -1,6 +1,6 @@
 // The command table: every opcode the interpreter knows, with the name the debug trace shows, the
-// family the command belongs to and the layout of its operands. The interpreter dispatches through it
-// (command_registry.h holds the handlers) and the assembler encodes through it.
+// family the command belongs to and the layout of its operands. The interpreter dispatches through
+// it (command_registry.h holds the handlers) and the assembler encodes through it.
 #pragma once
 
 #include <cstddef>
@@ -11,48 +11,48 @@
 namespace ruvo {
 
 enum class CommandFamily : std::uint8_t {
-  Shell,             // shell and debug commands
-  GlobalSave,        // global save file
-  LocalSave,         // local save file and snapshot
-  SaveQuery,         // save header queries
+  Shell,       // shell and debug commands
+  GlobalSave,  // global save file
+  LocalSave,   // local save file and snapshot
+  SaveQuery,   // save header queries
   Backlog,
   Audio,
   Video,
-  DisplayMode,       // windowed / full screen
-  GameControl,       // game end, reset and skip
-  KeyInterrupt,      // key interrupts and call requests
-  Process,           // sub-processes
+  DisplayMode,   // windowed / full screen
+  GameControl,   // game end, reset and skip
+  KeyInterrupt,  // key interrupts and call requests
+  Process,       // sub-processes
   Button,
-  TextBox,           // text-entry boxes and font dialog
-  Mouse,             // mouse commands and auto mode
-  FlowControl,       // blocks, calls and jumps
-  WaitCounter,       // waits and counters
-  Variable,          // variable and string commands
-  Display,           // CG buffers and display commands
+  TextBox,      // text-entry boxes and font dialog
+  Mouse,        // mouse commands and auto mode
+  FlowControl,  // blocks, calls and jumps
+  WaitCounter,  // waits and counters
+  Variable,     // variable and string commands
+  Display,      // CG buffers and display commands
   ObjectLoad,
   Animation,
-  TextObject,        // text and number objects
+  TextObject,  // text and number objects
   ObjectProperty,
-  ObjectGroup,       // object copy, move and group commands
+  ObjectGroup,  // object copy, move and group commands
   MessageWindow,
   Choice,
   ExtendedChoice,
-  Indicator,         // click-wait and voice-repeat indicators
+  Indicator,  // click-wait and voice-repeat indicators
   Tween,
-  ProgramEffect,     // program effects and effect queries
-  Transition,        // full-screen transitions
+  ProgramEffect,  // program effects and effect queries
+  Transition,     // full-screen transitions
   Mask,
   ObjectTransition,
   Shake,
   LayerSwap,
-  Core,              // block end and no-operation
+  Core,  // block end and no-operation
 };
 
 // Operand signature language: one character per operand, in the order the operands are stored.
 //   i  value operand, integer (FetchInt)           s  value operand, string (FetchStr)
 //   a  value operand, integer or string            I  integer variable reference (FetchIntRef)
-//   S  string variable reference (FetchStrRef)     V  variable reference of any class (FetchInsStrRef)
-//   L  label operand: u32 offset of a label's target field inside the label table
+//   S  string variable reference (FetchStrRef)     V  variable reference of any class
+//   (FetchInsStrRef) L  label operand: u32 offset of a label's target field inside the label table
 //   e  expression                                  c  condition
 //   t  message text: scrambled bytes up to the terminator, without a tag
 //   b  block target: u32 relative to the code origin

@@ -1,8 +1,15 @@
 #include "script/expressions.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "script/operands.h"
+#include "script/script_error.h"
 #include "script/script_math.h"
+#include "script/script_vm.h"
+#include "shell/debug/command_trace.h"
+#include "shell/debug/debug_ini.h"
 
 namespace ruvo {
 namespace {
@@ -63,7 +70,76 @@ bool Compare(std::int32_t a, std::uint8_t op, std::int32_t b) {
   }
 }
 
+void ReportBadOperator(ScriptVm& vm, std::uint8_t op) {
+  char text[120];
+  std::snprintf(text, sizeof text, "演算子が不正です　『%.60s 0x%02X』",
+                std::string(vm.commandName).c_str(), op);
+  ReportScriptErrorUtf8(vm, text);
+}
+
+// Reads the terms of one list up to its end operator; nested lists are evaluated by `nested`.
+template <typename Value, typename Nested>
+bool ReadTerms(ScriptVm& vm, std::vector<Term<Value>>& terms, Nested nested) {
+  std::uint8_t badOperator = 0;
+  for (;;) {
+    if (vm.halted) return false;
+    const std::uint8_t marker = FetchRawU8(vm);
+    const Value value = marker == kNestedTermMarker ? nested() : static_cast<Value>(FetchInt(vm));
+    const std::uint8_t op = FetchRawU8(vm);
+    if (op > kHighestOperator && badOperator == 0) badOperator = op;
+    terms.push_back({value, op});
+    if (op == 0) break;
+  }
+  if (badOperator == 0) return !vm.halted;
+  ReportBadOperator(vm, badOperator);
+  return false;
+}
+
+double ReadExpression(ScriptVm& vm, FetchScope& scope) {
+  if (scope.TooDeep()) {
+    HaltOnUnknownOperand(vm, kNestedTermMarker);
+    return 0;
+  }
+  std::vector<Term<double>> terms;
+  const auto nested = [&vm] {
+    FetchScope inner(vm);
+    return ReadExpression(vm, inner);
+  };
+  return ReadTerms(vm, terms, nested) ? CombineExpressionTerms(terms) : 0;
+}
+
+std::int32_t ReadCondition(ScriptVm& vm, FetchScope& scope) {
+  if (scope.TooDeep()) {
+    HaltOnUnknownOperand(vm, kNestedTermMarker);
+    return 0;
+  }
+  std::vector<Term<std::int32_t>> terms;
+  const auto nested = [&vm] {
+    FetchScope inner(vm);
+    return ReadCondition(vm, inner);
+  };
+  return ReadTerms(vm, terms, nested) ? CombineConditionTerms(terms) : 0;
+}
+
+void TraceResult(const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && debugMode) AppendTraceArg(std::to_string(value));
+}
+
 }  // namespace
+
+double EvalExpression(ScriptVm& vm) {
+  FetchScope scope(vm);
+  const double value = ReadExpression(vm, scope);
+  TraceResult(scope, TruncateToInt32(value));
+  return value;
+}
+
+std::int32_t EvalCondition(ScriptVm& vm) {
+  FetchScope scope(vm);
+  const std::int32_t value = ReadCondition(vm, scope);
+  TraceResult(scope, value);
+  return value;
+}
 
 double CombineExpressionTerms(std::span<const ExprTerm> terms) {
   if (terms.empty()) return 0;

@@ -8,6 +8,8 @@
 
 namespace ruvo {
 
+struct ScriptVm;
+
 // Operator bytes of an expression (0 ends a list).
 namespace expr_op {
 constexpr std::uint8_t kEnd = 0, kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4, kRemainder = 5,
@@ -33,5 +35,12 @@ struct Term {
 double CombineExpressionTerms(std::span<const Term<double>> terms);
 // 1 or 0 for a term list whose operators are all 0..8.
 std::int32_t CombineConditionTerms(std::span<const Term<std::int32_t>> terms);
+
+// Read one expression or condition operand at `ip` of the current process. Each term is a marker
+// byte (kNestedTermMarker: a nested list follows; anything else: a value operand) and an operator
+// byte. An operator byte above 8 is a script error and gives 0. Callers store an expression's value
+// truncated toward zero.
+double EvalExpression(ScriptVm& vm);
+std::int32_t EvalCondition(ScriptVm& vm);
 
 }  // namespace ruvo

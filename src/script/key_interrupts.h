@@ -1,10 +1,13 @@
 // The interrupt key table: what each virtual key and mouse button does when pressed. Scripts bind
-// the keys; the input thread acts on decide, skip and the message-window toggle at once and hands
-// calls and jumps to the interpreter through pendingInterrupt.
+// the keys (decide, skip, message-window toggle, call or jump in the process that bound them); the
+// input thread acts on decide, skip and the toggle at once and hands calls and jumps to the
+// interpreter through pendingInterrupt. Also the locks a local load puts on input.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/window.h"
 #include "shell/system_config.h"
@@ -42,8 +45,18 @@ inline void SetKeyAction(int key, std::uint8_t action) {
 // the message window; no other key does anything.
 void SetDefaultKeyBindings();
 
-// The first byte keeps key interrupts and the interpreter's input update out after a load, the
-// second the button hit test.
-extern std::atomic<bool> loadInterruptLock[2];
+struct KeyBinding {
+  std::uint8_t action = 0;
+  std::uint16_t owner = 0;
+  std::uint16_t seen = 0;
+  std::string label;  // empty: the Seen's start
+};
+
+// The binding of a virtual key 1..145 (none for other numbers), read under inputLock.
+KeyBinding KeyBindingOf(std::uint8_t key);
+
+// Byte 0 stops the interpreter's input update and the tail's interrupts and requests; byte 1 stops
+// the button hit test.
+extern std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock;
 
 }  // namespace ruvo

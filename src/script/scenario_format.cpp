@@ -19,6 +19,7 @@ template <typename Visit>
 bool WalkLabels(std::span<const std::uint8_t> data, const ScenarioHeader& header, Visit visit) {
   std::size_t pos = kScenarioHeaderSize;
   for (std::uint32_t i = 0; i < header.labelCount; ++i) {
+    if (pos > data.size()) return false;
     const auto nameEnd = std::find(data.begin() + pos, data.end(), keys::kStringKey);
     if (nameEnd == data.end()) return false;
     const auto terminator = static_cast<std::size_t>(nameEnd - data.begin());

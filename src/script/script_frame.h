@@ -9,10 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "shell/clock.h"
+
 namespace ruvo {
 
 struct SeenFile;
 
+// Frames are made with their two clocks and never moved (a running clock's timer refers to it).
 struct ScriptFrame {
   std::uint16_t seenNo = 0;
   const SeenFile* seen = nullptr;  // none after a failed jump
@@ -20,7 +23,9 @@ struct ScriptFrame {
   std::int32_t debugLine = 0;      // source line of the last message text; -1 after a jump
   std::uint8_t elsePending = 0;    // the last if{ was false: a following else{ runs its block
   std::uint8_t waitRunning = 0;    // waitClock runs for a wait in progress
+  Clock waitClock;                 // stopwatch of the Wait family
   std::uint8_t countState = 0;     // 0 stopped, 1 running, 2 paused
+  Clock countClock;                // the process's counter, read through its scaled total
   std::uint8_t dispWaitActive = 0;
   std::uint32_t savedWaitMs = 0;   // clock readings filled and read only by the local save
   double savedCountMs = 0;

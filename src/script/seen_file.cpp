@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "shell/field_text.h"
 
 namespace ruvo {
 namespace {
@@ -98,6 +99,21 @@ LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, std::string_view s
                                     : platform::ResolveGamePath(gameFolder, seenFolder),
                  keyCode, show, result);
   return result;
+}
+
+LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, const SystemConfig& config,
+                                  bool useArchives, const ShowLoaderMessage& show) {
+  return LoadScenarioFiles(archives, ResourceFolderName(config, ResourceFolder::Seen), useArchives,
+                           FieldText(config.seenKeyCode), show);
+}
+
+ShowLoaderMessage LoaderMessageBoxes(platform::WindowSystem& windowSystem,
+                                     const SystemConfig& config) {
+  const std::string caption(FieldText(config.gameTitle));
+  return [&windowSystem, caption](const std::string& text) {
+    windowSystem.ShowMessageBox(text, caption, platform::MessageBoxButtons::Ok,
+                                platform::MessageBoxAnswer::Ok);
+  };
 }
 
 SeenFile* FindSeenFile(std::vector<SeenFile>& seenFiles, int seenNo) {

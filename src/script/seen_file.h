@@ -11,7 +11,9 @@
 
 #include "platform/files.h"
 #include "script/scenario_format.h"
+#include "platform/window.h"
 #include "shell/resource_files.h"
+#include "shell/system_config.h"
 
 namespace ruvo {
 
@@ -44,6 +46,15 @@ struct LoadedScenarios {
 LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, std::string_view seenFolder,
                                   bool useArchives, std::string_view keyCode,
                                   const ShowLoaderMessage& show);
+
+// The same with the configuration's scenario folder and its adjusted `seenKeyCode`; `useArchives`
+// is the scenario folder's `folderHasArchive` flag.
+LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, const SystemConfig& config,
+                                  bool useArchives, const ShowLoaderMessage& show);
+
+// Shows the loader's boxes over the main window with the configuration's game title.
+ShowLoaderMessage LoaderMessageBoxes(platform::WindowSystem& windowSystem,
+                                     const SystemConfig& config);
 
 // The first Seen of that number in load order, with or without data; nullptr when there is none.
 SeenFile* FindSeenFile(std::vector<SeenFile>& seenFiles, int seenNo);

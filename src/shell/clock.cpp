@@ -63,7 +63,8 @@ Clock::~Clock() {
 
 std::int64_t Clock::ToMs(std::int64_t counterDelta) const {
   // Split so that a long-running clock cannot overflow the multiplication.
-  return counterDelta / counterFrequency_ * 1000 + counterDelta % counterFrequency_ * 1000 / counterFrequency_;
+  return counterDelta / counterFrequency_ * 1000 +
+         counterDelta % counterFrequency_ * 1000 / counterFrequency_;
 }
 
 bool Clock::Start(std::uint32_t stepMs, Target target) {
@@ -82,7 +83,9 @@ bool Clock::Start(std::uint32_t stepMs, Target target) {
   return timer_ != 0;
 }
 
-bool StartClock(Clock& clock, std::uint32_t stepMs) { return clock.Start(stepMs, Clock::Target::Ms); }
+bool StartClock(Clock& clock, std::uint32_t stepMs) {
+  return clock.Start(stepMs, Clock::Target::Ms);
+}
 
 bool StartScaledClock(Clock& clock) { return clock.Start(1, Clock::Target::Scaled); }
 
@@ -141,8 +144,9 @@ double ReadScaledClock(Clock& clock) {
     if (clock.timer_ != 0) {
       const std::uint32_t step = clock.TakePolledStep();
       if (step != 0) {
-        clock.scaledTotal_.store(clock.scaledTotal_.load(std::memory_order_relaxed) + step * clock.Rate(),
-                                 std::memory_order_relaxed);
+        clock.scaledTotal_.store(
+            clock.scaledTotal_.load(std::memory_order_relaxed) + step * clock.Rate(),
+            std::memory_order_relaxed);
       }
     }
   }
@@ -156,7 +160,8 @@ void Clock::OnTimer() {
   if (counter < previousRunCounter_) previousRunCounter_ = counter;
   const std::int64_t e = ToMs(counter - previousRunCounter_);
   previousRunCounter_ = counter;
-  const std::uint32_t step = ApplyGameSpeed(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 1)));
+  const std::uint32_t step =
+      ApplyGameSpeed(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 1)));
   if (target_ == Target::Ms) {
     msTotal_.fetch_add(step, std::memory_order_relaxed);
   } else {

@@ -1,6 +1,6 @@
 // Millisecond clocks measured on the performance counter. A started clock advances when it is read
-// (polled mode) or, while the Windows-timer setting is on, from a periodic timer of one shared timer
-// queue whose period is the clock's minimum step. The game speed multiplies the time taken.
+// (polled mode) or, while the Windows-timer setting is on, from a periodic timer of one shared
+// timer queue whose period is the clock's minimum step. The game speed multiplies the time taken.
 #pragma once
 
 #include <atomic>
@@ -84,8 +84,8 @@ class Clock {
   std::atomic<double> rate_{1.0};
   std::atomic<bool> running_{false};
 
-  // Guards everything below and every change of the totals, so that two readers never count the same
-  // time twice and no 64-bit field is seen half written.
+  // Guards everything below and every change of the totals, so that two readers never count the
+  // same time twice and no 64-bit field is seen half written.
   std::mutex mutex_;
   std::uint32_t minStepMs_ = 0;
   std::int64_t counterFrequency_ = 0;

@@ -1,6 +1,6 @@
 // The lock that guards state shared between threads: recursive for the thread that holds it, with a
-// depth count, so that a leave without a matching enter does nothing. Code relies on this: some paths
-// leave a lock on every exit without tracking whether they entered it.
+// depth count, so that a leave without a matching enter does nothing. Code relies on this: some
+// paths leave a lock on every exit without tracking whether they entered it.
 #pragma once
 
 #include <atomic>

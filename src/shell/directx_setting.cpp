@@ -16,7 +16,8 @@ constexpr std::size_t kSettingSize = 9;
 
 std::optional<std::uint32_t> ReadU32At(const platform::Bytes& bytes, std::size_t offset) {
   if (bytes.size() < offset + 4) return std::nullopt;
-  return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+  return static_cast<std::uint32_t>(bytes[offset]) |
+         static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
          static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
          static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }

@@ -6,12 +6,13 @@
 
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
+#include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
-#include "shell/cpu_priority.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"
 #include "shell/main_window_proc.h"
+#include "shell/resource_files.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
 #include "shell/shared_flags.h"
@@ -46,7 +47,8 @@ std::string InConfiguredLanguage(std::string_view japanese, std::string_view eng
 
 std::string GameTitle() { return systemConfig.gameTitle; }  // fields always end with a NUL
 
-MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text, MessageBoxAnswer defaultAnswer) {
+MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
+                     MessageBoxAnswer defaultAnswer) {
   return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, defaultAnswer);
 }
 
@@ -54,8 +56,9 @@ void Tell(platform::WindowSystem& window, const std::string& text) {
   window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
 }
 
-// The engine lock and, when no other game of this engine runs, the DirectX-switch lock. False when a
-// program holds the DirectX-switch lock while it changes the setting: the game then ends silently.
+// The engine lock and, when no other game of this engine runs, the DirectX-switch lock. False when
+// a program holds the DirectX-switch lock while it changes the setting: the game then ends
+// silently.
 bool TakeEngineLocks() {
   instanceHandles.engineLock = platform::InstanceLock("RUVo");
   if (instanceHandles.engineLock.existed()) return true;
@@ -68,15 +71,17 @@ void CheckSecondInstance(platform::WindowSystem& window) {
   const std::string title = GameTitle();
   instanceHandles.titleLock = platform::InstanceLock(title);
   if (!instanceHandles.titleLock.existed()) return;
-  if (!platform::RaiseOtherInstanceWindow(title)) Tell(window, platform::FromUtf8("多重起動が確認されました"));
+  if (!platform::RaiseOtherInstanceWindow(title))
+    Tell(window, platform::FromUtf8("多重起動が確認されました"));
   quitAtStart = true;
 }
 
 void ConfirmSaveDeletion(platform::WindowSystem& window) {
   const bool goOn = HonourSaveDelIni(gameFolder, saveFolderPath, [&] {
     return Ask(window,
-               InConfiguredLanguage("セーブデータが使用できません、削除してよろしいですか？",
-                                    "Saved data is not available, are you sure you want to delete it?"),
+               InConfiguredLanguage(
+                   "セーブデータが使用できません、削除してよろしいですか？",
+                   "Saved data is not available, are you sure you want to delete it?"),
                MessageBoxAnswer::No) == MessageBoxAnswer::Yes;
   });
   if (!goOn) quitAtStart = true;
@@ -86,25 +91,30 @@ void ReadAndConfirmDirectXSetting(platform::WindowSystem& window) {
   const std::string_view name = systemConfig.directXSettingFile;
   if (name.empty()) return;
   // A name that would leave the save folder names no setting file.
-  if (const auto file = platform::ResolveGamePath(saveFolderPath, name)) useDirectX = ReadDirectXSetting(*file);
+  if (const auto file = platform::ResolveGamePath(saveFolderPath, name))
+    useDirectX = ReadDirectXSetting(*file);
   if (quitAtStart.load() || useDirectX.load() != 0) return;
   const MessageBoxAnswer answer =
       Ask(window,
-          InConfiguredLanguage("DirectXを使用しない設定になっています\r\nこのまま起動してもよろしいですか？",
-                               "Would you like to launch the game without DirectX active?"),
+          InConfiguredLanguage(
+              "DirectXを使用しない設定になっています\r\nこのまま起動してもよろしいですか？",
+              "Would you like to launch the game without DirectX active?"),
           MessageBoxAnswer::Yes);
   if (answer == MessageBoxAnswer::No) useDirectX = 1;
 }
 
 void StartPresenter(platform::WindowSystem& window) {
   if (useDirectX.load() == 0) return;
-  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight, kCreationStyle,
-                      useDirectX.load())) {
+  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
+                      kCreationStyle, useDirectX.load())) {
     return;
   }
-  Tell(window, InConfiguredLanguage(
-                   "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
-                   "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to OFF.)"));
+  Tell(
+      window,
+      InConfiguredLanguage(
+          "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
+          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
+          "OFF.)"));
   useDirectX = 0;
 }
 
@@ -134,7 +144,8 @@ void StartWorkers(platform::WindowSystem& window, WorkerThreads& workers) {
   for (void (*body)() : kWorkerThreads) {
     if (workers.Start(body)) continue;
     startupOk = false;
-    Tell(window, InConfiguredLanguage("プログラムの起動に失敗しました", "The program has failed to launch."));
+    Tell(window, InConfiguredLanguage("プログラムの起動に失敗しました",
+                                      "The program has failed to launch."));
     HandleClose(window);
   }
 }
@@ -154,9 +165,10 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
                      const std::vector<std::string>& args) {
   if (!TakeEngineLocks()) return 0;
   gameFolder = folder;
+  resourceArchives.SetGameFolder(gameFolder);
   if (!LoadSystemConfig(gameFolder)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "", MessageBoxButtons::Ok,
-                          MessageBoxAnswer::Ok);
+    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
+                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
     return 0;
   }
   CheckSecondInstance(window);
@@ -193,6 +205,9 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
   stopWorkers = true;
   workers.JoinAll();
+  // The presenter draws into the window: it lets go of it before the window system goes.
+  ClosePresenter(presenter);
+  displayManager.mainWindow = nullptr;
   instanceHandles.beacon.Stop();
   mainWindow = nullptr;
   return exitCode;

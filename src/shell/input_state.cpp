@@ -35,12 +35,12 @@ std::atomic<bool> systemMenuOpen{false};
 std::atomic<std::uint8_t> autoEnterMode{0};
 
 std::atomic<std::uint8_t> decideInput{0};
-std::atomic<bool> decideByMouse{false};
-std::atomic<bool> decideByKey{false};
-std::atomic<bool> skipActive{false};
-std::atomic<bool> skipOn{false};
-std::atomic<bool> skipThroughChoices{false};
-std::atomic<bool> skipKeyLatch{false};
+std::atomic<std::uint8_t> decideByMouse{0};
+std::atomic<std::uint8_t> decideByKey{0};
+std::atomic<std::uint8_t> skipActive{0};
+std::atomic<std::uint8_t> skipOn{0};
+std::atomic<std::uint8_t> skipThroughChoices{0};
+std::atomic<std::uint8_t> skipKeyLatch{0};
 std::atomic<std::int32_t> skipLockCount{0};
 std::atomic<std::uint8_t> decideHoldState{0};
 std::atomic<std::uint32_t> decideRepeatDeadline{0};
@@ -55,18 +55,16 @@ std::atomic<std::int32_t> mouseTravelY{0};
 void ClearInputState() {
   SetDefaultKeyBindings();
   ClearKeyTables();
+  decideInput = 0;
+  decideByMouse = 0;
+  decideByKey = 0;
   mouseDownPos = {kNoPosition, kNoPosition};
   mouseUpPos = {kNoPosition, kNoPosition};
   wheelX = 0;
   wheelY = 0;
   wheelCount = 0;
-  skipActive = false;
-  skipOn = false;
-  skipThroughChoices = false;
-  skipKeyLatch = false;
-  decideInput = 0;
-  decideByMouse = false;
-  decideByKey = false;
+  skipActive = 0;
+  StopSkipKey();
   pendingInterrupt = 0;
   inputMuteCount = 0;
 }
@@ -79,20 +77,26 @@ void ResetMouseTrail() {
 void ClearKeyTables() {
   keyDown[0] = kKeyUp;
   keyState[0] = kKeyUp;
-  ClearKeysFromOne();
-}
-
-void ClearKeysFromOne() {
   for (int key = 1; key < kKeyCount; ++key) {
     keyDown[key] = kKeyUp;
     keyState[key] = kKeyUp;
   }
 }
 
+void ClearKeyAndDecideTables() {
+  for (int key = 1; key < kKeyCount; ++key) {
+    keyDown[key] = kKeyUp;
+    keyState[key] = kKeyUp;
+  }
+  decideInput = 0;
+  decideByMouse = 0;
+  decideByKey = 0;
+}
+
 void StopSkipKey() {
-  skipKeyLatch = false;
-  skipOn = false;
-  skipThroughChoices = false;
+  skipKeyLatch = 0;
+  skipOn = 0;
+  skipThroughChoices = 0;
 }
 
 }  // namespace ruvo

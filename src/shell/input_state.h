@@ -67,15 +67,15 @@ extern std::atomic<bool> systemMenuOpen;
 extern std::atomic<std::uint8_t> autoEnterMode;
 
 // Decide: a decide arrived (the consumer clears it), from a mouse button or from a key.
-extern std::atomic<std::uint8_t> decideInput;
-extern std::atomic<bool> decideByMouse;
-extern std::atomic<bool> decideByKey;
+extern std::atomic<std::uint8_t> decideInput;  // lives through two passes of the interpreter
+extern std::atomic<std::uint8_t> decideByMouse;
+extern std::atomic<std::uint8_t> decideByKey;
 // Skipping is in effect; the skip key or SkipStart switched it on, and skipping goes on after each
 // choice (beside skipOn); the skip key's press has been taken.
-extern std::atomic<bool> skipActive;
-extern std::atomic<bool> skipOn;
-extern std::atomic<bool> skipThroughChoices;
-extern std::atomic<bool> skipKeyLatch;
+extern std::atomic<std::uint8_t> skipActive;
+extern std::atomic<std::uint8_t> skipOn;
+extern std::atomic<std::uint8_t> skipThroughChoices;
+extern std::atomic<std::uint8_t> skipKeyLatch;
 // While above 0 skipping cannot be switched off and the input thread does not end it.
 extern std::atomic<std::int32_t> skipLockCount;
 // 1 a keyboard decide key is held, 2 it was just released, 0 none.
@@ -102,8 +102,8 @@ void ClearInputState();
 void ResetMouseTrail();
 // Keys 0..145 up in keyDown and keyState.
 void ClearKeyTables();
-// Keys 1..145 up in keyDown and keyState.
-void ClearKeysFromOne();
+// Keys 1..145 up in keyDown and keyState, and no pending decide.
+void ClearKeyAndDecideTables();
 // Skipping stops: the skip key latch, skipOn and skipThroughChoices are cleared.
 void StopSkipKey();
 

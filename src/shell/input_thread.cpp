@@ -1,14 +1,17 @@
 #include "shell/input_thread.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "graphics/display_manager.h"
-#include "graphics/effect_counters.h"
+#include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "script/button_state.h"
+#include "script/jumps.h"
 #include "script/key_interrupts.h"
+#include "script/message_window.h"
 #include "shell/clock.h"
 #include "shell/entry.h"
 #include "shell/global_services.h"
@@ -47,11 +50,11 @@ std::uint32_t DecideRepeatDeadline(std::uint32_t nowMs) {
 void Decide(int key) {
   decideInput = 1;
   if (IsMouseButton(key)) {
-    decideByMouse = true;
+    decideByMouse = 1;
     lastHitTestX = kNoHitTestPosition;
     lastHitTestY = kNoHitTestPosition;
   } else {
-    decideByKey = true;
+    decideByKey = 1;
   }
 }
 
@@ -61,22 +64,40 @@ bool InGameArea(Point game) {
 
 Point Displaced(Point game) { return {game.x + kNoPosition, game.y + kNoPosition}; }
 
+// Hides or shows the objects of the message-window range that hold a picture; under drawLock.
+void ShowMessageWindowRange(DisplayManager& m, bool shown) {
+  const ObjRange range = m.objRanges[1];
+  for (int n = std::max(range.first, 0); n < std::min(range.end, m.objCount); ++n) {
+    DisplayObject& o = m.objArray[n];
+    if (!HoldsPicture(o.front) && !HoldsPicture(o.back)) continue;
+    if (shown && StaysHiddenWithMessageWindow(n)) continue;
+    o.visibleBefore = o.visibleNow;
+    o.visibleNow = o.visibleRequested = shown ? 1 : 0;
+    o.dirty = 1;
+    for (const ObjState* state : {&o.front, &o.back}) {
+      platform::Rect covered;
+      GetObjScreenRect(covered, *state);
+      InvalidateScreenRect(m, covered);
+    }
+    if (shown) m.topObj = std::max(m.topObj, n);
+  }
+}
+
 }  // namespace
 
 void ToggleMessageWindow() {
-  skipKeyLatch = false;
-  skipOn = false;
+  skipKeyLatch = 0;
+  skipOn = 0;
   {
     const CountedLockHold hold(drawLock);
     const std::uint8_t state = msgWndState.load() == kMsgWndHiddenByPlayer || msgWndMode.load() == 0
                                    ? kMsgWndShown
                                    : kMsgWndHiddenByPlayer;
     msgWndState = state;
-    SetMessageWindowRangeShown(displayManager, state == kMsgWndShown);
-    drawPending = true;
-    frameRequested = true;
+    ShowMessageWindowRange(displayManager, state == kMsgWndShown);
+    SetFrameFlags(displayManager, frame_flag::kDrawPending | frame_flag::kFrameRequested);
   }
-  WaitFrameTaken();
+  WaitFrameTaken(displayManager);
 }
 
 InputCycle::InputCycle(platform::WindowSystem& window)
@@ -84,7 +105,7 @@ InputCycle::InputCycle(platform::WindowSystem& window)
 
 void InputCycle::Run(std::uint32_t nowMs) {
   ReleaseCtrlAltChord();
-  if (screenEffectRunning.load() || loadInterruptLock[0].load()) {
+  if (IsScreenEffectRunning() || loadInterruptLock[0].load() != 0) {
     DropKeysDuringTransition();
   } else {
     UpdateKeys(nowMs);
@@ -112,10 +133,7 @@ void InputCycle::DropKeysDuringTransition() {
   if (decideRepeatDeadline.load() == 0) return;
   const CountedLockHold hold(inputLock);
   taken_.fill(true);
-  ClearKeysFromOne();
-  decideInput = 0;
-  decideByMouse = false;
-  decideByKey = false;
+  ClearKeyAndDecideTables();
 }
 
 void InputCycle::UpdateKeys(std::uint32_t nowMs) {
@@ -144,16 +162,16 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
     std::uint8_t held = 1;
     decideHoldState.compare_exchange_strong(held, 2);
   }
-  if (!drawChangePending.load() && (skipLockCount.load() == 0 || skipOn.load())) skipActive = skipOn.load();
+  if (drawChangePending.load() == 0 && (skipLockCount.load() == 0 || skipOn.load() != 0)) skipActive = skipOn.load();
 }
 
 void InputCycle::PressedKey(int key, std::uint8_t action, std::uint32_t nowMs) {
   std::uint8_t fresh = kKeyUp;
   keyState[key].compare_exchange_strong(fresh, 1);
-  if (action == KEY_ACTION_SKIP && !skipForbidden.load() && !skipKeyLatch.load() && !taken_[key]) {
+  if (action == KEY_ACTION_SKIP && !skipForbidden.load() && skipKeyLatch.load() == 0 && !taken_[key]) {
     taken_[key] = true;
-    skipKeyLatch = true;
-    skipOn = true;
+    skipKeyLatch = 1;
+    skipOn = 1;
   }
   if (decideOnRelease.load()) return;
   if (action == KEY_ACTION_DECIDE && !taken_[key]) {
@@ -167,11 +185,7 @@ void InputCycle::PressedKey(int key, std::uint8_t action, std::uint32_t nowMs) {
 
 void InputCycle::ReleasedKey(int key, std::uint8_t action) {
   if (action == KEY_ACTION_DECIDE && decideOnRelease.load()) Decide(key);
-  if (action == KEY_ACTION_SKIP) {
-    skipKeyLatch = false;
-    skipOn = false;
-    skipThroughChoices = false;
-  }
+  if (action == KEY_ACTION_SKIP) StopSkipKey();
   if (decideOnRelease.load()) {
     if (action == KEY_ACTION_MSGWND) ToggleOnce(key);
     if (action == KEY_ACTION_CALL || action == KEY_ACTION_JUMP) InterruptOnce(key);
@@ -182,7 +196,7 @@ void InputCycle::ReleasedKey(int key, std::uint8_t action) {
 }
 
 void InputCycle::ToggleOnce(int key) {
-  if (taken_[key] || msgWndState.load() == 0 || drawPending.load()) return;
+  if (taken_[key] || msgWndState.load() == 0 || TestFrameFlags(displayManager, frame_flag::kDrawPending)) return;
   taken_[key] = true;
   ToggleMessageWindow();
 }
@@ -195,7 +209,7 @@ void InputCycle::InterruptOnce(int key) {
   keyState[key] = kKeyUp;
   taken_[key] = true;
   decideInput = 0;
-  decideByKey = false;
+  decideByKey = 0;
 }
 
 void InputCycle::UpdateMouseTravel() {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "graphics/effect_counters.h"
+#include "graphics/effects.h"
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
 #include "script/button_state.h"
@@ -147,7 +147,7 @@ void HandleKeyUp(int key) {
 void HandleWheel(const WindowEvent& event) {
   if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
   if (loadInputLock.load()) return;
-  if (mainDispWaiting.load() && procEffectCount[0].load() > 0) {
+  if (mainDispWaiting.load() && ProcessRunsEffects(0)) {
     wheelCount = 0;
     return;
   }
@@ -163,12 +163,12 @@ void HandleActivate(platform::WindowSystem& window, bool byClick) {
   }
   nonClientPressed = false;
   windowActive = true;
-  if (presenter.stretchScreen.load()) {
+  if (StretchScreenOn()) {
     windowTopmost = true;
     window.SetTopmost(true);
   }
   FollowActivation(true);
-  if (!Accelerated()) displayManager.paintedByCompositor = false;
+  if (!Accelerated()) displayManager.paintedByCompositor = 0;
 }
 
 // Keys held while the focus goes never come up for the window: their decide or skip is cancelled
@@ -245,7 +245,7 @@ void MainWindowProc(platform::WindowSystem& window, const WindowEvent& event) {
       HandleWindowSizeEvent(window, event);
       return RefreshStandardMenuItems(window);
     case EventKind::Paint:
-      return PaintMainWindow(window);
+      return PaintMainWindow();
     case EventKind::DisplayChanged:
       return HandleDisplayChange(window, event);
     case EventKind::MenuOpened:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/time.h"
+#include "shell/field_text.h"
 
 namespace ruvo {
 
@@ -27,6 +28,27 @@ bool HasExtension(std::string_view name, std::string_view extension) {
 }
 
 }  // namespace
+
+std::string_view ResourceFolderName(const SystemConfig& config, ResourceFolder folder) {
+  switch (folder) {
+    case ResourceFolder::Seen: return FieldText(config.seenFolder);
+    case ResourceFolder::Cg: return FieldText(config.cgFolder);
+    case ResourceFolder::Msk: return FieldText(config.mskFolder);
+    case ResourceFolder::Bgm: return FieldText(config.bgmFolder);
+    case ResourceFolder::Koe: return FieldText(config.koeFolder);
+    case ResourceFolder::Se: return FieldText(config.seFolder);
+    case ResourceFolder::Ani: return FieldText(config.aniFolder);
+  }
+  return {};
+}
+
+void RecordFolderArchives(ResourceArchives& archives, const SystemConfig& config,
+                          FolderHasArchive& flags) {
+  for (std::size_t i = 0; i < kResourceFolderCount; ++i) {
+    const bool has = archives.HasArchives(ResourceFolderName(config, static_cast<ResourceFolder>(i)));
+    flags[i].store(has ? 1 : 0, std::memory_order_relaxed);
+  }
+}
 
 ResourceArchives::ResourceArchives(platform::Path gameFolder, std::int64_t recheckIntervalNs)
     : gameFolder_(std::move(gameFolder)), recheckIntervalNs_(recheckIntervalNs) {}

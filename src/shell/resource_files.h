@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "shell/archive_index.h"
 #include "shell/change_select.h"
+#include "shell/system_config.h"
 
 namespace ruvo {
 
@@ -29,6 +30,9 @@ constexpr std::size_t kResourceFolderCount = 7;
 // Per folder: 1 when at least one archive of it exists. Filled when the script VM is built.
 using FolderHasArchive = std::array<std::atomic<std::uint8_t>, kResourceFolderCount>;
 extern FolderHasArchive folderHasArchive;
+
+// The configured name of a resource folder, up to its terminator or the end of its field.
+std::string_view ResourceFolderName(const SystemConfig& config, ResourceFolder folder);
 
 // One entry of a folder's archives, with the archive that holds it.
 struct ArchiveListEntry {
@@ -103,6 +107,10 @@ class ResourceArchives {
 // archive whose listed entries lie close together is read with one read.
 std::vector<std::optional<platform::Bytes>> ReadArchiveEntries(
     const std::vector<ArchiveListEntry>& entries);
+
+// Records for each resource folder of `config` whether archives of it exist.
+void RecordFolderArchives(ResourceArchives& archives, const SystemConfig& config,
+                          FolderHasArchive& flags);
 
 // The process's archives; the entry function sets their game folder.
 extern ResourceArchives resourceArchives;

@@ -1,6 +1,5 @@
 #include "shell/save_del_ini.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/ini.h"
 
 namespace ruvo {
@@ -17,22 +17,17 @@ namespace {
 constexpr std::string_view kSection = "SaveDel";
 constexpr std::string_view kNamePrefix = "DelFileName";
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // The number n of a key spelled exactly as "DelFileName%04d" would spell it.
 std::optional<int> ListIndexOf(std::string_view key) {
-  if (key.size() <= kNamePrefix.size() || !EqualsIgnoringAsciiCase(key.substr(0, kNamePrefix.size()), kNamePrefix)) {
+  if (key.size() <= kNamePrefix.size() ||
+      !platform::EqualIgnoringCase(key.substr(0, kNamePrefix.size()), kNamePrefix)) {
     return std::nullopt;
   }
   const std::string_view digits = key.substr(kNamePrefix.size());
   int index = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-  if (error != std::errc() || end != digits.data() + digits.size() || index < 0) return std::nullopt;
+  if (error != std::errc() || end != digits.data() + digits.size() || index < 0)
+    return std::nullopt;
   char spelled[16];
   std::snprintf(spelled, sizeof spelled, "%04d", index);
   if (digits != spelled) return std::nullopt;
@@ -41,8 +36,8 @@ std::optional<int> ListIndexOf(std::string_view key) {
 
 // The listed files that exist in the save folder. The section is walked once rather than asking for
 // each of DelFileCount keys, which may be any number.
-std::vector<platform::Path> ListedFilesPresent(const platform::Path& ini, const platform::Path& saveFolder,
-                                               int count) {
+std::vector<platform::Path> ListedFilesPresent(const platform::Path& ini,
+                                               const platform::Path& saveFolder, int count) {
   std::map<int, std::string> names;  // the first of repeated keys counts, as in a key lookup
   for (const auto& [key, value] : platform::ReadIniSection(ini, kSection)) {
     const std::optional<int> index = ListIndexOf(key);
@@ -69,8 +64,8 @@ bool HonourSaveDelIni(const platform::Path& gameFolder, const platform::Path& sa
   const std::optional<platform::Path> ini = platform::FindGamePath(gameFolder, "SaveDel.ini");
   if (!ini || !platform::FileExists(*ini)) return true;
   const int count = platform::ReadIniInt(*ini, kSection, "DelFileCount", 0);
-  const std::vector<platform::Path> present = count < 1 ? std::vector<platform::Path>{}
-                                                        : ListedFilesPresent(*ini, saveFolder, count);
+  const std::vector<platform::Path> present =
+      count < 1 ? std::vector<platform::Path>{} : ListedFilesPresent(*ini, saveFolder, count);
   if (present.empty()) {
     ClearAndRemove(*ini);
     return true;

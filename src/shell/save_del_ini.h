@@ -9,10 +9,10 @@
 
 namespace ruvo {
 
-// Handles the list, asking `confirmDeletion` when listed files exist and DelFlg is set. Returns false
-// when the player declined: the game must not start, and the list stays for the next start. A listed
-// name that would leave the save folder is never touched; the list is removed once every listed file
-// is gone.
+// Handles the list, asking `confirmDeletion` when listed files exist and DelFlg is set. Returns
+// false when the player declined: the game must not start, and the list stays for the next start. A
+// listed name that would leave the save folder is never touched; the list is removed once every
+// listed file is gone.
 bool HonourSaveDelIni(const platform::Path& gameFolder, const platform::Path& saveFolder,
                       const std::function<bool()>& confirmDeletion);
 

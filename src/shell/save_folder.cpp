@@ -21,8 +21,8 @@ platform::Path SaveFolderPath(const platform::Path& gameFolder, std::string_view
 platform::Path PrepareSaveFolder(const platform::Path& gameFolder, std::string_view saveFolderName,
                                  std::string_view gameTitle) {
   const platform::Path folder =
-      SaveFolderPath(gameFolder, saveFolderName, gameTitle, platform::IsInProgramFilesFolder(gameFolder),
-                     platform::DocumentsFolder());
+      SaveFolderPath(gameFolder, saveFolderName, gameTitle,
+                     platform::IsInProgramFilesFolder(gameFolder), platform::DocumentsFolder());
   platform::CreateFolder(folder);  // a folder that cannot be made shows up as failing saves
   return folder;
 }

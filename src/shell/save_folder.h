@@ -1,7 +1,7 @@
-// Where the saves are kept: the configured save folder below the game folder (the game folder itself
-// when none is configured); but when the game folder stands where program files live (not writable
-// by the player, or below /usr or /opt), the same folder inside a folder named after the game in the
-// player's documents.
+// Where the saves are kept: the configured save folder below the game folder (the game folder
+// itself when none is configured); but when the game folder stands where program files live (not
+// writable by the player, or below /usr or /opt), the same folder inside a folder named after the
+// game in the player's documents.
 #pragma once
 
 #include <string_view>

@@ -13,7 +13,6 @@ std::atomic<bool> namePlateShown{true};
 std::atomic<bool> nameActive{false};
 std::atomic<std::int32_t> shownChoiceCount{0};
 std::atomic<bool> skipReadOnly{false};
-std::atomic<std::int32_t> systemCallDepth{0};
 std::atomic<bool> loadInputLock{false};
 std::atomic<std::int32_t> saveLoadLockCount{0};
 

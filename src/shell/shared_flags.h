@@ -37,8 +37,6 @@ extern std::atomic<bool> nameActive;
 extern std::atomic<std::int32_t> shownChoiceCount;
 extern std::atomic<bool> skipReadOnly;
 
-// The depth of system calls (the exit script); key interrupts wait for depth 0 in some places.
-extern std::atomic<std::int32_t> systemCallDepth;
 // Set by a local load until the script's return: presses, clicks and the wheel are not recorded.
 extern std::atomic<bool> loadInputLock;
 // Raised by open dialogs and program effects: saving and loading refuse while it is above 0.

@@ -33,7 +33,8 @@ void RequestExitFromScript(platform::WindowSystem& window) {
   gameEndMode.compare_exchange_strong(noReason, 1);
   window.Show();
   if (mainDispWaiting.load()) return;
-  pendingInterrupt = systemConfig.exitScript.builtInExitPrompt == 1 ? SYSREQ_EXIT_PROMPT : SYSREQ_EXIT_SCRIPT;
+  pendingInterrupt =
+      systemConfig.exitScript.builtInExitPrompt == 1 ? SYSREQ_EXIT_PROMPT : SYSREQ_EXIT_SCRIPT;
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ void HandleClose(platform::WindowSystem& window) {
   if (!window.HasMainWindow()) return;
   // Every other close ends the game: after an abandoned or failed start, a second close while the
   // script has not yet taken the first, and an exit the script or the player confirmed.
-  if (!quitAtStart.load() && startupOk.load() && !CloseRequestPending() && exitMode.load() == kExitByPlayer) {
+  if (!quitAtStart.load() && startupOk.load() && !CloseRequestPending() &&
+      exitMode.load() == kExitByPlayer) {
     return RequestExitFromScript(window);
   }
   StopWorkersAndDestroy(window);
@@ -54,7 +56,8 @@ void StopWorkersAndWait(platform::WindowSystem& window) {
   for (int step = 1; step <= kCloseWaitSteps && liveWorkerCount.load() > 0; ++step) {
     window.ServeUiCalls();
     platform::SleepMs(1);
-    if (step == kRetitleAfterSteps) window.SetTitle(platform::FromUtf8("システム終了中しばらくお待ちください..."));
+    if (step == kRetitleAfterSteps)
+      window.SetTitle(platform::FromUtf8("システム終了中しばらくお待ちください..."));
   }
 }
 

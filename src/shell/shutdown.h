@@ -1,6 +1,6 @@
-// How the game ends. Closing the main window does not end it at once: the close becomes a request to
-// the script, which decides (its exit script or the built-in question). A confirmed or forced exit
-// stops the workers, then the window is destroyed and the message loop ends.
+// How the game ends. Closing the main window does not end it at once: the close becomes a request
+// to the script, which decides (its exit script or the built-in question). A confirmed or forced
+// exit stops the workers, then the window is destroyed and the message loop ends.
 #pragma once
 
 #include <atomic>

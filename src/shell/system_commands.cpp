@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "graphics/compositor.h"
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
 #include "shell/clock.h"
@@ -107,9 +108,7 @@ void SwitchToAccelerated(platform::WindowSystem& window) {
 
 // The DirectX item: accelerated presentation off (checked) or on, kept in the setting file.
 void ToggleDirectX(platform::WindowSystem& window) {
-  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || presenter.stretchScreen.load()) {
-    return;
-  }
+  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || StretchScreenOn()) return;
   if (tabletMode.load() != 0) return SwitchPresentationAtRestart(window);
   displayManager.dispLocked = true;
   EnterCountedLock(presentLock);
@@ -119,6 +118,8 @@ void ToggleDirectX(platform::WindowSystem& window) {
   } else {
     ApplyWindowedStyle(window, kSoftwareWindowStyle);
     useDirectX = 0;
+    // Released here, on this thread: the compositor would otherwise release it with presentLock held.
+    ReleasePresenter(presenter);
   }
   SyncPresentationMenuItems();
   LeaveCountedLock(presentLock);
@@ -127,8 +128,8 @@ void ToggleDirectX(platform::WindowSystem& window) {
     return;
   }
   if (!SaveDirectXSetting(useDirectX.load())) TellSettingNotSaved(window);
-  displayManager.paintedByCompositor = false;
-  PaintMainWindow(window);
+  displayManager.paintedByCompositor = 0;
+  PaintMainWindow();
   displayManager.dispLocked = false;
 }
 
@@ -136,7 +137,7 @@ void ToggleStretchScreen(platform::WindowSystem& window) {
   GreyMenuItem(menu_id::kFullScreen, true);
   if (Accelerated()) StartPresenterSwitch(1);
   SetStretchScreen(presenter, window, true, tabletMode.load() != 0);
-  windowTopmost = presenter.stretchScreen.load();
+  windowTopmost = StretchScreenOn();
   window.SetTopmost(windowTopmost.load());
   EndPresenterSwitch();
   if (systemConfig.menuFullScreenScript.seen != -1) RaiseInterrupt(SYSREQ_MENU_FULLSCREEN_SCRIPT);
@@ -149,7 +150,7 @@ void ToggleDrawingOptimization() {
   useDirectX = mode;
   CheckMenuItem(menu_id::kDrawingOptimizationOff, mode == 2);
   SetFrameTextureMode(presenter, mode);
-  UploadFrameAgain(presenter, displayManager);
+  RepaintFrame(displayManager, false);
 }
 
 void ChooseAutoEnter(int id) {
@@ -212,8 +213,8 @@ void NoteShowCommand(int id) {
   switch (id) {
     case menu_id::kMinimize:
       windowShowState = kShowMinimized;
-      skipKeyLatch = false;
-      skipOn = false;
+      skipKeyLatch = 0;
+      skipOn = 0;
       break;
     case menu_id::kMaximize:
       windowShowState = kShowMaximized;

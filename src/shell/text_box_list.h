@@ -1,9 +1,14 @@
 // The text-entry boxes that scripts open over the picture, and the font dialog.
 #pragma once
 
+#include <cstdint>
+
 namespace ruvo {
 
 class TextBoxList {};
+
+// The configured number of text-entry box slots, all closed.
+void CreateTextBoxSlots(TextBoxList& list, std::uint32_t count);
 
 // What a script asks of a text-entry box or the font dialog it opens.
 struct TextBoxRequest {};

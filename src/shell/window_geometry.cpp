@@ -1,7 +1,5 @@
 #include "shell/window_geometry.h"
 
-#include <mutex>
-
 #include "shell/global_services.h"
 #include "shell/input_state.h"
 #include "shell/system_config.h"
@@ -12,37 +10,31 @@ std::atomic<std::uint8_t> windowShowState{kShowNormal};
 std::atomic<std::int32_t> tabletMode{0};
 std::atomic<bool> windowTopmost{false};
 std::atomic<bool> eraseOnNextPaint{false};
+PictureRect pictureRect;
 
 namespace {
 
 constexpr std::uint32_t kStretchScreenStyle = 0x82080000;
 
-std::mutex pictureMutex;
-PictureRect pictureRect;
 std::atomic<bool> switchPending{false};
 
 }  // namespace
 
-PictureRect CurrentPictureRect() {
-  std::lock_guard lock(pictureMutex);
-  return pictureRect;
-}
-
-void SetPictureRect(const PictureRect& rect) {
-  std::lock_guard lock(pictureMutex);
-  pictureRect = rect;
-}
-
 // The picture is shown at the game size in the top-left corner.
 void Relayout(platform::WindowSystem& window) {
   const platform::Rect client = window.ClientRect();
-  SetPictureRect(client.Width() > 0 && client.Height() > 0
-                     ? PictureRect{0, 0, systemConfig.screenWidth, systemConfig.screenHeight}
-                     : PictureRect{});
+  const CountedLockHold hold(presentLock);
+  pictureRect = client.Width() > 0 && client.Height() > 0
+                    ? PictureRect{0, 0, systemConfig.screenWidth, systemConfig.screenHeight}
+                    : PictureRect{};
 }
 
 platform::Point ClientPointToGame(platform::Point client) {
-  const PictureRect rect = CurrentPictureRect();
+  PictureRect rect;
+  {
+    const CountedLockHold hold(presentLock);
+    rect = pictureRect;
+  }
   if (rect.w <= 0 || rect.h <= 0) return {-1, -1};
   return {static_cast<int>(static_cast<double>(systemConfig.screenWidth) / rect.w * (client.x - rect.x)),
           static_cast<int>(static_cast<double>(systemConfig.screenHeight) / rect.h * (client.y - rect.y))};
@@ -52,8 +44,17 @@ bool PresenterSwitchPending() { return switchPending.load(); }
 void StartPresenterSwitch(std::uint8_t /*kind*/) { switchPending = true; }
 void EndPresenterSwitch() { switchPending = false; }
 
+bool StretchScreenOn() {
+  const std::lock_guard hold(presenter.lock);
+  return presenter.stretchScreen != 0;
+}
+
 void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on, bool /*tablet*/) {
-  if (presenter.stretchScreen.exchange(on) == on) return;
+  {
+    const std::lock_guard hold(presenter.lock);
+    if ((presenter.stretchScreen != 0) == on) return;
+    presenter.stretchScreen = on ? 1 : 0;
+  }
   if (on) {
     window.SetStyle(kStretchScreenStyle);
     window.Maximize();
@@ -67,9 +68,7 @@ void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool
 bool ShowStretchTitleBar(Presenter&, bool) { return false; }
 
 void ResetWindowSize(platform::WindowSystem& window) {
-  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || presenter.stretchScreen.load()) {
-    return;
-  }
+  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || StretchScreenOn()) return;
   displayManager.dispLocked = true;
   window.Restore();
   const platform::Rect frame = window.FrameFor(window.Style());
@@ -90,7 +89,7 @@ void HandleWindowSizeEvent(platform::WindowSystem& window, const platform::Windo
       windowShowState = kShowMinimized;
       ClearKeyTables();
       StopSkipKey();
-      skipActive = false;
+      skipActive = 0;
       break;
     case platform::EventKind::Maximized:
       windowShowState = kShowMaximized;

@@ -1,5 +1,5 @@
-// Where the game picture lies in the client area, the window's show state and place, and the
-// switches between window, stretch screen and display-mode full screen.
+// Where the game picture stands in the main window's client area, the window's show state and
+// place, and the switches between window, stretch screen and display-mode full screen.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,6 @@
 
 namespace ruvo {
 
-// The rectangle of the client area the picture is drawn in.
 struct PictureRect {
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -19,13 +18,13 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 
-PictureRect CurrentPictureRect();
-void SetPictureRect(const PictureRect& rect);
-// The picture rectangle for the window's client area as it is now.
+// The rectangle of the client area the picture is drawn in; written and read under presentLock.
+extern PictureRect pictureRect;
+// The picture rectangle for the window's client area as it is now (takes presentLock).
 void Relayout(platform::WindowSystem& window);
 
-// A client point in game coordinates. While the picture rectangle is empty (a minimised window) no
-// client point lies on the picture: the result is (-1, -1), outside the game area.
+// A client point in game coordinates (takes presentLock). While the picture rectangle is empty (a
+// minimised window) no client point lies on the picture: the result is (-1, -1), outside the game.
 platform::Point ClientPointToGame(platform::Point client);
 
 constexpr std::uint8_t kShowNormal = 0;
@@ -43,7 +42,8 @@ bool PresenterSwitchPending();
 void StartPresenterSwitch(std::uint8_t kind);
 void EndPresenterSwitch();
 
-// The stretch screen on or off (the window over the whole display without a frame, or back).
+// The stretch screen (the window over the whole display without a frame) on or off.
+bool StretchScreenOn();
 void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on, bool tablet);
 // The title bar over the stretch screen; false when it cannot be shown.
 bool ShowStretchTitleBar(Presenter& presenter, bool show);

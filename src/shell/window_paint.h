@@ -1,12 +1,9 @@
-// Painting the main window: the composed frame into the picture rectangle, with or without the
-// accelerated presenter.
+// Painting the main window when it needs its picture again.
 #pragma once
-
-#include "platform/window.h"
 
 namespace ruvo {
 
-// On the user-interface thread, under presentLock.
-void PaintMainWindow(platform::WindowSystem& window);
+// On the user-interface thread; takes presentLock.
+void PaintMainWindow();
 
 }  // namespace ruvo

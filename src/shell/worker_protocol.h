@@ -1,6 +1,6 @@
-// The protocol every worker thread follows: it counts itself in `liveWorkerCount` while it runs, tests
-// `stopWorkers` at every step and leaves its loop once it is set. Shutdown sets the flag and waits for
-// the count to reach 0.
+// The protocol every worker thread follows: it counts itself in `liveWorkerCount` while it runs,
+// tests `stopWorkers` at every step and leaves its loop once it is set. Shutdown sets the flag and
+// waits for the count to reach 0.
 #pragma once
 
 #include <atomic>

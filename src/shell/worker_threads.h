@@ -17,7 +17,7 @@ void TitleBarHoverThread();
 void ScriptThread();
 
 inline constexpr std::array<void (*)(), 7> kWorkerThreads = {
-    WindowWatchThread, PaintThread,         InputThread, ButtonHitTestThread,
+    WindowWatchThread, PaintThread,         InputThread,  ButtonHitTestThread,
     FrameTickThread,   TitleBarHoverThread, ScriptThread,
 };
 

@@ -1,6 +1,5 @@
 #include "platform/headless/headless_window_system.h"
 
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/headless_log.h"
 #include "platform/time.h"
 #include "support/headless_events.h"
+#include "support/png_read.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -30,10 +30,7 @@ constexpr std::uint32_t kWindowedStyle = 0x02CF0000;
 constexpr std::uint32_t kFixedStyle = 0x02CA0000;
 constexpr std::uint32_t kFullScreenStyle = 0x82080000;
 
-// "at T" for a time far enough ahead that the test has made its window by then.
-std::string Soon(int offsetMs = 0) {
-  return "at " + std::to_string(MsSinceProcessStart() + 300 + offsetMs) + " ";
-}
+std::string At(int ms) { return "at " + std::to_string(ms) + " "; }
 
 std::string Describe(const WindowEvent& event) {
   const std::string at = " " + std::to_string(event.pos.x) + "," + std::to_string(event.pos.y);
@@ -279,11 +276,11 @@ TEST_F(HeadlessWindowTest, CallsOnceTheLoopHasEndedReturnFalseWithoutRunning) {
 }
 
 TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
-  StartWithWindow(Soon(0) + "keydown 16\n" + Soon(1) + "key 65\n" + Soon(2) + "keydown 18\n" +
-                  Soon(3) + "key 32\n" + Soon(35) + "keyup 18\n" + Soon(40) +
-                  "click 100 200 right\n" + Soon(41) + "wheel -1\n" + Soon(42) + "menu 1003\n" +
-                  Soon(43) + "menu 1007\n" + Soon(44) + "deactivate\n" + Soon(45) +
-                  "keydown 13\n" + Soon(46) + "click 1 2\n" + Soon(47) + "close\n");
+  StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" +
+                  At(3) + "key 32\n" + At(35) + "keyup 18\n" + At(40) +
+                  "click 100 200 right\n" + At(41) + "wheel -1\n" + At(42) + "menu 1003\n" +
+                  At(43) + "menu 1007\n" + At(44) + "deactivate\n" + At(45) +
+                  "keydown 13\n" + At(46) + "click 1 2\n" + At(47) + "close\n");
   windows->SetSystemMenu({{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
   RecordEvents();
   windows->Show();
@@ -300,44 +297,31 @@ TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
   EXPECT_FALSE(windows->IsKeyDown(65));
   EXPECT_EQ(windows->PointerPos(), (Point{1, 2}));
   EXPECT_EQ(LogLinesStartingWith("ignored"),
-            (std::vector<std::string>{"ignored menu 1007: no such item enabled", "ignored keydown 13"}));
-}
-
-// Reads a PNG file as top-down RGB bytes.
-std::vector<std::uint8_t> ReadPngRgb(const std::filesystem::path& file, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return pixels;
+            (std::vector<std::string>{"ignored menu 1007: no such item enabled",
+                                      "ignored keydown 13: the window is not active"}));
 }
 
 TEST_F(HeadlessWindowTest, CaptureWritesTheLastPresentedFrame) {
   TempFolder temp;
   const auto file = temp / "frame.png";
-  StartWithWindow(Soon() + "capture " + file.string() + "\n", "capture");
+  StartWithWindow(At(0) + "capture " + file.string() + "\n", "capture");
   // A bottom-up picture of 2x2 blue, green, red pixels: its top row is the second in memory.
   const std::vector<std::uint8_t> bottomUp = {
       0, 0, 255, 0, 255, 0, 0, 0,    // bottom row: red, green, row padding
       255, 0, 0, 10, 20, 30, 0, 0};  // top row: blue, (30, 20, 10)
   windows->FramePresented({bottomUp.data() + 8, 2, 2, -8});
   windows->RunMessageLoop();
-  int width = 0, height = 0;
-  EXPECT_EQ(ReadPngRgb(file, width, height),
-            (std::vector<std::uint8_t>{0, 0, 255, 30, 20, 10, 255, 0, 0, 0, 255, 0}));
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 2);
+  const ruvo::testing::PngPixels png = ruvo::testing::ReadPng(file);
+  EXPECT_EQ(png.rgb, (std::vector<std::uint32_t>{0x0000FF, 0x1E140A, 0xFF0000, 0x00FF00}));
+  EXPECT_EQ(png.width, 2);
+  EXPECT_EQ(png.height, 2);
   EXPECT_EQ(LogLinesStartingWith("capture"), std::vector<std::string>{"capture " + file.string()});
 }
 
 TEST_F(HeadlessWindowTest, CaptureBeforeAnyFrameWritesNothing) {
   TempFolder temp;
   const auto file = temp / "frame.png";
-  StartWithWindow(Soon() + "capture " + file.string() + "\n", "capture");
+  StartWithWindow(At(0) + "capture " + file.string() + "\n", "capture");
   windows->RunMessageLoop();
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(LogLinesStartingWith("capture"),
@@ -352,7 +336,7 @@ TEST(HeadlessKill, EndsTheProcessAtOnceWithItsLogWritten) {
   if (child == 0) {
     setenv("RUVO_HEADLESS_LOG", log.c_str(), 1);
     auto windows =
-        CreateHeadlessWindowSystem(ParseHeadlessScript(Soon() + "kill\n"), WriteHeadlessLog);
+        CreateHeadlessWindowSystem(ParseHeadlessScript(At(0) + "kill\n"), WriteHeadlessLog);
     windows->CreateMainWindow("t", 64, 48, kWindowedStyle);
     windows->RunMessageLoop();
     _exit(0);
@@ -441,17 +425,20 @@ TEST_F(HeadlessWindowTest, DesktopAndDisplayModes) {
             (std::vector<std::string>{"display mode 1280 720", "display mode 1920 1080"}));
 }
 
-TEST_F(HeadlessWindowTest, CursorShowCountAndClipboard) {
+TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
   StartWithWindow("");
   EXPECT_EQ(windows->ShowCursor(false), -1);
   EXPECT_EQ(windows->ShowCursor(false), -2);
   EXPECT_EQ(windows->ShowCursor(true), -1);
   EXPECT_EQ(windows->ShowCursor(true), 0);
   EXPECT_TRUE(windows->SetClipboardText("\x83\x65\r\nx"));
+  EXPECT_FALSE(windows->SetCursorFromFile("/nonexistent/hand.cur"));
+  EXPECT_TRUE(windows->SetCursorFromFile({}));
   windows->CaptureMouse(true);
   windows->CaptureMouse(false);
   EXPECT_EQ(LogLinesStartingWith("c"),
-            (std::vector<std::string>{"cursor hidden", "cursor shown", "clipboard テ\r\nx"}));
+            (std::vector<std::string>{"cursor hidden", "cursor shown", "clipboard テ\r\nx",
+                                      "cursor hand.cur unreadable", "cursor arrow"}));
   EXPECT_EQ(LogLinesStartingWith("mouse"),
             (std::vector<std::string>{"mouse captured", "mouse released"}));
 }

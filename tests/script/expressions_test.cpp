@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "script/script_math.h"
+#include "script/script_vm_fixture.h"
+#include "shell/debug/command_trace.h"
+#include "shell/debug/debug_ini.h"
 
 namespace ruvo {
 namespace {
@@ -56,6 +59,63 @@ TEST(CombineConditionTerms, ComparesInChainsThenCombinesLeftToRight) {
       {"7 and 1 == 1", {{7, kAnd}, {1, kEqual}, {1, kEnd}}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CombineConditionTerms(c.terms), c.result) << c.text;
+}
+
+}  // namespace
+}  // namespace ruvo
+
+namespace ruvo {
+namespace {
+
+class ExpressionOperandTest : public testing::ScriptVmFixture {
+ protected:
+  // Puts process 0 on the operand that follows the no-operation of a one-line script.
+  void LoadOperand(std::string_view rawLine) {
+    LoadScript(rawLine);
+    Frame().ip = CodeAt(2);
+  }
+};
+
+TEST_F(ExpressionOperandTest, NestedConditionsEvaluateTheirParenthesisFirst) {
+  const struct {
+    std::int32_t a, b, c, result;
+  } cases[] = {{1, 0, 2, 1}, {0, 1, 2, 1}, {0, 0, 2, 0}, {1, 1, 3, 0}};
+  for (const auto& c : cases) {
+    DI(0) = c.a;
+    DI(1) = c.b;
+    DI(2) = c.c;
+    LoadOperand("raw 0xFFFF cond (DI[0] == 1 or DI[1] == 1) and DI[2] == 2");
+    EXPECT_EQ(EvalCondition(vm), c.result) << c.a << c.b << c.c;
+    EXPECT_EQ(Frame().ip, seen.size);
+  }
+}
+
+TEST_F(ExpressionOperandTest, NestedExpressionsAndTheirTrace) {
+  DI(3) = 5;
+  DI(5) = 4;
+  debugMode = true;
+  TraceCommand("x", 0, 1, 1);
+  LoadOperand("raw 0xFFFF expr (1 + 2) * DI[DI[#3]] - 7 / 2");
+  EXPECT_DOUBLE_EQ(EvalExpression(vm), 8.5);
+  debugMode = false;
+  EXPECT_EQ(TraceArgs(), "; 8");  // one text for the whole expression, truncated
+}
+
+TEST_F(ExpressionOperandTest, AnOperatorAboveEightIsAnErrorAndGivesZero) {
+  // Terms: value 5, operator 9; value 1, operator 0. The whole operand is consumed.
+  SetCode(testing::CodeBytes().U8(0).Imm(5).U8(9).U8(0).Imm(1).U8(0));
+  EXPECT_EQ(EvalExpression(vm), 0.0);
+  EXPECT_EQ(Frame().ip, 14u);
+  EXPECT_EQ(ErrorBoxes().size(), 1u);
+  EXPECT_FALSE(vm.halted);
+}
+
+TEST_F(ExpressionOperandTest, RunawayNestingHalts) {
+  testing::CodeBytes code;
+  for (int i = 0; i < 1000; ++i) code.U8(kNestedTermMarker);
+  SetCode(code);
+  EXPECT_EQ(EvalCondition(vm), 0);
+  EXPECT_TRUE(vm.halted);
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ TEST(ScriptMath, RandomStaysInItsRange) {
       seenLo |= v == s.lo;
       seenHi |= v == s.hi;
     }
-    if (static_cast<std::int64_t>(s.hi) - s.lo < 10) EXPECT_TRUE(seenLo && seenHi) << s.a;
+    if (static_cast<std::int64_t>(s.hi) - s.lo < 10) {
+      EXPECT_TRUE(seenLo && seenHi) << s.a;
+    }
   }
 }
 

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/game_file_writers.h"
+#include "common/archive_writer.h"
+#include "support/game_files.h"
 
 namespace ruvo {
 namespace {
 
 using testing::BytesOf;
 using testing::FileBytes;
-using testing::MakeArchive;
-using testing::SetU32;
+using testing::PatchU32;
+using tools::EncodeArchive;
 
 std::optional<std::vector<ArchiveEntry>> IndexOf(const FileBytes& file) {
   return ReadArchiveIndex(file.size(), [&](std::uint64_t offset, std::size_t size)
@@ -27,7 +28,7 @@ std::vector<std::string> NamesOf(const std::vector<ArchiveEntry>& entries) {
 }
 
 TEST(ReadArchiveIndex, GivesAbsoluteOffsetsBehindTheIndex) {
-  const FileBytes file = MakeArchive({{"a.cg", BytesOf("AAA")}, {"b.cg", BytesOf("BB")}});
+  const FileBytes file = EncodeArchive({{"a.cg", BytesOf("AAA")}, {"b.cg", BytesOf("BB")}});
   const auto entries = IndexOf(file);
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 2u);
@@ -39,39 +40,40 @@ TEST(ReadArchiveIndex, GivesAbsoluteOffsetsBehindTheIndex) {
 }
 
 TEST(ReadArchiveIndex, RejectsAnIndexThatDoesNotFitTheFile) {
-  const FileBytes whole = MakeArchive({{"a.cg", BytesOf("AAA")}});
+  const FileBytes whole = EncodeArchive({{"a.cg", BytesOf("AAA")}});
   FileBytes indexTooLong = whole;
-  SetU32(indexTooLong, 0, static_cast<std::uint32_t>(whole.size()));
+  PatchU32(indexTooLong, 0, static_cast<std::uint32_t>(whole.size()));
   FileBytes indexHuge = whole;
-  SetU32(indexHuge, 0, 0xFFFFFFFF);
+  PatchU32(indexHuge, 0, 0xFFFFFFFF);
   for (const FileBytes& file : {FileBytes{}, FileBytes{1, 0, 0}, indexTooLong, indexHuge}) {
     EXPECT_FALSE(IndexOf(file)) << file.size();
   }
 }
 
 TEST(ReadArchiveIndex, SkipsEntriesWhoseDataLeavesTheFile) {
-  FileBytes file = MakeArchive(
-      {{"good.cg", BytesOf("G")}, {"past.cg", BytesOf("P")}, {"long.cg", BytesOf("L")},
-       {"wrap.cg", BytesOf("W")}, {"empty.cg", {}}});
-  const std::size_t record = 4 + 268;  // second record
-  SetU32(file, record + 260, 1000);                        // offset past the end
-  SetU32(file, record + 268 + 264, 1000);                  // size past the end
-  SetU32(file, record + 2 * 268 + 260, 0xFFFFFFF0);        // offset + size wraps around 32 bits
-  SetU32(file, record + 2 * 268 + 264, 0x20);
+  FileBytes file = EncodeArchive({{"good.cg", BytesOf("G")}, {"past.cg", BytesOf("P")},
+                                  {"long.cg", BytesOf("L")}, {"wrap.cg", BytesOf("W")},
+                                  {"empty.cg", {}}});
+  const auto record = [](std::size_t i) { return 4 + i * 268; };
+  PatchU32(file, record(1) + 260, 1000);        // offset past the end
+  PatchU32(file, record(2) + 264, 1000);        // size past the end
+  PatchU32(file, record(3) + 260, 0xFFFFFFF0);  // offset + size beyond 32 bits
+  PatchU32(file, record(3) + 264, 0x20);
   const auto entries = IndexOf(file);
   ASSERT_TRUE(entries);
   EXPECT_EQ(NamesOf(*entries), (std::vector<std::string>{"good.cg", "empty.cg"}));
 }
 
 TEST(ReadArchiveIndex, IgnoresAPartialRecordAndCutsUnterminatedNames) {
-  const std::string fullName(260, 'n');
-  FileBytes file = MakeArchive({{fullName + "tail", BytesOf("X")}});
-  SetU32(file, 0, 268 + 100);  // a remainder of 100 bytes behind the one record
+  const std::string longest(259, 'n');
+  FileBytes file = EncodeArchive({{longest, BytesOf("X")}});
+  file[4 + 259] = 'z';         // the name fills its whole field
+  PatchU32(file, 0, 268 + 100);  // a remainder of 100 bytes behind the one record
   file.insert(file.begin() + 4 + 268, 100, 0xEE);
   const auto entries = IndexOf(file);
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 1u);
-  EXPECT_EQ((*entries)[0].name, fullName);
+  EXPECT_EQ((*entries)[0].name, longest + "z");
   EXPECT_EQ((*entries)[0].offset, 4u + 268 + 100);
 }
 

@@ -8,32 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_clock_source.h"
+
 namespace ruvo {
 namespace {
 
-// A counter that ticks once per millisecond when the test says so, and timers the test fires.
-class FakeClockSource final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  bool failTimers = false;
-
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()> callback) override {
-    if (failTimers) return 0;
-    timers_[++lastId_] = std::move(callback);
-    return lastId_;
-  }
-  void RemoveTimer(TimerId id) override { timers_.erase(id); }
-  void FireTimers() {
-    for (auto& [id, callback] : timers_) callback();
-  }
-  std::size_t TimerCount() const { return timers_.size(); }
-
- private:
-  std::map<TimerId, std::function<void()>> timers_;
-  TimerId lastId_ = 0;
-};
+using testing::FakeClockSource;
 
 class ClockSettings : public ::testing::Test {
  protected:
@@ -73,11 +53,13 @@ using enum Op;
 
 const std::vector<ClockCase> kClockCases = {
     {"reads within the minimum step count later", 10, 1,
-     {{At, 5}, {Read, 0}, {At, 9}, {Read, 0}, {At, 12}, {Read, 12}, {At, 15}, {Read, 12}, {At, 22}, {Read, 22}}},
+     {{At, 5}, {Read, 0}, {At, 9}, {Read, 0}, {At, 12}, {Read, 12}, {At, 15}, {Read, 12}, {At, 22},
+      {Read, 22}}},
     {"step 500 read at 400 and at 500", 500, 1, {{At, 400}, {Read, 0}, {At, 500}, {Read, 500}}},
     {"a pause of more than a second is not counted", 1, 1,
      {{At, 100}, {Read, 100}, {At, 1101}, {Read, 100}, {At, 1150}, {Read, 149}}},
-    {"a step of exactly a second is counted", 1, 1, {{At, 100}, {Read, 100}, {At, 1100}, {Read, 1100}}},
+    {"a step of exactly a second is counted", 1, 1,
+     {{At, 100}, {Read, 100}, {At, 1100}, {Read, 1100}}},
     {"a counter that goes back re-bases", 1, 1,
      {{At, 100}, {Read, 100}, {At, 40}, {Read, 100}, {At, 60}, {Read, 120}}},
     {"speed level 1 runs at normal speed", 1, 1, {{Speed, 1}, {At, 100}, {Read, 100}}},
@@ -91,14 +73,19 @@ const std::vector<ClockCase> kClockCases = {
     {"reset starts from zero and keeps running", 1, 1,
      {{At, 50}, {Read, 50}, {At, 70}, {Reset}, {Read, 0}, {At, 75}, {Read, 5}}},
     {"the scaled value follows the rate", 0, 0.5,
-     {{At, 100}, {ReadScaled, 50}, {At, 104}, {ReadScaled, 52}, {Speed, 2}, {At, 106}, {ReadScaled, 55}}},
-    {"reset brings the rate back to 1", 0, 0.5, {{At, 10}, {ReadScaled, 5}, {Reset}, {At, 20}, {ReadScaled, 10}}},
+     {{At, 100}, {ReadScaled, 50}, {At, 104}, {ReadScaled, 52}, {Speed, 2}, {At, 106},
+      {ReadScaled, 55}}},
+    {"reset brings the rate back to 1", 0, 0.5,
+     {{At, 10}, {ReadScaled, 5}, {Reset}, {At, 20}, {ReadScaled, 10}}},
     {"every timer run counts at least one millisecond", 1, 1,
      {{WindowsTimer, 1}, {Fire}, {Read, 1}, {Fire}, {Read, 2}, {At, 7}, {Fire}, {Read, 9}}},
-    {"timer runs follow the game speed", 1, 1, {{WindowsTimer, 1}, {Speed, 2}, {At, 4}, {Fire}, {Read, 12}}},
+    {"timer runs follow the game speed", 1, 1,
+     {{WindowsTimer, 1}, {Speed, 2}, {At, 4}, {Fire}, {Read, 12}}},
     {"a timer run after the counter went back counts one millisecond", 1, 1,
-     {{WindowsTimer, 1}, {At, 10}, {Fire}, {Read, 10}, {At, 3}, {Fire}, {Read, 11}, {At, 5}, {Fire}, {Read, 13}}},
-    {"timer runs act only in Windows-timer mode", 1, 1, {{At, 10}, {Fire}, {WindowsTimer, 1}, {Read, 0}}},
+     {{WindowsTimer, 1}, {At, 10}, {Fire}, {Read, 10}, {At, 3}, {Fire}, {Read, 11}, {At, 5}, {Fire},
+      {Read, 13}}},
+    {"timer runs act only in Windows-timer mode", 1, 1,
+     {{At, 10}, {Fire}, {WindowsTimer, 1}, {Read, 0}}},
     {"timer runs of a scaled clock follow the rate", 0, 0.5,
      {{WindowsTimer, 1}, {At, 8}, {Fire}, {ReadScaled, 4}}},
     {"polled reads go on from where the timer left off", 1, 1,

@@ -17,7 +17,8 @@ using ruvo::testing::TempFolder;
 using ruvo::testing::WriteText;
 
 std::string U32(std::uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
 }
 
 struct SettingCase {
@@ -37,7 +38,8 @@ const std::vector<SettingCase> kSettingCases = {
     {"effect step cut short", "\x01" + U32(33) + "\x07\x00", 1, 33, 3},
     {"all nine bytes", std::string(1, '\0') + U32(20) + U32(35), 0, 20, 35},
     {"zero interval and step keep the built-in values", "\x01" + U32(0) + U32(0), 1, 16, 3},
-    {"a longer file shared with the global save", "\x02" + U32(25) + U32(4) + std::string(40, 'x'), 2, 25, 4},
+    {"a longer file shared with the global save", "\x02" + U32(25) + U32(4) + std::string(40, 'x'),
+     2, 25, 4},
 };
 
 TEST(DirectXSetting, ReadsWhatTheFileHoldsInFull) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/effect_counters.h"
+#include "graphics/display_manager.h"
 #include "platform/virtual_keys.h"
 #include "shell/window_requests.h"
 #include "support/shell_test_window.h"
@@ -114,14 +114,14 @@ TEST_F(InputThreadTest, SkipKeyLatchesWhileHeld) {
     InputCycle cycle(shell.window());
     keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_TRUE(skipOn && skipKeyLatch && skipActive);
+    EXPECT_TRUE(skipOn != 0 && skipKeyLatch != 0 && skipActive != 0);
     skipOn = false;  // switched off elsewhere: the held key does not switch it on again
     cycle.Run(kStartMs + 1);
     EXPECT_FALSE(skipActive.load());
     skipOn = true;
     keyDown[vk::kControl] = kKeyReleased;
     cycle.Run(kStartMs + 2);
-    EXPECT_FALSE(skipOn || skipKeyLatch || skipActive);
+    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0 || skipActive != 0);
   });
 }
 
@@ -156,7 +156,20 @@ struct ToggleCase {
   bool decided;
 };
 
-TEST_F(InputThreadTest, MessageWindowToggle) {
+bool FrameFlagSet(std::uint32_t flag) { return TestFrameFlags(displayManager, flag); }
+
+// The toggle waits until the paint thread has taken its frame; without one, stopping workers end the
+// wait at once.
+class MessageWindowToggleTest : public InputThreadTest {
+ protected:
+  void SetUp() override {
+    InputThreadTest::SetUp();
+    stopWorkers = true;
+  }
+  void TearDown() override { stopWorkers = false; }
+};
+
+TEST_F(MessageWindowToggleTest, KeysAndStates) {
   const std::vector<ToggleCase> cases = {
       {"space hides the shown window", 1, 2, vk::kSpace, 1, false},
       {"space shows the hidden window", 1, 1, vk::kSpace, 2, false},
@@ -169,37 +182,71 @@ TEST_F(InputThreadTest, MessageWindowToggle) {
   for (const ToggleCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ResetShellState();
+    stopWorkers = true;
     msgWndMode = c.mode;
     msgWndState = c.stateBefore;
-    skipOn = true;
+    skipOn = 1;
     ShellTestWindow shell;
     shell.OnUi([&] {
       InputCycle cycle(shell.window());
       keyDown[c.key] = kKeyPressed;
       cycle.Run(kStartMs);
-      drawPending = false;
+      ClearFrameFlags(displayManager, frame_flag::kDrawPending);
       cycle.Run(kStartMs + 1);  // a held key toggles once
     });
     EXPECT_EQ(msgWndState.load(), c.stateAfter);
     EXPECT_EQ(decideInput.load() != 0, c.decided);
     const bool toggled = c.stateBefore != 0 && c.key != vk::kEnter;
-    EXPECT_EQ(frameRequested.load(), toggled);
-    EXPECT_EQ(skipOn.load(), !toggled);
+    EXPECT_EQ(FrameFlagSet(frame_flag::kFrameRequested), toggled);
+    EXPECT_EQ(skipOn.load() != 0, !toggled);
   }
 }
 
-TEST_F(InputThreadTest, ToggleWaitsForAPendingFrame) {
+TEST_F(MessageWindowToggleTest, WaitsForAPendingFrame) {
   msgWndState = 2;
-  drawPending = true;
+  SetFrameFlags(displayManager, frame_flag::kDrawPending);
   ShellTestWindow shell;
   shell.OnUi([&] {
     InputCycle cycle(shell.window());
     keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_EQ(msgWndState.load(), 2);
-    drawPending = false;
+    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
     cycle.Run(kStartMs + 1);
     EXPECT_EQ(msgWndState.load(), 1);
+  });
+}
+
+// Objects 3..5 form the message-window range; of them 3 and 5 hold pictures, as does 7 outside it.
+TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
+  InitDisplayScene(displayManager, nullptr, 64, 48, {1, 10, 1, 3, 6});
+  for (int n : {3, 5, 7}) {
+    auto picture = std::make_unique<ImageSurface>();
+    ASSERT_TRUE(CreatePackedSurface(*picture, 4, 4, false));
+    SetOwnedImage(displayManager.objArray[n].front, std::move(picture));
+    displayManager.objArray[n].visibleNow = displayManager.objArray[n].visibleRequested = 1;
+  }
+  msgWndState = 2;
+  ShellTestWindow shell;
+  auto visible = [](int n) { return displayManager.objArray[n].visibleNow != 0; };
+  shell.OnUi([&] {
+    InputCycle cycle(shell.window());
+    keyDown[vk::kSpace] = kKeyPressed;
+    cycle.Run(kStartMs);
+    EXPECT_FALSE(visible(3));
+    EXPECT_FALSE(visible(5));
+    EXPECT_TRUE(visible(7));
+    EXPECT_EQ(displayManager.objArray[5].dirty, 1);
+    EXPECT_EQ(displayManager.objArray[4].dirty, 0) << "no picture";
+    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
+    displayManager.topObj = 0;
+    keyDown[vk::kSpace] = kKeyUp;
+    cycle.Run(kStartMs + 1);
+    keyDown[vk::kSpace] = kKeyPressed;
+    cycle.Run(kStartMs + 2);
+    EXPECT_TRUE(visible(3));
+    EXPECT_TRUE(visible(5));
+    EXPECT_EQ(displayManager.topObj, 5);
   });
 }
 
@@ -251,36 +298,34 @@ TEST_F(InputThreadTest, BoundKeyActsOnReleaseWhenDecideWaitsForIt) {
   });
 }
 
-TEST_F(InputThreadTest, KeysAreDroppedDuringAFullScreenTransition) {
+TEST_F(InputThreadTest, KeysAreDroppedWhileLoadLocksInterrupts) {
   ShellTestWindow shell;
   shell.OnUi([&] {
     InputCycle cycle(shell.window());
     keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
     decideInput = 1;
-    screenEffectRunning = true;
+    loadInterruptLock[0] = 1;
     cycle.Run(kStartMs + 1);
     EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
     EXPECT_EQ(decideInput.load(), 0);
     keyDown[vk::kLeftButton] = kKeyPressed;
-    screenEffectRunning = false;
+    loadInterruptLock[0] = 0;
     cycle.Run(kStartMs + 2);
-    EXPECT_EQ(decideInput.load(), 0) << "a press held through the transition does not fire";
+    EXPECT_EQ(decideInput.load(), 0) << "a press held through the lock does not fire";
   });
-  screenEffectRunning = false;
 }
 
-TEST_F(InputThreadTest, TransitionBeforeAnyDecideKeepsTheKeys) {
+TEST_F(InputThreadTest, LoadLockBeforeAnyDecideKeepsTheKeys) {
   ShellTestWindow shell;
   shell.OnUi([&] {
     InputCycle cycle(shell.window());
-    screenEffectRunning = true;
+    loadInterruptLock[0] = 1;
     keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyPressed);
     EXPECT_EQ(decideInput.load(), 0);
   });
-  screenEffectRunning = false;
 }
 
 struct PointerCase {
@@ -360,7 +405,7 @@ TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {
   testing::ResetShellState();
   for (const Case& c : {Case{{0, 0, 640, 480}, {639, 479}, {639, 479}}, Case{{100, 50, 320, 240}, {260, 170}, {320, 240}},
                         Case{{0, 0, 0, 0}, {0, 0}, {-1, -1}}, Case{{0, 0, 640, 0}, {5, 5}, {-1, -1}}}) {
-    SetPictureRect(c.picture);
+    pictureRect = c.picture;
     EXPECT_EQ(ClientPointToGame(c.client), c.game);
   }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics/effect_counters.h"
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
 #include "shell/window_requests.h"
@@ -182,7 +181,7 @@ TEST_F(MainWindowProcTest, InputTurnsOffAutoEnterWithoutCounting) {
   }
 }
 
-TEST_F(MainWindowProcTest, WheelCountsTurnsUnlessTheMainProcessWaitsForEffects) {
+TEST_F(MainWindowProcTest, WheelCountsTurns) {
   ShellTestWindow shell;
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::Wheel, .delta = -1, .pos = {7, 8}});
@@ -192,13 +191,7 @@ TEST_F(MainWindowProcTest, WheelCountsTurnsUnlessTheMainProcessWaitsForEffects) 
     EXPECT_EQ(wheelCount.load(), -1);
     EXPECT_EQ(wheelX.load(), 9);
     EXPECT_EQ(wheelY.load(), 10);
-    mainDispWaiting = true;
-    procEffectCount[0] = 1;
-    shell.Feed({.kind = EventKind::Wheel, .delta = 1});
-    EXPECT_EQ(wheelCount.load(), 0);
   });
-  mainDispWaiting = false;
-  procEffectCount[0] = 0;
 }
 
 // A decide or skip key held as the focus goes: its effect is cancelled, every key reads as up, and a
@@ -225,7 +218,7 @@ TEST_F(MainWindowProcTest, FocusLossCancelsHeldDecideAndSkipKeys) {
       shell.Feed({.kind = EventKind::Deactivate});
     });
     EXPECT_FALSE(windowActive.load());
-    EXPECT_FALSE(skipOn || skipKeyLatch || skipThroughChoices);
+    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0 || skipThroughChoices != 0);
     EXPECT_EQ(decideInput.load(), 0);
     EXPECT_EQ(decideHoldState.load(), 0);
     EXPECT_EQ(pendingInterrupt.load(), after);

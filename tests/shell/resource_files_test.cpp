@@ -2,25 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
-#include "support/game_file_writers.h"
+#include "platform/codepage.h"
+
+#include "common/archive_writer.h"
+#include "support/game_files.h"
 #include "support/temp_folder.h"
 
 namespace ruvo {
 namespace {
 
-using testing::ArchiveFile;
 using testing::BytesOf;
 using testing::FileBytes;
-using testing::MakeArchive;
+using testing::PatchU32;
 using testing::TempFolder;
-using testing::WriteFile;
+using testing::WriteBytes;
+using tools::ArchiveMember;
+using tools::EncodeArchive;
+
+// Gives entry `index` of an encoded archive the name `name` (the archive tool refuses repeats).
+void RenameEntry(FileBytes& archive, std::size_t index, std::string_view name) {
+  std::copy(name.begin(), name.end(), archive.begin() + 4 + index * 268);
+}
 
 class ResourceFilesTest : public ::testing::Test {
  protected:
-  void Archive(const std::string& fileName, const std::vector<ArchiveFile>& files) {
-    WriteFile(game / fileName, MakeArchive(files));
+  void Archive(const std::string& fileName, const std::vector<ArchiveMember>& files) {
+    WriteBytes(game / fileName, EncodeArchive(files));
   }
   void Loose(const std::string& relative, std::string_view text) {
     testing::WriteText(game / relative, text);
@@ -81,8 +91,10 @@ TEST_F(ResourceFilesTest, GivesTheLoosePathOfAMissingFileAndNoneOutsideTheGameFo
 }
 
 TEST_F(ResourceFilesTest, TheLastListedArchiveWins) {
-  Archive("cg.dat", {{"a.cg", BytesOf("first a")}, {"b.cg", BytesOf("first b")},
-                     {"a.cg", BytesOf("second a in the same archive")}});
+  FileBytes first = EncodeArchive({{"a.cg", BytesOf("first a")}, {"b.cg", BytesOf("first b")},
+                                   {"a.cX", BytesOf("second a in the same archive")}});
+  RenameEntry(first, 2, "a.cg");
+  WriteBytes(game / "cg.dat", first);
   Archive("CGpatch.dat", {{"b.cg", BytesOf("patched b")}});
   Archive("cgz.dat", {{"c.cg", BytesOf("last c")}});
   EXPECT_EQ(Resolve("a.cg"), "first a");
@@ -91,9 +103,13 @@ TEST_F(ResourceFilesTest, TheLastListedArchiveWins) {
 }
 
 TEST_F(ResourceFilesTest, ListsEachNameOnceInTheFirstArchivesPlace) {
-  Archive("seen.dat", {{"seen0001.sdt", BytesOf("1 old")}, {"seen0002.sdt", BytesOf("2")},
-                       {"readme.txt", BytesOf("-")}, {"seen0003.SDT", BytesOf("-")},
-                       {"seen0004.tar.sdt", BytesOf("-")}, {"sdt", BytesOf("-")}});
+  FileBytes first = EncodeArchive(
+      {{"seen0001.sdt", BytesOf("1 old")}, {"seen0002.sdt", BytesOf("2")},
+       {"readme.txt", BytesOf("-")}, {"seen0003.SDT", BytesOf("-")},
+       {"seen0004.tar.sdt", BytesOf("-")}, {"sdt", BytesOf("-")},
+       {"seen0002.sdX", BytesOf("2 again")}});
+  RenameEntry(first, 6, "seen0002.sdt");
+  WriteBytes(game / "seen.dat", first);
   Archive("seen2.dat", {{"seen0003.sdt", BytesOf("3")}, {"seen0001.sdt", BytesOf("1 new")}});
   const auto list = archives.ListArchiveEntries("seen\\ignored", "sdt");
   std::vector<std::pair<std::string, std::string>> got;
@@ -102,7 +118,7 @@ TEST_F(ResourceFilesTest, ListsEachNameOnceInTheFirstArchivesPlace) {
     got.emplace_back(entry.name, bytes ? std::string(bytes->begin(), bytes->end()) : "<none>");
   }
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                     {"seen0001.sdt", "1 new"}, {"seen0002.sdt", "2"}, {"seen0003.sdt", "3"}}));
+                     {"seen0001.sdt", "1 new"}, {"seen0002.sdt", "2 again"}, {"seen0003.sdt", "3"}}));
   EXPECT_EQ(list[0].archiveName, "seen2.dat");
   EXPECT_EQ(list[1].archiveName, "seen.dat");
 }
@@ -118,7 +134,7 @@ TEST_F(ResourceFilesTest, AFolderNameMatchesTheArchivesOfLongerNames) {
 TEST_F(ResourceFilesTest, HasArchivesCountsArchiveFilesOnly) {
   Archive("cg.dat", {});
   std::filesystem::create_directories(game / "mskfolder.dat");
-  WriteFile(game / "bgm.dat", {1, 2});  // too short to be read, still an archive
+  WriteBytes(game / "bgm.dat", {1, 2});  // too short to be read, still an archive
   struct Case {
     const char* folder;
     bool expected;
@@ -129,13 +145,29 @@ TEST_F(ResourceFilesTest, HasArchivesCountsArchiveFilesOnly) {
   }
 }
 
+TEST_F(ResourceFilesTest, RecordsWhichConfiguredFoldersHaveArchives) {
+  Archive("seen.dat", {});
+  Archive("Grp.dat", {});
+  SystemConfig config{};
+  platform::CopyToField(config.seenFolder, sizeof config.seenFolder, "seen");
+  platform::CopyToField(config.cgFolder, sizeof config.cgFolder, "grp");
+  platform::CopyToField(config.bgmFolder, sizeof config.bgmFolder, "bgm");
+  platform::CopyToField(config.seFolder, sizeof config.seFolder, "se");
+  std::fill(std::begin(config.aniFolder), std::end(config.aniFolder), 'G');  // no terminator
+  FolderHasArchive flags{};
+  RecordFolderArchives(archives, config, flags);
+  std::vector<int> got;
+  for (const auto& flag : flags) got.push_back(flag.load());
+  EXPECT_EQ(got, (std::vector<int>{1, 1, 0, 0, 0, 1, 0}));
+}
+
 TEST_F(ResourceFilesTest, SkipsMalformedArchivesAndEntries) {
-  FileBytes broken = MakeArchive({{"a.cg", BytesOf("broken a")}});
-  testing::SetU32(broken, 0, 100000);  // the index runs past the end
-  WriteFile(game / "cg_broken.dat", broken);
-  FileBytes partly = MakeArchive({{"a.cg", BytesOf("good a")}, {"b.cg", BytesOf("bad b")}});
-  testing::SetU32(partly, 4 + 268 + 264, 100000);  // b's data runs past the end
-  WriteFile(game / "cg.dat", partly);
+  FileBytes broken = EncodeArchive({{"a.cg", BytesOf("broken a")}});
+  PatchU32(broken, 0, 100000);  // the index runs past the end
+  WriteBytes(game / "cg_broken.dat", broken);
+  FileBytes partly = EncodeArchive({{"a.cg", BytesOf("good a")}, {"b.cg", BytesOf("bad b")}});
+  PatchU32(partly, 4 + 268 + 264, 100000);  // b's data runs past the end
+  WriteBytes(game / "cg.dat", partly);
   EXPECT_EQ(Resolve("a.cg"), "good a");
   EXPECT_EQ(Resolve("b.cg"), "<none>");
 }
@@ -159,7 +191,7 @@ TEST_F(ResourceFilesTest, RelativeFormNamesTheArchiveOrTheFolderPath) {
 }
 
 TEST_F(ResourceFilesTest, ReadsAnArchiveAgainWhenItChanged) {
-  WriteFile(game / "cg.dat", {9, 9, 9});
+  WriteBytes(game / "cg.dat", {9, 9, 9});
   EXPECT_EQ(Resolve("a.cg"), "<none>");
   Archive("cg.dat", {{"a.cg", BytesOf("old")}});
   EXPECT_EQ(Resolve("a.cg"), "old");
@@ -186,7 +218,7 @@ TEST_F(ResourceFilesTest, ReadsListedEntriesFromCloseAndFarApartPlaces) {
 
 TEST(ResourceArchives, AnswersFromMemoryOnceTheIndexIsRead) {
   TempFolder game;
-  WriteFile(game / "cg.dat", MakeArchive({{"a.cg", BytesOf("a")}}));
+  WriteBytes(game / "cg.dat", EncodeArchive({{"a.cg", BytesOf("a")}}));
   ResourceArchives archives(game.path(), std::numeric_limits<std::int64_t>::max());
   ASSERT_TRUE(archives.FindArchiveEntry("cg\\a.cg"));
   std::filesystem::remove(game / "cg.dat");

@@ -19,9 +19,9 @@ using ruvo::testing::WriteText;
 
 struct SaveDelCase {
   const char* name;
-  std::optional<std::string> ini;   // text of SaveDel.ini; nullopt: none
-  std::set<std::string> saves;      // files in the save folder before
-  std::optional<bool> answer;       // the player's answer; nullopt: must not be asked
+  std::optional<std::string> ini;  // text of SaveDel.ini; nullopt: none
+  std::set<std::string> saves;     // files in the save folder before
+  std::optional<bool> answer;      // the player's answer; nullopt: must not be asked
   bool goesOn;
   std::set<std::string> savesAfter;
   bool iniAfter;
@@ -29,30 +29,40 @@ struct SaveDelCase {
 
 const std::vector<SaveDelCase> kSaveDelCases = {
     {"no ini", std::nullopt, {"a.sav"}, std::nullopt, true, {"a.sav"}, false},
-    {"every listed file missing", "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=b.sav\nDelFlg=1\n",
+    {"every listed file missing",
+     "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=b.sav\nDelFlg=1\n",
      {"c.sav"}, std::nullopt, true, {"c.sav"}, false},
-    {"count below 1", "[SaveDel]\nDelFileCount=0\nDelFileName0000=a.sav\nDelFlg=1\n", {"a.sav"}, std::nullopt, true,
-     {"a.sav"}, false},
-    {"DelFlg 0 removes the list only", "[SaveDel]\nDelFileCount=1\nDelFileName0000=a.sav\nDelFlg=0\n", {"a.sav"},
-     std::nullopt, true, {"a.sav"}, false},
-    {"some exist and Yes", "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=B.SAV\nDelFlg=1\n",
+    {"count below 1", "[SaveDel]\nDelFileCount=0\nDelFileName0000=a.sav\nDelFlg=1\n",
+     {"a.sav"}, std::nullopt, true, {"a.sav"}, false},
+    {"DelFlg 0 removes the list only",
+     "[SaveDel]\nDelFileCount=1\nDelFileName0000=a.sav\nDelFlg=0\n",
+     {"a.sav"}, std::nullopt, true, {"a.sav"}, false},
+    {"some exist and Yes",
+     "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=B.SAV\nDelFlg=1\n",
      {"a.sav", "b.sav", "c.sav"}, true, true, {"c.sav"}, false},
-    {"some exist and No", "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=b.sav\nDelFlg=1\n",
+    {"some exist and No",
+     "[SaveDel]\nDelFileCount=2\nDelFileName0000=a.sav\nDelFileName0001=b.sav\nDelFlg=1\n",
      {"a.sav"}, false, false, {"a.sav"}, true},
     {"a name leaving the save folder is never touched",
-     "[SaveDel]\nDelFileCount=2\nDelFileName0000=..\\keep.sav\nDelFileName0001=/etc/hostname\nDelFlg=1\n", {},
-     std::nullopt, true, {}, false},
-    {"names beyond the count are not listed", "[SaveDel]\nDelFileCount=1\nDelFileName0001=a.sav\nDelFlg=1\n",
+     "[SaveDel]\nDelFileCount=2\nDelFileName0000=..\\keep.sav\n"
+     "DelFileName0001=/etc/hostname\nDelFlg=1\n",
+     {}, std::nullopt, true, {}, false},
+    {"names beyond the count are not listed",
+     "[SaveDel]\nDelFileCount=1\nDelFileName0001=a.sav\nDelFlg=1\n",
      {"a.sav"}, std::nullopt, true, {"a.sav"}, false},
-    {"keys spelled otherwise are not listed", "[SaveDel]\nDelFileCount=5\nDelFileName1=a.sav\nDelFileName00002=a.sav\nDelFlg=1\n",
+    {"keys spelled otherwise are not listed",
+     "[SaveDel]\nDelFileCount=5\nDelFileName1=a.sav\nDelFileName00002=a.sav\nDelFlg=1\n",
      {"a.sav"}, std::nullopt, true, {"a.sav"}, false},
-    {"any count is walked quickly", "[SaveDel]\nDelFileCount=2147483647\ndelfilename0007=a.sav\nDelFlg=1\n",
+    {"any count is walked quickly",
+     "[SaveDel]\nDelFileCount=2147483647\ndelfilename0007=a.sav\nDelFlg=1\n",
      {"a.sav"}, true, true, {}, false},
 };
 
 std::set<std::string> FilesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename());
+  }
   return names;
 }
 

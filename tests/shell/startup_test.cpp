@@ -1,12 +1,11 @@
 // The program started in a game folder, headless: what it shows, writes and returns.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,7 +59,8 @@ class StartupTest : public ::testing::Test {
   }
 
   // Starts the program on the game folder with `control` as its control file.
-  pid_t Start(const std::string& name, const std::string& control, std::optional<uid_t> asUser = {}) {
+  pid_t Start(const std::string& name, const std::string& control,
+              std::optional<uid_t> asUser = {}) {
     WriteText(temp / (name + ".control"), control);
     const std::string program = std::string(RUVO_BINARY_DIR) + "/ruvo";
     std::vector<std::string> env = {
@@ -73,7 +73,9 @@ class StartupTest : public ::testing::Test {
     };
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      const auto overridden = [&](const std::string& set) { return entry.starts_with(set.substr(0, set.find('=') + 1)); };
+      const auto overridden = [&](const std::string& set) {
+        return entry.starts_with(set.substr(0, set.find('=') + 1));
+      };
       if (std::none_of(env.begin(), env.end(), overridden)) env.push_back(entry);
     }
     std::vector<char*> envp;
@@ -83,7 +85,8 @@ class StartupTest : public ::testing::Test {
     char* argv[] = {const_cast<char*>(program.c_str()), gameArg.data(), nullptr};
     const pid_t pid = fork();
     if (pid == 0) {
-      if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)) _exit(126);
+      if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0))
+        _exit(126);
       execve(program.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -113,7 +116,8 @@ class StartupTest : public ::testing::Test {
     return ExitCodeOf(Start(name, control, asUser));
   }
 
-  static std::string Box(const std::string& caption, const std::string& text, const std::string& answer) {
+  static std::string Box(const std::string& caption, const std::string& text,
+                         const std::string& answer) {
     return "messagebox " + caption + " | " + text + " | " + answer;
   }
 
@@ -139,12 +143,14 @@ bool HasInOrder(const Events& events, const Events& wanted) {
 bool Has(const Events& events, const std::string& event) { return HasInOrder(events, {event}); }
 
 bool HasMessageBox(const Events& events) {
-  return std::any_of(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("messagebox"); });
+  return std::any_of(events.begin(), events.end(),
+                     [](const std::string& e) { return e.starts_with("messagebox"); });
 }
 
 TEST_F(StartupTest, WithoutSystemDatTheMessageShowsAndNoWindowIsMade) {
   EXPECT_EQ(Run("game", kClosesTwice), 0);
-  EXPECT_EQ(EventsOf("game"), Events({Box("", "初期化ファイルの読みこみに失敗しました", "OK -> OK")}));
+  EXPECT_EQ(EventsOf("game"),
+            Events({Box("", "初期化ファイルの読みこみに失敗しました", "OK -> OK")}));
 }
 
 TEST_F(StartupTest, ASecondCloseBeforeTheScriptTookTheFirstEndsTheGameWithItsWorkers) {
@@ -177,8 +183,8 @@ TEST_F(StartupTest, ASecondStartThatFindsNoWindowSaysSoAndEnds) {
   WriteConfig();
   EXPECT_EQ(Run("game", "at 30000 kill\n"), 0);
   const Events events = EventsOf("game");
-  EXPECT_TRUE(HasInOrder(events, {Box(kTitle, "多重起動が確認されました", "OK -> OK"), "window created 640 480",
-                                  "window destroyed"}));
+  EXPECT_TRUE(HasInOrder(events, {Box(kTitle, "多重起動が確認されました", "OK -> OK"),
+                                  "window created 640 480", "window destroyed"}));
   EXPECT_FALSE(Has(events, "window shown"));
 }
 
@@ -198,14 +204,18 @@ struct QuestionCase {
 
 TEST_F(StartupTest, SaveDelIniAsksBeforeDeletingAndNoEndsTheStart) {
   const std::vector<QuestionCase> cases = {
-      {"Japanese, Yes", 0, "yes", "セーブデータが使用できません、削除してよろしいですか？ | Yes/No -> Yes"},
-      {"English, No", 1, "no", "Saved data is not available, are you sure you want to delete it? | Yes/No -> No"},
+      {"Japanese, Yes", 0, "yes",
+       "セーブデータが使用できません、削除してよろしいですか？ | Yes/No -> Yes"},
+      {"English, No", 1, "no",
+       "Saved data is not available, are you sure you want to delete it? | Yes/No -> No"},
   };
   for (const QuestionCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteConfig("language = " + std::to_string(c.language) + "\n");
     WriteText(game / "save" / "old.sav", "data");
-    WriteText(game / "SaveDel.ini", "[SaveDel]\nDelFileCount=2\nDelFileName0000=old.sav\nDelFileName0001=gone.sav\nDelFlg=1\n");
+    WriteText(
+        game / "SaveDel.ini",
+        "[SaveDel]\nDelFileCount=2\nDelFileName0000=old.sav\nDelFileName0001=gone.sav\nDelFlg=1\n");
     const bool yes = std::string(c.answer) == "yes";
     const std::string name = std::string("savedel-") + c.answer;
     EXPECT_EQ(Run(name, std::string("answer ") + c.answer + "\n" + kClosesTwice), 0);
@@ -221,7 +231,8 @@ TEST_F(StartupTest, SaveDelIniAsksBeforeDeletingAndNoEndsTheStart) {
 TEST_F(StartupTest, AOneByteDirectXSettingOfZeroAsksWhetherToStartWithoutIt) {
   const std::vector<QuestionCase> cases = {
       {"Japanese, Yes", 0, "yes", "DirectXを使用しない設定になっています"},
-      {"English, No", 1, "no", "Would you like to launch the game without DirectX active? | Yes/No -> No"},
+      {"English, No", 1, "no",
+       "Would you like to launch the game without DirectX active? | Yes/No -> No"},
   };
   for (const QuestionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,8 +246,10 @@ TEST_F(StartupTest, AOneByteDirectXSettingOfZeroAsksWhetherToStartWithoutIt) {
     });
     ASSERT_NE(question, events.end());
     EXPECT_NE(question->find(c.expectedBox), std::string::npos) << *question;
-    EXPECT_TRUE(HasInOrder(events, {*question, "window created 640 480", "window shown", "window destroyed"}));
-    EXPECT_EQ(testing::ReadText(game / "save" / "dx.dat"), std::string(1, '\0'));  // the answer is not stored
+    EXPECT_TRUE(HasInOrder(
+        events, {*question, "window created 640 480", "window shown", "window destroyed"}));
+    EXPECT_EQ(testing::ReadText(game / "save" / "dx.dat"),
+              std::string(1, '\0'));  // the answer is not stored
   }
 }
 
@@ -247,8 +260,10 @@ TEST_F(StartupTest, AGameFolderThePlayerCannotWriteKeepsItsSavesInTheDocuments) 
   std::optional<uid_t> player;
   if (geteuid() == 0) {
     player = kNobody;
-    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    for (const fs::path& folder : {documents, runtime, home}) ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    fs::permissions(temp.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    for (const fs::path& folder : {documents, runtime, home})
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chmod(game.c_str(), 0755), 0);
     const int log = open(LogOf("game").c_str(), O_CREAT | O_WRONLY, 0666);
     ASSERT_GE(log, 0);

@@ -107,7 +107,7 @@ TEST_F(SystemMenuTest, StandardItemsFollowTheWindow) {
     skipOn = skipKeyLatch = true;
     shell.Feed(Choose(menu_id::kMinimize));
     EXPECT_EQ(windowShowState.load(), kShowMinimized);
-    EXPECT_FALSE(skipOn || skipKeyLatch);
+    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0);
   });
   EXPECT_TRUE(shell.Logged("window maximized"));
   EXPECT_TRUE(shell.Logged("window minimized"));
@@ -198,7 +198,7 @@ TEST_F(SystemMenuTest, DrawingOptimizationOnlyWithAcceleratedPresentation) {
     shell.Feed(Choose(1007));
   });
   EXPECT_EQ(useDirectX.load(), 0);
-  EXPECT_FALSE(presenter.stretchScreen.load());
+  EXPECT_FALSE(StretchScreenOn());
 }
 
 TEST_F(SystemMenuTest, FullScreenStretchesAndAsksForTheMenuScript) {
@@ -213,7 +213,7 @@ TEST_F(SystemMenuTest, FullScreenStretchesAndAsksForTheMenuScript) {
     ShellTestWindow shell;
     pendingInterrupt = before;
     shell.OnUi([&] { shell.Feed(Choose(1007)); });
-    EXPECT_TRUE(presenter.stretchScreen.load());
+    EXPECT_TRUE(StretchScreenOn());
     EXPECT_TRUE(MenuItemGreyed(1007));
     EXPECT_TRUE(windowTopmost.load());
     EXPECT_FALSE(PresenterSwitchPending());
@@ -236,7 +236,7 @@ TEST_F(SystemMenuTest, WindowSizeResetGivesTheGameSizeCentred) {
     const platform::Rect outer = shell.window().WindowRect();
     const platform::Rect usable = shell.window().UsableBounds();
     EXPECT_EQ(outer.left - usable.left, usable.right - outer.right);
-    presenter.stretchScreen = true;
+    presenter.stretchScreen = 1;
     shell.window().SetWindowRect({5, 5, 905, 705});
     shell.Feed(Choose(1003));  // refused on the stretch screen
     EXPECT_NE(shell.window().ClientRect(), (platform::Rect{0, 0, 640, 480}));

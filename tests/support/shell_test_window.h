@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/frame_cycle.h"
+#include "graphics/display_manager.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/headless_log.h"
 #include "script/button_state.h"
+#include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "shell/clock.h"
 #include "shell/cpu_priority.h"
@@ -64,7 +65,9 @@ inline void ResetShellState(std::uint8_t language = 1) {
   decideRepeatDeadline = 0;
   decideOnRelease = false;
   skipLockCount = 0;
-  drawPending = frameRequested = drawChangePending = false;
+  displayManager.frameFlags = 0;
+  drawChangePending = 0;
+  loadInterruptLock[0] = 0;
   buttonChainCount = 0;
   hoveredButton = -1;
   mouseOverButton = buttonInputOneLock = false;
@@ -78,14 +81,14 @@ inline void ResetShellState(std::uint8_t language = 1) {
   effectStepMs = kDefaultEffectStepMs;
   tabletMode = 0;
   windowTopmost = false;
-  presenter.stretchScreen = false;
+  presenter.stretchScreen = 0;
   displayModeSwitcher.modeState = DisplayModeSwitcher::kInitial;
   exitMode = kExitByPlayer;
   gameEndMode = 0;
   quitAtStart = false;
   startupOk = true;
   stopWorkers = false;
-  SetPictureRect({0, 0, kGameWidth, kGameHeight});
+  pictureRect = {0, 0, kGameWidth, kGameHeight};
 }
 
 // Milliseconds ahead on the control file's clock, far enough for the test to have made its window.

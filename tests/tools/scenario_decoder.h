@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "shell/project_keys.h"
+#include "tools/tool_test_support.h"
 
-namespace ruvo::test {
+namespace ruvo::tools::test {
 
 struct DecodedLabel {
   std::string name;
@@ -26,26 +27,23 @@ struct DecodedScenario {
   std::vector<std::uint8_t> code;
 };
 
-inline std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
 inline std::optional<DecodedScenario> DecodeScenario(std::span<const std::uint8_t> file) {
   if (file.size() < 20) return std::nullopt;
   DecodedScenario s;
-  s.codeOffset = ReadU32(file, 0);
-  s.pageCount = ReadU32(file, 4);
-  s.choiceCount = ReadU32(file, 8);
-  const std::uint32_t labelCount = ReadU32(file, 12);
-  const std::uint32_t keyFieldOffset = ReadU32(file, 16);
+  s.codeOffset = ReadLe(file, 0, 4);
+  s.pageCount = ReadLe(file, 4, 4);
+  s.choiceCount = ReadLe(file, 8, 4);
+  const std::uint32_t labelCount = ReadLe(file, 12, 4);
+  const std::uint32_t keyFieldOffset = ReadLe(file, 16, 4);
   std::size_t at = 20;
   for (std::uint32_t i = 0; i < labelCount; ++i) {
     DecodedLabel label;
-    while (at < file.size() && file[at] != keys::kStringKey) label.name += static_cast<char>(file[at++] ^ keys::kStringKey);
+    while (at < file.size() && file[at] != keys::kStringKey)
+      label.name += static_cast<char>(file[at++] ^ keys::kStringKey);
     ++at;
     if (at + 4 > file.size()) return std::nullopt;
     label.targetFieldOffset = static_cast<std::uint32_t>(at - 20);
-    label.target = ReadU32(file, at);
+    label.target = ReadLe(file, at, 4);
     at += 4;
     s.labels.push_back(label);
   }
@@ -71,4 +69,4 @@ inline std::vector<std::uint8_t> Scrambled(std::string_view text) {
   return out;
 }
 
-}  // namespace ruvo::test
+}  // namespace ruvo::tools::test

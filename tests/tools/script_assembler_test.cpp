@@ -10,21 +10,23 @@
 #include "shell/project_keys.h"
 #include "tools/scenario_decoder.h"
 
-namespace ruvo {
+namespace ruvo::tools::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
-Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
-Bytes U32(std::uint32_t v) { return Cat({U16(static_cast<std::uint16_t>(v)), U16(static_cast<std::uint16_t>(v >> 16))}); }
+Bytes U16(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
+Bytes U32(std::uint32_t v) {
+  return Cat({U16(static_cast<std::uint16_t>(v)), U16(static_cast<std::uint16_t>(v >> 16))});
+}
 Bytes Imm(std::int32_t v) { return Cat({{0}, U32(static_cast<std::uint32_t>(v))}); }
 Bytes Var(std::uint8_t tag, std::uint32_t index) { return Cat({{tag}, U32(index)}); }
-Bytes Str(std::string_view text) { return Cat({{8}, test::Scrambled(text)}); }
+Bytes Str(std::string_view text) { return Cat({{8}, Scrambled(text)}); }
 // A formula term holding a value operand, followed by its operator byte.
 Bytes Term(const Bytes& operand, std::uint8_t op) { return Cat({{0}, operand, {op}}); }
 Bytes Nested(const Bytes& inner, std::uint8_t op) { return Cat({{1}, inner, {op}}); }
@@ -37,12 +39,13 @@ AssemblerOptions Options() {
   return options;
 }
 
-test::DecodedScenario Decode(const std::string& source, const AssemblerOptions& options = Options()) {
+DecodedScenario Decode(const std::string& source, const AssemblerOptions& options = Options()) {
   const AssemblyResult result = AssembleScenario(source, options);
-  EXPECT_TRUE(result.Ok()) << source << "\n" << (result.errors.empty() ? "" : result.errors.front());
-  const auto decoded = test::DecodeScenario(result.file);
+  EXPECT_TRUE(result.Ok()) << source << "\n"
+                           << (result.errors.empty() ? "" : result.errors.front());
+  const auto decoded = DecodeScenario(result.file);
   EXPECT_TRUE(decoded.has_value()) << source;
-  return decoded.value_or(test::DecodedScenario{});
+  return decoded.value_or(DecodedScenario{});
 }
 
 Bytes CodeOf(const std::string& source) { return Decode(source).code; }
@@ -54,14 +57,16 @@ std::vector<std::string> ErrorsOf(const std::string& source) {
 }
 
 TEST(ScenarioAssembler, WritesHeaderLabelTableKeyFieldAndCode) {
-  const AssemblyResult result = AssembleScenario("Wait 1\nfirst:\nGOTO second\nsecond: third:\nCall first\n", Options());
+  const AssemblyResult result =
+      AssembleScenario("Wait 1\nfirst:\nGOTO second\nsecond: third:\nCall first\n", Options());
   ASSERT_TRUE(result.Ok());
-  const auto s = test::DecodeScenario(result.file);
+  const auto s = DecodeScenario(result.file);
   ASSERT_TRUE(s.has_value());
 
   std::string adjusted = "KEY";
   for (std::size_t i = 0; i < adjusted.size(); ++i) {
-    adjusted[i] = static_cast<char>(keys::AdjustKeyCodeByte(static_cast<std::uint8_t>(adjusted[i]), i, 4, 3));
+    adjusted[i] =
+        static_cast<char>(keys::AdjustKeyCodeByte(static_cast<std::uint8_t>(adjusted[i]), i, 4, 3));
   }
   EXPECT_EQ(s->keyCode, adjusted);
   ASSERT_EQ(s->labels.size(), 3u);
@@ -71,8 +76,8 @@ TEST(ScenarioAssembler, WritesHeaderLabelTableKeyFieldAndCode) {
   EXPECT_EQ(s->labels[1].target, 13u);  // after GOTO and its label operand
   EXPECT_EQ(s->labels[2].target, 13u);
   // GOTO and Call store the label-table offset of the target field.
-  EXPECT_EQ(s->code, Cat({U16(0x0A4A), Imm(1), U16(0x0A42), U32(s->labels[1].targetFieldOffset), U16(0x0A43),
-                          U32(s->labels[0].targetFieldOffset)}));
+  EXPECT_EQ(s->code, Cat({U16(0x0A4A), Imm(1), U16(0x0A42), U32(s->labels[1].targetFieldOffset),
+                          U16(0x0A43), U32(s->labels[0].targetFieldOffset)}));
   EXPECT_EQ(s->code.size() + s->codeOffset, result.file.size());
 }
 
@@ -91,13 +96,15 @@ struct EncodingCase {
 
 void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.source; }
 
-class OperandEncoding : public testing::TestWithParam<EncodingCase> {};
+class OperandEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(OperandEncoding, MatchesTheFormat) { EXPECT_EQ(CodeOf(GetParam().source), GetParam().code) << GetParam().source; }
+TEST_P(OperandEncoding, MatchesTheFormat) {
+  EXPECT_EQ(CodeOf(GetParam().source), GetParam().code) << GetParam().source;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OperandEncoding,
-    testing::Values(
+    ::testing::Values(
         EncodingCase{"Wait 5", Cat({U16(0x0A4A), Imm(5)})},
         EncodingCase{"Wait -2147483648", Cat({U16(0x0A4A), Imm(INT32_MIN)})},
         EncodingCase{"Wait 0xFFFFFFFF", Cat({U16(0x0A4A), Imm(-1)})},
@@ -110,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Wait DG[DT[DI[1]]]", Cat({U16(0x0A4A), {6, 7}, Var(1, 1)})},
         EncodingCase{"SetStr SI[1], \"ab\"", Cat({U16(0x0B17), Var(9, 1), Str("ab")})},
         EncodingCase{"SetStr SG[2], ST[DT[4]]", Cat({U16(0x0B17), Var(10, 2), {15, 3}, U32(4)})},
-        EncodingCase{"SetStr ST[DI[0]], \"\"", Cat({U16(0x0B17), {15}, Var(1, 0), {8, keys::kStringKey}})},
+        EncodingCase{"SetStr ST[DI[0]], \"\"",
+                     Cat({U16(0x0B17), {15}, Var(1, 0), {8, keys::kStringKey}})},
         EncodingCase{"StrPrintf SI[0], \"x\"", Cat({U16(0x0B1B), Var(9, 0), Str("x"), {0xFF}})},
         EncodingCase{"StrPrintf SI[0], \"%d%s\", DI[1], SG[2]",
                      Cat({U16(0x0B1B), Var(9, 0), Str("%d%s"), Var(1, 1), Var(10, 2), {0xFF}})},
@@ -123,71 +131,90 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"SetKeyInputJump 1, 2", Cat({U16(0x0A12), Imm(1), Imm(2)})},
         EncodingCase{"OBJCopyToCGB 1, 2", Cat({U16(0x0D04), Imm(1), Imm(2)})},
         EncodingCase{"OBJCopyToCGB 1, 2, 3, 4, 5, 6, 7, 8, 9, 10",
-                     Cat({U16(0x0D4C), Imm(1), Imm(2), Imm(3), Imm(4), Imm(5), Imm(6), Imm(7), Imm(8), Imm(9), Imm(10)})},
+                     Cat({U16(0x0D4C), Imm(1), Imm(2), Imm(3), Imm(4), Imm(5), Imm(6), Imm(7),
+                          Imm(8), Imm(9), Imm(10)})},
         EncodingCase{"TextOBJEx 1, 2, 3, 4, 5, 6, 7,\n  8, \"\", \"t\"",
-                     Cat({U16(0x0D19), Imm(1), Imm(2), Imm(3), Imm(4), Imm(5), Imm(6), Imm(7), Imm(8), Str(""), Str("t")})},
+                     Cat({U16(0x0D19), Imm(1), Imm(2), Imm(3), Imm(4), Imm(5), Imm(6), Imm(7),
+                          Imm(8), Str(""), Str("t")})},
         EncodingCase{"op 0x070F 16", Cat({U16(0x070F), Imm(16)})},
         EncodingCase{"raw 0x0003", U16(0x0003)},
         EncodingCase{"raw 0x1234 0x11, -1, u16 5, i32 -2, #7, DI[2], \"s\", text \"t\"",
-                     Cat({U16(0x1234), {0x11, 0xFF}, U16(5), U32(0xFFFFFFFE), Imm(7), Var(1, 2), Str("s"), test::Scrambled("t")})},
+                     Cat({U16(0x1234),
+                          {0x11, 0xFF},
+                          U16(5),
+                          U32(0xFFFFFFFE),
+                          Imm(7),
+                          Var(1, 2),
+                          Str("s"),
+                          Scrambled("t")})},
         EncodingCase{"raw 0 expr 1 + 2", Cat({U16(0), Term(Imm(1), 1), Term(Imm(2), 0)})},
         EncodingCase{"DI[0] = 5", Cat({U16(0x0B07), Var(1, 0), Imm(5)})},
         EncodingCase{"DI[DI[1]] = DG[2]", Cat({U16(0x0B07), {5}, Var(1, 1), Var(2, 2)})},
         EncodingCase{"DI[0] = DI[1] + 3", Cat({U16(0x0B08), Var(1, 0), Var(1, 1), Imm(3)})},
         EncodingCase{"DT[9] = 7 ^ -3", Cat({U16(0x0B0F), Var(3, 9), Imm(7), Imm(-3)})},
         EncodingCase{"DI[0] = (4)", Cat({U16(0x0B10), Var(1, 0), Nested(Term(Imm(4), 0), 0)})},
-        EncodingCase{"DI[0] = 1 - 2 - 3", Cat({U16(0x0B10), Var(1, 0), Term(Imm(1), 2), Term(Imm(2), 2), Term(Imm(3), 0)})}));
+        EncodingCase{"DI[0] = 1 - 2 - 3", Cat({U16(0x0B10), Var(1, 0), Term(Imm(1), 2),
+                                               Term(Imm(2), 2), Term(Imm(3), 0)})}));
 
 // Terms are stored in source order with their operator bytes; parentheses become nested lists.
-class ExpressionEncoding : public testing::TestWithParam<EncodingCase> {};
+class ExpressionEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(ExpressionEncoding, MatchesTheFormat) {
   const Bytes prefix = Cat({U16(0x0B10), Var(1, 0)});
-  EXPECT_EQ(CodeOf(std::string("DI[0] = ") + GetParam().source), Cat({prefix, GetParam().code})) << GetParam().source;
+  EXPECT_EQ(CodeOf(std::string("DI[0] = ") + GetParam().source), Cat({prefix, GetParam().code}))
+      << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExpressionEncoding,
-    testing::Values(
+    ::testing::Values(
         EncodingCase{"2 + 3 * 4", Cat({Term(Imm(2), 1), Term(Imm(3), 3), Term(Imm(4), 0)})},
         EncodingCase{"7 & 3 * 2 | 1 ^ 8 / 9 % 2 - 1",
-                     Cat({Term(Imm(7), 6), Term(Imm(3), 3), Term(Imm(2), 7), Term(Imm(1), 8), Term(Imm(8), 4),
-                          Term(Imm(9), 5), Term(Imm(2), 2), Term(Imm(1), 0)})},
-        EncodingCase{"(1 + 2) * 3", Cat({Nested(Cat({Term(Imm(1), 1), Term(Imm(2), 0)}), 3), Term(Imm(3), 0)})},
+                     Cat({Term(Imm(7), 6), Term(Imm(3), 3), Term(Imm(2), 7), Term(Imm(1), 8),
+                          Term(Imm(8), 4), Term(Imm(9), 5), Term(Imm(2), 2), Term(Imm(1), 0)})},
+        EncodingCase{"(1 + 2) * 3",
+                     Cat({Nested(Cat({Term(Imm(1), 1), Term(Imm(2), 0)}), 3), Term(Imm(3), 0)})},
         EncodingCase{"7 & (3 | (1 ^ DI[2]))",
                      Cat({Term(Imm(7), 6),
-                          Nested(Cat({Term(Imm(3), 7), Nested(Cat({Term(Imm(1), 8), Term(Var(1, 2), 0)}), 0)}), 0)})},
+                          Nested(Cat({Term(Imm(3), 7),
+                                      Nested(Cat({Term(Imm(1), 8), Term(Var(1, 2), 0)}), 0)}),
+                                 0)})},
         EncodingCase{"10 - -4-3", Cat({Term(Imm(10), 2), Term(Imm(-4), 2), Term(Imm(3), 0)})},
-        EncodingCase{"DI[DI[1]] % DG[#2] + 0",
-                     Cat({Term(Cat({{5}, Var(1, 1)}), 5), Term(Cat({{6}, Imm(2)}), 1), Term(Imm(0), 0)})}));
+        EncodingCase{
+            "DI[DI[1]] % DG[#2] + 0",
+            Cat({Term(Cat({{5}, Var(1, 1)}), 5), Term(Cat({{6}, Imm(2)}), 1), Term(Imm(0), 0)})}));
 
-class ConditionEncoding : public testing::TestWithParam<EncodingCase> {};
+class ConditionEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(ConditionEncoding, MatchesTheFormat) {
-  EXPECT_EQ(CodeOf(std::string("raw 0 cond ") + GetParam().source), Cat({U16(0), GetParam().code})) << GetParam().source;
+  EXPECT_EQ(CodeOf(std::string("raw 0 cond ") + GetParam().source), Cat({U16(0), GetParam().code}))
+      << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConditionEncoding,
-    testing::Values(
+    ::testing::Values(
         EncodingCase{"5", Term(Imm(5), 0)},
         EncodingCase{"1 or 0 and 0", Cat({Term(Imm(1), 8), Term(Imm(0), 7), Term(Imm(0), 0)})},
         EncodingCase{"1 < 2 < 3", Cat({Term(Imm(1), 3), Term(Imm(2), 3), Term(Imm(3), 0)})},
         EncodingCase{"DI[0] == 1 || DI[1] != 2 && DI[2] >= 3 && 4 <= 5 && 6 > 7",
-                     Cat({Term(Var(1, 0), 1), Term(Imm(1), 8), Term(Var(1, 1), 2), Term(Imm(2), 7), Term(Var(1, 2), 6),
-                          Term(Imm(3), 7), Term(Imm(4), 5), Term(Imm(5), 7), Term(Imm(6), 4), Term(Imm(7), 0)})},
+                     Cat({Term(Var(1, 0), 1), Term(Imm(1), 8), Term(Var(1, 1), 2), Term(Imm(2), 7),
+                          Term(Var(1, 2), 6), Term(Imm(3), 7), Term(Imm(4), 5), Term(Imm(5), 7),
+                          Term(Imm(6), 4), Term(Imm(7), 0)})},
         EncodingCase{"(DI[0] == 1 or DI[1] == 1) and DI[2] == 2",
-                     Cat({Nested(Cat({Term(Var(1, 0), 1), Term(Imm(1), 8), Term(Var(1, 1), 1), Term(Imm(1), 0)}), 7),
+                     Cat({Nested(Cat({Term(Var(1, 0), 1), Term(Imm(1), 8), Term(Var(1, 1), 1),
+                                      Term(Imm(1), 0)}),
+                                 7),
                           Term(Var(1, 2), 1), Term(Imm(2), 0)})}));
 
 TEST(ScenarioAssembler, IfElseTargetsPointPastEachBlockEnd) {
   const Bytes cond = Term(Var(1, 0), 0);
   EXPECT_EQ(CodeOf("if{ DI[0]\n  Wait 1\n} else{\n  Wait 2\n}\n"),
-            Cat({U16(0x0A3D), cond, U32(28),     // 0: false -> past the if block's end
-                 U16(0x0A4A), Imm(1),             // 13
-                 U16(0xFFFE), U16(0x0A3D), U32(0),  // 20: block end, holds the block start
-                 U16(0x0A3E), U32(49),            // 28: skips the else block when the if ran
-                 U16(0x0A4A), Imm(2),             // 34
+            Cat({U16(0x0A3D), cond, U32(28),            // 0: false -> past the if block's end
+                 U16(0x0A4A), Imm(1),                   // 13
+                 U16(0xFFFE), U16(0x0A3D), U32(0),      // 20: block end, holds the block start
+                 U16(0x0A3E), U32(49),                  // 28: skips the else block when the if ran
+                 U16(0x0A4A), Imm(2),                   // 34
                  U16(0xFFFE), U16(0x0A3E), U32(28)}));  // 41
 }
 
@@ -206,14 +233,14 @@ TEST(ScenarioAssembler, WhileBreakAndContinueTargets) {
 TEST(ScenarioAssembler, BreakLeavesTheInnermostLoop) {
   const Bytes cond = Term(Imm(1), 0);
   EXPECT_EQ(CodeOf("while{ 1\n  while{ 1\n    break\n  }\n}\n"),
-            Cat({U16(0x0A3F), cond, U32(52), U16(0x0A3F), cond, U32(44), U16(0x0A40), U32(13), U32(44), U16(0xFFFE),
-                 U16(0x0A3F), U32(13), U16(0xFFFE), U16(0x0A3F), U32(0)}));
+            Cat({U16(0x0A3F), cond, U32(52), U16(0x0A3F), cond, U32(44), U16(0x0A40), U32(13),
+                 U32(44), U16(0xFFFE), U16(0x0A3F), U32(13), U16(0xFFFE), U16(0x0A3F), U32(0)}));
 }
 
 TEST(ScenarioAssembler, DebugIfTakesAnElseBlock) {
   EXPECT_EQ(CodeOf("DebugIF{\n  Wait 1\n}\nelse{\n}\n"),
-            Cat({U16(0x0001), U32(21), U16(0x0A4A), Imm(1), U16(0xFFFE), U16(0x0001), U32(0), U16(0x0A3E), U32(35),
-                 U16(0xFFFE), U16(0x0A3E), U32(21)}));
+            Cat({U16(0x0001), U32(21), U16(0x0A4A), Imm(1), U16(0xFFFE), U16(0x0001), U32(0),
+                 U16(0x0A3E), U32(35), U16(0xFFFE), U16(0x0A3E), U32(21)}));
 }
 
 TEST(ScenarioAssembler, MessageTextsAndChoicesGetTheirRawFields) {
@@ -231,22 +258,47 @@ TEST(ScenarioAssembler, MessageTextsAndChoicesGetTheirRawFields) {
   EXPECT_EQ(s.pageCount, 10u);
   EXPECT_EQ(s.choiceCount, 5u);
   const Bytes marker = {0x11, 0x11};
-  EXPECT_EQ(s.code, Cat({U16(0x0E00), test::Scrambled("Ann"),
-                         U16(0x0E01), marker, U32(3), test::Scrambled("A\x01" "B\x1A"),
-                         U16(0x0E04), marker, U32(0),
-                         U16(0x0E01), marker, U32(99), test::Scrambled("\"{x}\""),
-                         U16(0x0E2C), marker, U32(1),
-                         U16(0x0E04), marker, U32(9),
-                         U16(0x0E02), U32(0), Var(1, 3), Str("Yes"), Str("No"), {0xFF},
-                         U16(0x0E1C), U32(4), Str("a"), {0xFF},
-                         U16(0x0E1C), U32(1), Str("b"), {0xFF}}));
+  EXPECT_EQ(s.code, Cat({U16(0x0E00),
+                         Scrambled("Ann"),
+                         U16(0x0E01),
+                         marker,
+                         U32(3),
+                         Scrambled("A\x01"
+                                   "B\x1A"),
+                         U16(0x0E04),
+                         marker,
+                         U32(0),
+                         U16(0x0E01),
+                         marker,
+                         U32(99),
+                         Scrambled("\"{x}\""),
+                         U16(0x0E2C),
+                         marker,
+                         U32(1),
+                         U16(0x0E04),
+                         marker,
+                         U32(9),
+                         U16(0x0E02),
+                         U32(0),
+                         Var(1, 3),
+                         Str("Yes"),
+                         Str("No"),
+                         {0xFF},
+                         U16(0x0E1C),
+                         U32(4),
+                         Str("a"),
+                         {0xFF},
+                         U16(0x0E1C),
+                         U32(1),
+                         Str("b"),
+                         {0xFF}}));
 }
 
 TEST(ScenarioAssembler, TextIsWrittenInTheGameCodePage) {
-  EXPECT_EQ(CodeOf("MSGWNDNAME \"あ\""), Cat({U16(0x0E00), test::Scrambled("\x82\xA0")}));
+  EXPECT_EQ(CodeOf("MSGWNDNAME \"あ\""), Cat({U16(0x0E00), Scrambled("\x82\xA0")}));
   AssemblerOptions gbk = Options();
   gbk.codePage = 936;
-  EXPECT_EQ(Decode("MSGWNDNAME \"你\"\n你:", gbk).code, Cat({U16(0x0E00), test::Scrambled("\xC4\xE3")}));
+  EXPECT_EQ(Decode("MSGWNDNAME \"你\"\n你:", gbk).code, Cat({U16(0x0E00), Scrambled("\xC4\xE3")}));
   EXPECT_EQ(Decode("你:", gbk).labels.at(0).name, "\xC4\xE3");
 }
 
@@ -268,7 +320,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.source; }
 
-class SourceErrors : public testing::TestWithParam<ErrorCase> {};
+class SourceErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SourceErrors, NameFileLineAndFault) {
   const auto errors = ErrorsOf(GetParam().source);
@@ -278,7 +330,7 @@ TEST_P(SourceErrors, NameFileLineAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SourceErrors,
-    testing::Values(
+    ::testing::Values(
         ErrorCase{"Wait", "scene.txt:1: missing operands: Wait takes integer"},
         ErrorCase{"Disp\nWait \"x\"", "scene.txt:2: expected an integer"},
         ErrorCase{"Wait 1, 2", ":1: too many operands: Wait takes integer"},
@@ -329,4 +381,4 @@ TEST(ScenarioAssembler, ReportsEveryFaultyLineAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace ruvo
+}  // namespace ruvo::tools::test

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 class LittleEndianWriter {
  public:
@@ -23,7 +23,9 @@ class LittleEndianWriter {
     U16(static_cast<std::uint16_t>(v));
     U16(static_cast<std::uint16_t>(v >> 16));
   }
-  void Bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
   // Overwrites four bytes written earlier (a field whose value became known later).
   void PatchU32(std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -33,4 +35,4 @@ class LittleEndianWriter {
   std::vector<std::uint8_t>& out_;
 };
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -3,7 +3,7 @@
 #include "common/little_endian_writer.h"
 #include "shell/project_keys.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 
 void AppendScrambled(std::vector<std::uint8_t>& out, std::string_view text) {
   for (const char c : text) out.push_back(static_cast<std::uint8_t>(c) ^ keys::kStringKey);
@@ -57,4 +57,4 @@ std::vector<std::uint8_t> BuildScenarioFile(const ScenarioParts& parts) {
   return file;
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

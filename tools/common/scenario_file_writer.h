@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace ruvo {
+#include "script/scenario_format.h"
 
-constexpr std::size_t kScenarioHeaderSize = 20;
+namespace ruvo::tools {
+
 // Longest label name and longest string the runtime's 260-byte buffers hold with their terminator.
-constexpr std::size_t kMaxScenarioStringBytes = 259;
+constexpr std::size_t kMaxScenarioStringBytes = kLabelNameCapacity - 1;
 
 struct ScenarioLabel {
   std::string name;      // game code page
@@ -41,4 +42,4 @@ std::vector<std::uint8_t> EncodeKeyField(std::string_view keyCode, std::size_t g
 
 std::vector<std::uint8_t> BuildScenarioFile(const ScenarioParts& parts);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "common/game_text.h"
 #include "common/little_endian_writer.h"
 #include "common/scenario_file_writer.h"
 #include "common/script_error.h"
@@ -14,7 +13,7 @@
 #include "common/script_source.h"
 #include "script/command_table.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 constexpr std::int64_t kInt32Min = -2147483648LL;
@@ -31,30 +30,49 @@ std::string Hex4(std::uint16_t v) {
 
 const char* DescribeOperand(char c) {
   switch (c) {
-    case operand::kInt: return "integer";
-    case operand::kStr: return "string";
-    case operand::kIntOrStr: return "integer or string";
-    case operand::kIntRef: return "integer variable";
-    case operand::kStrRef: return "string variable";
-    case operand::kVarRef: return "variable";
-    case operand::kLabel: return "label";
-    case operand::kExpression: return "expression";
-    case operand::kCondition: return "condition";
-    case operand::kText: return "text";
-    case operand::kSourceLine: return "[line N]";
-    case operand::kPageIndex: return "[page N]";
-    case operand::kChoiceIndex: return "[choice N]";
-    case operand::kRaw8: return "8-bit number";
-    case operand::kRaw16: return "16-bit number";
-    case operand::kRaw32: return "32-bit number";
-    default: return nullptr;  // written by the assembler itself
+    case operand::kInt:
+      return "integer";
+    case operand::kStr:
+      return "string";
+    case operand::kIntOrStr:
+      return "integer or string";
+    case operand::kIntRef:
+      return "integer variable";
+    case operand::kStrRef:
+      return "string variable";
+    case operand::kVarRef:
+      return "variable";
+    case operand::kLabel:
+      return "label";
+    case operand::kExpression:
+      return "expression";
+    case operand::kCondition:
+      return "condition";
+    case operand::kText:
+      return "text";
+    case operand::kSourceLine:
+      return "[line N]";
+    case operand::kPageIndex:
+      return "[page N]";
+    case operand::kChoiceIndex:
+      return "[choice N]";
+    case operand::kRaw8:
+      return "8-bit number";
+    case operand::kRaw16:
+      return "16-bit number";
+    case operand::kRaw32:
+      return "32-bit number";
+    default:
+      return nullptr;  // written by the assembler itself
   }
 }
 
 std::string DescribeSignature(std::string_view signature) {
   std::string text;
   for (const char c : signature) {
-    const char* item = c == operand::kListBegin ? "then a list of (" : c == operand::kListEnd ? ")" : DescribeOperand(c);
+    const char* item = c == operand::kListBegin ? "then a list of ("
+                       : c == operand::kListEnd ? ")"
+                                                : DescribeOperand(c);
     if (item == nullptr) continue;
     if (!text.empty() && c != operand::kListEnd && !text.ends_with("(")) text += ", ";
     text += item;
@@ -103,7 +121,8 @@ const std::multimap<std::string_view, const CommandInfo*>& CommandsByName() {
 }
 
 bool IsBlockCommand(std::uint16_t opcode) {
-  return opcode == kOpcodeDebugIf || (opcode >= kOpcodeIf && opcode <= kOpcodeContinue) || opcode == kOpcodeBlockEnd;
+  return opcode == kOpcodeDebugIf || (opcode >= kOpcodeIf && opcode <= kOpcodeContinue) ||
+         opcode == kOpcodeBlockEnd;
 }
 
 class ScenarioAssembler {
@@ -119,14 +138,18 @@ class ScenarioAssembler {
         AddError(line_, error.what());
       }
     }
-    for (const Block& block : blocks_) AddError(block.line, BlockName(block.opcode) + " is not closed");
+    for (const Block& block : blocks_) {
+      AddError(block.line, BlockName(block.opcode) + " is not closed");
+    }
     ResolveFixups();
     std::optional<ScenarioParts> parts = BuildParts();
-    std::stable_sort(errors_.begin(), errors_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     AssemblyResult result;
     for (const auto& [line, message] : errors_) {
-      result.errors.push_back(options_.sourceName + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message);
+      result.errors.push_back(options_.sourceName + (line > 0 ? ":" + std::to_string(line) : "") +
+                              ": " + message);
     }
     if (result.errors.empty() && parts) result.file = BuildScenarioFile(*parts);
     return result;
@@ -159,7 +182,7 @@ class ScenarioAssembler {
   void AssembleLine(const std::string& text) {
     TokenStream tokens(TokenizeLine(text));
     while (tokens.Peek().kind == TokenKind::Identifier && tokens.IsPunct(":", 1)) {
-      DefineLabel(ToGameText(options_.codePage, tokens.Next().text));
+      DefineLabel(ToScenarioText(options_.codePage, tokens.Next().text));
       tokens.Next();
     }
     if (tokens.AtEnd()) return;
@@ -171,8 +194,9 @@ class ScenarioAssembler {
   void DefineLabel(std::string name) {
     elseAllowed_ = false;
     if (name.size() > kMaxScenarioStringBytes) {
-      throw SourceError("label name of " + std::to_string(name.size()) + " bytes is too long (at most " +
-                        std::to_string(kMaxScenarioStringBytes) + ")");
+      throw SourceError("label name of " + std::to_string(name.size()) +
+                        " bytes is too long (at most " + std::to_string(kMaxScenarioStringBytes) +
+                        ")");
     }
     if (const auto it = labelIndex_.find(name); it != labelIndex_.end()) {
       throw SourceError("label \"" + name + "\" is defined twice (first on line " +
@@ -209,7 +233,9 @@ class ScenarioAssembler {
 
   // --- Blocks ---
 
-  static std::string BlockName(std::uint16_t opcode) { return std::string(FindCommand(opcode)->name); }
+  static std::string BlockName(std::uint16_t opcode) {
+    return std::string(FindCommand(opcode)->name);
+  }
 
   void OpenBlock(OperandParser& parser, bool elseAllowed) {
     TokenStream& tokens = parser.Tokens();
@@ -228,7 +254,9 @@ class ScenarioAssembler {
       if (tokens.AtEnd()) throw SourceError(word.text + " needs a condition");
       EncodeFormula(parser.ParseFormula(FormulaKind::Condition), code_);
     }
-    tokens.ExpectEnd(word.text + (command->signature.front() == operand::kCondition ? " and its condition" : ""));
+    tokens.ExpectEnd(word.text + (command->signature.front() == operand::kCondition
+                                      ? " and its condition"
+                                      : ""));
     block.targetField = code_.size();
     writer_.U32(0);
     blocks_.push_back(std::move(block));
@@ -259,7 +287,8 @@ class ScenarioAssembler {
   void LoopJump(TokenStream& tokens) {
     const Token word = tokens.Next();
     tokens.ExpectEnd(word.text);
-    const auto loop = std::find_if(blocks_.rbegin(), blocks_.rend(), [](const Block& b) { return b.opcode == kOpcodeWhile; });
+    const auto loop = std::find_if(blocks_.rbegin(), blocks_.rend(),
+                                   [](const Block& b) { return b.opcode == kOpcodeWhile; });
     if (loop == blocks_.rend()) throw SourceError(word.text + " outside a while{ loop");
     if (word.text == "break") {
       writer_.U16(kOpcodeBreak);
@@ -283,7 +312,8 @@ class ScenarioAssembler {
     Formula value = parser.ParseFormula(FormulaKind::Expression);
     parser.Tokens().ExpectEnd("the assignment");
     const auto& terms = value.terms;
-    const bool plainTerms = std::none_of(terms.begin(), terms.end(), [](const FormulaTerm& t) { return t.nested != nullptr; });
+    const bool plainTerms = std::none_of(terms.begin(), terms.end(),
+                                         [](const FormulaTerm& t) { return t.nested != nullptr; });
     if (terms.size() == 1 && plainTerms) {
       writer_.U16(kOpcodeAssign);
       EncodeValueOperand(target, code_);
@@ -308,10 +338,12 @@ class ScenarioAssembler {
     for (auto it = begin; it != end; ++it) candidates.push_back(it->second);
     if (candidates.size() > 1) {
       const std::size_t given = CountOperands(parser.Tokens());
-      std::erase_if(candidates, [&](const CommandInfo* c) { return FixedOperandCount(c->signature) != given; });
+      std::erase_if(candidates,
+                    [&](const CommandInfo* c) { return FixedOperandCount(c->signature) != given; });
       if (candidates.size() != 1) {
         std::string forms;
-        for (auto it = begin; it != end; ++it) forms += (forms.empty() ? "" : " or ") + ("op " + Hex4(it->second->opcode));
+        for (auto it = begin; it != end; ++it)
+          forms += (forms.empty() ? "" : " or ") + ("op " + Hex4(it->second->opcode));
         throw SourceError(name.text + " names several commands; write " + forms);
       }
     }
@@ -323,16 +355,20 @@ class ScenarioAssembler {
   void ByOpcode(OperandParser& parser) {
     const auto opcode = static_cast<std::uint16_t>(parser.ParseInteger(0, 0xFFFF));
     const CommandInfo* command = FindCommand(opcode);
-    if (command == nullptr) throw SourceError("no command has the opcode " + Hex4(opcode) + "; write it with raw");
-    if (IsBlockCommand(opcode)) throw SourceError(std::string(command->name) + " is written as a block");
+    if (command == nullptr)
+      throw SourceError("no command has the opcode " + Hex4(opcode) + "; write it with raw");
+    if (IsBlockCommand(opcode))
+      throw SourceError(std::string(command->name) + " is written as a block");
     Command(*command, parser);
   }
 
   static std::string UnknownCommandMessage(const std::string& name) {
     std::string message = "unknown command \"" + name + "\"";
     const auto sameLetters = [&](std::string_view other) {
-      return std::equal(name.begin(), name.end(), other.begin(), other.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+      return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+      });
     };
     for (const auto& [known, info] : CommandsByName()) {
       if (sameLetters(known)) return message + " (did you mean \"" + std::string(known) + "\"?)";
@@ -343,7 +379,8 @@ class ScenarioAssembler {
   void Command(const CommandInfo& command, OperandParser& parser) {
     const std::string name(command.SourceName());
     if (!IsKnownSignature(command.signature)) {
-      throw SourceError("the operands of " + name + " are not known yet; write it with raw " + Hex4(command.opcode));
+      throw SourceError("the operands of " + name + " are not known yet; write it with raw " +
+                        Hex4(command.opcode));
     }
     TokenStream& tokens = parser.Tokens();
     const std::string_view signature = command.signature;
@@ -362,8 +399,9 @@ class ScenarioAssembler {
         writer_.U8(kTextMarkerByte);
         writer_.U8(kTextMarkerByte);
       } else if (IsAutoField(c)) {
-        const bool given = first ? tokens.IsIdentifier(AutoFieldKeyword(c))
-                                 : tokens.IsPunct(",") && tokens.IsIdentifier(AutoFieldKeyword(c), 1);
+        const bool given = first
+                               ? tokens.IsIdentifier(AutoFieldKeyword(c))
+                               : tokens.IsPunct(",") && tokens.IsIdentifier(AutoFieldKeyword(c), 1);
         if (given) {
           separator();
           tokens.Next();
@@ -376,7 +414,8 @@ class ScenarioAssembler {
       }
     }
     if (listBegin != std::string_view::npos) {
-      const std::string_view group = signature.substr(listBegin + 1, signature.size() - listBegin - 2);
+      const std::string_view group =
+          signature.substr(listBegin + 1, signature.size() - listBegin - 2);
       while (!tokens.AtEnd()) {
         for (const char c : group) {
           if (tokens.AtEnd()) throw SourceError("the list ends inside a group: " + usage());
@@ -388,7 +427,8 @@ class ScenarioAssembler {
     }
     if (!tokens.AtEnd()) {
       throw SourceError(tokens.IsPunct(",") ? "too many operands: " + usage()
-                                            : "unexpected " + DescribeToken(tokens.Peek()) + " in the operands of " + name);
+                                            : "unexpected " + DescribeToken(tokens.Peek()) +
+                                                  " in the operands of " + name);
     }
   }
 
@@ -408,11 +448,15 @@ class ScenarioAssembler {
   static void CheckReference(const ValueOperand& value, char kind) {
     const bool wantInt = kind == operand::kIntRef;
     if (!value.IsVariable() || value.IsInteger() != wantInt) {
-      throw SourceError(std::string("expected ") + (wantInt ? "an integer variable (DI, DG or DT cell)" : "a string variable (SI, SG or ST cell)"));
+      throw SourceError(std::string("expected ") + (wantInt
+                                                        ? "an integer variable (DI, DG or DT cell)"
+                                                        : "a string variable (SI, SG or ST cell)"));
     }
     if (!value.index && value.directIndex > kMaxReferenceIndex) {
-      throw SourceError(std::string(VariableArrayName(value.array)) + "[" + std::to_string(value.directIndex) +
-                        "] cannot be written to: a variable reference reaches cells 0.." + std::to_string(kMaxReferenceIndex));
+      throw SourceError(std::string(VariableArrayName(value.array)) + "[" +
+                        std::to_string(value.directIndex) +
+                        "] cannot be written to: a variable reference reaches cells 0.." +
+                        std::to_string(kMaxReferenceIndex));
     }
   }
 
@@ -423,9 +467,12 @@ class ScenarioAssembler {
       case operand::kIntOrStr:
       case operand::kVarRef: {
         const ValueOperand value = parser.ParseValue();
-        if ((c == operand::kInt && !value.IsInteger()) || (c == operand::kStr && value.IsInteger())) {
-          throw SourceError(c == operand::kInt ? "expected an integer (a number or a DI, DG or DT cell), found a string"
-                                               : "expected a string (a literal or an SI, SG or ST cell), found an integer");
+        if ((c == operand::kInt && !value.IsInteger()) ||
+            (c == operand::kStr && value.IsInteger())) {
+          throw SourceError(
+              c == operand::kInt
+                  ? "expected an integer (a number or a DI, DG or DT cell), found a string"
+                  : "expected a string (a literal or an SI, SG or ST cell), found an integer");
         }
         EncodeValueOperand(value, code_);
         return;
@@ -468,9 +515,9 @@ class ScenarioAssembler {
     writer_.U32(0);
   }
 
-  // raw OPCODE item, item, ...: a byte (a number), u16/i16 N, u32/i32 N, #N (an immediate operand), a
-  // cell or a string (tagged operands), text "..." (untagged text), expr / cond (formulas), @label (its
-  // label-table field offset), &label (its code position).
+  // raw OPCODE item, item, ...: a byte (a number), u16/i16 N, u32/i32 N, #N (an immediate operand),
+  // a cell or a string (tagged operands), text "..." (untagged text), expr / cond (formulas),
+  // @label (its label-table field offset), &label (its code position).
   void Raw(OperandParser& parser) {
     TokenStream& tokens = parser.Tokens();
     writer_.U16(static_cast<std::uint16_t>(parser.ParseInteger(0, 0xFFFF)));
@@ -524,21 +571,23 @@ class ScenarioAssembler {
         AddError(fixup.line, "unknown label \"" + fixup.label + "\"");
         continue;
       }
-      writer_.PatchU32(fixup.at, fixup.labelTableOffset ? tableOffsets[it->second] : labels_[it->second].target);
+      writer_.PatchU32(
+          fixup.at, fixup.labelTableOffset ? tableOffsets[it->second] : labels_[it->second].target);
     }
   }
 
   std::optional<ScenarioParts> BuildParts() {
     ScenarioParts parts;
     try {
-      parts.keyCode = ToGameText(options_.codePage, options_.keyCode);
-      parts.gameIdLength = ToGameText(options_.codePage, options_.gameId).size();
+      parts.keyCode = ToScenarioText(options_.codePage, options_.keyCode);
+      parts.gameIdLength = ToScenarioText(options_.codePage, options_.gameId).size();
     } catch (const SourceError& error) {
       AddError(0, std::string("key code or game id: ") + error.what());
       return std::nullopt;
     }
     if (parts.keyCode.size() > kMaxScenarioStringBytes) {
-      AddError(0, "the key code is longer than " + std::to_string(kMaxScenarioStringBytes) + " bytes");
+      AddError(0,
+               "the key code is longer than " + std::to_string(kMaxScenarioStringBytes) + " bytes");
     }
     for (const Label& label : labels_) parts.labels.push_back({label.name, label.target});
     parts.pageCount = pageCount_;
@@ -569,4 +618,4 @@ AssemblyResult AssembleScenario(std::string_view sourceUtf8, const AssemblerOpti
   return ScenarioAssembler(options).Run(sourceUtf8);
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 struct AssemblerOptions {
   std::string sourceName;  // names the source in error messages
@@ -25,4 +25,4 @@ struct AssemblyResult {
 
 AssemblyResult AssembleScenario(std::string_view sourceUtf8, const AssemblerOptions& options);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 class SourceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -5,7 +5,7 @@
 
 #include "common/script_error.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 constexpr int kInsertSlotCount = 26;
@@ -26,7 +26,12 @@ unsigned DigitValue(unsigned char c) {
 // Length of the UTF-8 sequence at `text`, or 0 when it is malformed.
 std::size_t Utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
   if (length == 0 || length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
@@ -50,13 +55,15 @@ std::uint32_t ParseNumber(std::string_view digits) {
     const unsigned d = DigitValue(static_cast<unsigned char>(digits[i]));
     if (d >= base) throw SourceError("malformed number \"" + std::string(digits) + "\"");
     value = value * base + d;
-    if (value > 0xFFFFFFFFu) throw SourceError("number " + std::string(digits) + " is out of range");
+    if (value > 0xFFFFFFFFu)
+      throw SourceError("number " + std::string(digits) + " is out of range");
   }
   return static_cast<std::uint32_t>(value);
 }
 
 // Reads a string literal starting after its opening quote; returns the position after the closing
-// quote. A doubled quote is a quote, "{N}" the insert-string placeholder N (byte N + 1), "{{" a brace.
+// quote. A doubled quote is a quote, "{N}" the insert-string placeholder N (byte N + 1), "{{" a
+// brace.
 std::size_t ReadString(std::string_view line, std::size_t at, std::string& out) {
   while (at < line.size()) {
     const char c = line[at];
@@ -80,13 +87,16 @@ std::size_t ReadString(std::string_view line, std::size_t at, std::string& out) 
       continue;
     }
     const std::size_t close = line.find('}', at);
-    const std::string_view inner = close == std::string_view::npos ? "" : line.substr(at + 1, close - at - 1);
+    const std::string_view inner =
+        close == std::string_view::npos ? "" : line.substr(at + 1, close - at - 1);
     int slot = -1;
-    if (!inner.empty() && inner.size() <= 2 && inner.find_first_not_of("0123456789") == std::string_view::npos) {
+    if (!inner.empty() && inner.size() <= 2 &&
+        inner.find_first_not_of("0123456789") == std::string_view::npos) {
       slot = std::stoi(std::string(inner));
     }
     if (slot < 0 || slot >= kInsertSlotCount) {
-      throw SourceError("\"{\" in a string starts an insert-string placeholder {0}..{25}; write {{ for a brace");
+      throw SourceError(
+          "\"{\" in a string starts an insert-string placeholder {0}..{25}; write {{ for a brace");
     }
     out += static_cast<char>(slot + 1);
     at = close + 1;
@@ -135,10 +145,12 @@ std::vector<Token> TokenizeLine(std::string_view line) {
       for (const std::string_view p : kTwoCharPuncts) {
         if (line.substr(at, 2) == p) token.text = std::string(p);
       }
-      if (token.text.empty() && kOneCharPuncts.find(static_cast<char>(c)) != std::string_view::npos) {
+      if (token.text.empty() &&
+          kOneCharPuncts.find(static_cast<char>(c)) != std::string_view::npos) {
         token.text = std::string(1, static_cast<char>(c));
       }
-      if (token.text.empty()) throw SourceError("unexpected character '" + std::string(1, static_cast<char>(c)) + "'");
+      if (token.text.empty())
+        throw SourceError("unexpected character '" + std::string(1, static_cast<char>(c)) + "'");
       at += token.text.size();
     }
     tokens.push_back(std::move(token));
@@ -182,16 +194,21 @@ void TokenStream::ExpectPunct(std::string_view punct, std::string_view what) {
 }
 
 void TokenStream::ExpectEnd(std::string_view what) {
-  if (!AtEnd()) throw SourceError("unexpected " + DescribeToken(Peek()) + " after " + std::string(what));
+  if (!AtEnd())
+    throw SourceError("unexpected " + DescribeToken(Peek()) + " after " + std::string(what));
 }
 
 std::string DescribeToken(const Token& token) {
   switch (token.kind) {
-    case TokenKind::End: return "the end of the line";
-    case TokenKind::String: return "a string";
-    case TokenKind::Number: return "the number " + token.text;
-    default: return "\"" + token.text + "\"";
+    case TokenKind::End:
+      return "the end of the line";
+    case TokenKind::String:
+      return "a string";
+    case TokenKind::Number:
+      return "the number " + token.text;
+    default:
+      return "\"" + token.text + "\"";
   }
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

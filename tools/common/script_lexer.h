@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 enum class TokenKind : std::uint8_t {
   Identifier,  // letters, digits, '_' and any non-ASCII character, not starting with a digit
@@ -51,4 +51,4 @@ class TokenStream {
 // How a token reads in an error message.
 std::string DescribeToken(const Token& token);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

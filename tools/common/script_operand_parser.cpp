@@ -9,7 +9,7 @@
 #include "common/scenario_file_writer.h"
 #include "common/script_error.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 constexpr std::array<const char*, 6> kArrayNames = {"DI", "DG", "DT", "SI", "SG", "ST"};
@@ -22,11 +22,13 @@ constexpr OperatorSpelling kExpressionOperators[] = {
     {"+", 1}, {"-", 2}, {"*", 3}, {"/", 4}, {"%", 5}, {"&", 6}, {"|", 7}, {"^", 8},
 };
 constexpr OperatorSpelling kConditionOperators[] = {
-    {"==", 1}, {"!=", 2}, {"<", 3}, {">", 4}, {"<=", 5}, {">=", 6},
-    {"&&", 7}, {"and", 7}, {"||", 8}, {"or", 8},
+    {"==", 1}, {"!=", 2}, {"<", 3},   {">", 4},  {"<=", 5},
+    {">=", 6}, {"&&", 7}, {"and", 7}, {"||", 8}, {"or", 8},
 };
 
-bool IsHexToken(const Token& token) { return token.text.size() > 2 && (token.text[1] | 0x20) == 'x'; }
+bool IsHexToken(const Token& token) {
+  return token.text.size() > 2 && (token.text[1] | 0x20) == 'x';
+}
 
 bool FindArray(const Token& token, VariableArray& array) {
   if (token.kind != TokenKind::Identifier) return false;
@@ -40,7 +42,8 @@ bool FindArray(const Token& token, VariableArray& array) {
 }
 
 bool Matches(const Token& token, std::string_view text) {
-  return (token.kind == TokenKind::Punct || token.kind == TokenKind::Identifier) && token.text == text;
+  return (token.kind == TokenKind::Punct || token.kind == TokenKind::Identifier) &&
+         token.text == text;
 }
 
 std::span<const OperatorSpelling> OperatorsOf(FormulaKind kind) {
@@ -48,7 +51,8 @@ std::span<const OperatorSpelling> OperatorsOf(FormulaKind kind) {
   return kConditionOperators;
 }
 
-const OperatorSpelling* FindOperator(const Token& token, std::span<const OperatorSpelling> operators) {
+const OperatorSpelling* FindOperator(const Token& token,
+                                     std::span<const OperatorSpelling> operators) {
   for (const OperatorSpelling& op : operators) {
     if (Matches(token, op.text)) return &op;
   }
@@ -57,12 +61,21 @@ const OperatorSpelling* FindOperator(const Token& token, std::span<const Operato
 
 }  // namespace
 
-const char* VariableArrayName(VariableArray array) { return kArrayNames[static_cast<std::size_t>(array)]; }
+std::string ToScenarioText(int codePage, std::string_view utf8) {
+  GameText converted = ConvertToGameText(codePage, utf8);
+  if (!converted.ok) throw SourceError(DescribeConversionFailure(converted, codePage));
+  return std::move(converted.text);
+}
+
+const char* VariableArrayName(VariableArray array) {
+  return kArrayNames[static_cast<std::size_t>(array)];
+}
 
 std::int64_t OperandParser::ParseInteger(std::int64_t minimum, std::int64_t maximum) {
   const bool negative = tokens_.TakePunct("-");
   const Token token = tokens_.Next();
-  if (token.kind != TokenKind::Number) throw SourceError("expected a number, found " + DescribeToken(token));
+  if (token.kind != TokenKind::Number)
+    throw SourceError("expected a number, found " + DescribeToken(token));
   const std::int64_t value = negative ? -static_cast<std::int64_t>(token.number) : token.number;
   if (value < minimum || value > maximum) {
     throw SourceError("number " + std::string(negative ? "-" : "") + token.text + " is outside " +
@@ -74,17 +87,20 @@ std::int64_t OperandParser::ParseInteger(std::int64_t minimum, std::int64_t maxi
 // Decimal numbers are signed 32-bit values; hexadecimal ones may give all 32 bits.
 std::int32_t OperandParser::ParseImmediate() {
   const bool hex = tokens_.Peek().kind == TokenKind::Number && IsHexToken(tokens_.Peek());
-  const std::int64_t maximum = hex ? std::numeric_limits<std::uint32_t>::max() : std::numeric_limits<std::int32_t>::max();
+  const std::int64_t maximum =
+      hex ? std::numeric_limits<std::uint32_t>::max() : std::numeric_limits<std::int32_t>::max();
   const std::int64_t value = ParseInteger(std::numeric_limits<std::int32_t>::min(), maximum);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 std::string OperandParser::ParseString() {
   const Token token = tokens_.Next();
-  if (token.kind != TokenKind::String) throw SourceError("expected a string, found " + DescribeToken(token));
-  std::string text = ToGameText(codePage_, token.text);
+  if (token.kind != TokenKind::String)
+    throw SourceError("expected a string, found " + DescribeToken(token));
+  std::string text = ToScenarioText(codePage_, token.text);
   if (text.size() > kMaxScenarioStringBytes) {
-    throw SourceError("a string of " + std::to_string(text.size()) + " bytes in the game code page is too long (at most " +
+    throw SourceError("a string of " + std::to_string(text.size()) +
+                      " bytes in the game code page is too long (at most " +
                       std::to_string(kMaxScenarioStringBytes) + ")");
   }
   return text;
@@ -92,8 +108,9 @@ std::string OperandParser::ParseString() {
 
 std::string OperandParser::ParseLabelName() {
   const Token token = tokens_.Next();
-  if (token.kind != TokenKind::Identifier) throw SourceError("expected a label name, found " + DescribeToken(token));
-  return ToGameText(codePage_, token.text);
+  if (token.kind != TokenKind::Identifier)
+    throw SourceError("expected a label name, found " + DescribeToken(token));
+  return ToScenarioText(codePage_, token.text);
 }
 
 ValueOperand OperandParser::ParseValue() {
@@ -115,8 +132,9 @@ ValueOperand OperandParser::ParseValue() {
   }
   VariableArray array{};
   if (!FindArray(first, array) || !tokens_.IsPunct("[", 1)) {
-    throw SourceError("expected an operand (a number, a string or a DI, DG, DT, SI, SG or ST cell), found " +
-                      DescribeToken(first));
+    throw SourceError(
+        "expected an operand (a number, a string or a DI, DG, DT, SI, SG or ST cell), found " +
+        DescribeToken(first));
   }
   tokens_.Next();
   tokens_.Next();
@@ -126,7 +144,9 @@ ValueOperand OperandParser::ParseValue() {
     operand.directIndex = tokens_.Next().number;
   } else {
     auto index = std::make_unique<ValueOperand>(ParseValue());
-    if (!index->IsInteger()) throw SourceError(std::string("the index of ") + VariableArrayName(array) + " must be an integer");
+    if (!index->IsInteger())
+      throw SourceError(std::string("the index of ") + VariableArrayName(array) +
+                        " must be an integer");
     operand.index = std::move(index);
   }
   tokens_.ExpectPunct("]", std::string("\"]\" after the index of ") + VariableArrayName(array));
@@ -140,11 +160,13 @@ std::uint8_t OperandParser::TakeOperator(FormulaKind kind) {
     return op->code;
   }
   const bool expression = kind == FormulaKind::Expression;
-  if (!expression && Matches(token, "=")) throw SourceError("\"=\" in a condition; compare with \"==\"");
+  if (!expression && Matches(token, "="))
+    throw SourceError("\"=\" in a condition; compare with \"==\"");
   const FormulaKind other = expression ? FormulaKind::Condition : FormulaKind::Expression;
   if (FindOperator(token, OperatorsOf(other))) {
-    throw SourceError("the operator \"" + token.text + "\" belongs in " +
-                      (expression ? "a condition, not an expression" : "an expression, not a condition"));
+    throw SourceError(
+        "the operator \"" + token.text + "\" belongs in " +
+        (expression ? "a condition, not an expression" : "an expression, not a condition"));
   }
   return 0;
 }
@@ -158,12 +180,14 @@ Formula OperandParser::ParseFormulaList(FormulaKind kind, int depth) {
       tokens_.ExpectPunct(")", "\")\"");
     } else {
       term.value = ParseValue();
-      if (!term.value.IsInteger()) throw SourceError("a string cannot be a term of an expression or condition");
+      if (!term.value.IsInteger())
+        throw SourceError("a string cannot be a term of an expression or condition");
     }
     term.op = TakeOperator(kind);
     formula.terms.push_back(std::move(term));
     if (formula.terms.size() > kMaxFormulaTerms) {
-      throw SourceError("more than " + std::to_string(kMaxFormulaTerms) + " terms inside one pair of parentheses");
+      throw SourceError("more than " + std::to_string(kMaxFormulaTerms) +
+                        " terms inside one pair of parentheses");
     }
     if (formula.terms.back().op == 0) break;
   }
@@ -173,4 +197,4 @@ Formula OperandParser::ParseFormulaList(FormulaKind kind, int depth) {
 
 Formula OperandParser::ParseFormula(FormulaKind kind) { return ParseFormulaList(kind, 0); }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/script_lexer.h"
 #include "common/script_operands.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 
 class OperandParser {
  public:
@@ -37,7 +38,11 @@ class OperandParser {
   int codePage_;
 };
 
+// Converts source text to the game code page; throws SourceError when the code page lacks a
+// character.
+std::string ToScenarioText(int codePage, std::string_view utf8);
+
 // "DI", "DG", ... for messages.
 const char* VariableArrayName(VariableArray array);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -3,13 +3,13 @@
 #include "common/little_endian_writer.h"
 #include "common/scenario_file_writer.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 constexpr std::uint8_t kTagImmediate = 0;
-constexpr std::uint8_t kTagIntVar = 1;     // + 0, 1, 2 for DI, DG, DT
+constexpr std::uint8_t kTagIntVar = 1;  // + 0, 1, 2 for DI, DG, DT
 constexpr std::uint8_t kTagString = 8;
-constexpr std::uint8_t kTagStrVar = 9;     // + 0, 1, 2 for SI, SG, ST
+constexpr std::uint8_t kTagStrVar = 9;      // + 0, 1, 2 for SI, SG, ST
 constexpr std::uint8_t kIndexedOffset = 4;  // the indexed form of a variable tag
 constexpr std::uint8_t kTermValue = 0;
 constexpr std::uint8_t kTermNested = 1;
@@ -61,4 +61,4 @@ void EncodeFormula(const Formula& formula, std::vector<std::uint8_t>& out) {
   }
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -1,5 +1,5 @@
-// Operands of assembler statements as parsed, and their bytecode: tagged value operands (immediates,
-// variable cells direct or indexed, inline strings), expressions and conditions.
+// Operands of assembler statements as parsed, and their bytecode: tagged value operands
+// (immediates, variable cells direct or indexed, inline strings), expressions and conditions.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 enum class VariableArray : std::uint8_t { DI, DG, DT, SI, SG, ST };
 
@@ -44,4 +44,4 @@ constexpr std::size_t kMaxFormulaTerms = 255;
 void EncodeValueOperand(const ValueOperand& operand, std::vector<std::uint8_t>& out);
 void EncodeFormula(const Formula& formula, std::vector<std::uint8_t>& out);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -1,6 +1,6 @@
 #include "common/script_source.h"
 
-namespace ruvo {
+namespace ruvo::tools {
 namespace {
 
 // The line without its comment and without trailing blanks. A doubled quote inside a string is a
@@ -46,4 +46,4 @@ std::vector<SourceLine> SplitSourceLines(std::string_view source) {
   return lines;
 }
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ruvo {
+namespace ruvo::tools {
 
 struct SourceLine {
   int number;        // 1-based number of the line the logical line starts on
@@ -15,4 +15,4 @@ struct SourceLine {
 
 std::vector<SourceLine> SplitSourceLines(std::string_view source);
 
-}  // namespace ruvo
+}  // namespace ruvo::tools

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "common/game_text.h"
-#include "common/script_error.h"
 #include "platform/codepage.h"
 
 namespace ruvo::tools {
@@ -39,11 +38,12 @@ void WriteOutputFile(const platform::Path& path, std::span<const std::uint8_t> b
 }
 
 std::string ToGameText(std::string_view utf8, std::string_view where) {
-  try {
-    return ruvo::ToGameText(platform::GameCodePage(), utf8);
-  } catch (const SourceError& error) {
-    throw ToolError(std::string(where) + ": " + error.what());
+  const int codePage = platform::GameCodePage();
+  GameText converted = ConvertToGameText(codePage, utf8);
+  if (!converted.ok) {
+    throw ToolError(std::string(where) + ": " + DescribeConversionFailure(converted, codePage));
   }
+  return std::move(converted.text);
 }
 
 }  // namespace ruvo::tools

@@ -368,6 +368,15 @@ class HeadlessWindowSystem final : public WindowSystemBase {
 
   void NoteRequest(std::string_view name) override { Log("request " + std::string(name)); }
 
+  // The player acts on a running program: what falls due before the loop runs waits for it.
+  void LoopStarting() override {
+    {
+      std::lock_guard lock(playerMutex_);
+      loopRunning_ = true;
+    }
+    playerWake_.notify_all();
+  }
+
   void Log(const std::string& line) const { log_(line); }
 
   // Geometry, with mutex_ held.
@@ -430,6 +439,10 @@ class HeadlessWindowSystem final : public WindowSystemBase {
 
   // The player: carries out the timed actions of the control file.
   void RunPlayer(const std::vector<PlayerAction>& actions) {
+    {
+      std::unique_lock lock(playerMutex_);
+      playerWake_.wait(lock, [&] { return loopRunning_ || stopPlayer_; });
+    }
     for (const PlayerAction& action : actions) {
       std::unique_lock lock(playerMutex_);
       while (!stopPlayer_ && MsSinceProcessStart() < action.atMs) {
@@ -477,7 +490,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     const bool systemKey = IsSystemKey(action.key, keys_[vk::kAlt], keys_[vk::kControl]);
     keys_[action.key] = down;
     if (!active_) {
-      Log(std::string("ignored ") + (down ? "keydown " : "keyup ") + std::to_string(action.key));
+      Log(std::string("ignored ") + (down ? "keydown " : "keyup ") + std::to_string(action.key) +
+          ": the window is not active");
       return;
     }
     PostEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = action.key,
@@ -570,6 +584,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   std::mutex playerMutex_;
   std::condition_variable playerWake_;
   bool stopPlayer_ = false;
+  bool loopRunning_ = false;
   std::thread player_;
 };
 

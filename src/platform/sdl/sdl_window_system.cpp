@@ -664,6 +664,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   void NoteRequest(std::string_view) override {}
+  void LoopStarting() override {}
 
   bool videoReady_ = false;
   std::atomic<Uint32> wakeEventType_{0};

@@ -3,6 +3,7 @@
 namespace ruvo {
 
 std::atomic<bool> debugMode{false};
+std::atomic<std::uint16_t> debugStartSeen{0};
 
 // In the order of their ini keys: repeat SE, clipboard, text log, all, flags, the real-time all, text
 // log and flag windows, text search skip.

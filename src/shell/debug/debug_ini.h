@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ struct DebugHotKey {
 };
 extern std::array<DebugHotKey, 9> debugHotKeys;
 
-// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be given).
+// The Seen process 0 starts in: 0 unless the debug ini or the command line sets it.
+extern std::atomic<std::uint16_t> debugStartSeen;
+
+// Reads the debug ini of `gameFolder`; `args` are the program's arguments (a start Seen may be
+// given).
 void ReadDebugIni(const platform::Path& gameFolder, const std::vector<std::string>& args);
 
 }  // namespace ruvo

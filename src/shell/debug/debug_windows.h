@@ -1,7 +1,16 @@
-// The debug windows, dumps and clipboard copies that the system menu and the debug hot keys reach.
+// The debug information and watch windows, the dumps and clipboard copies that the system menu and
+// the debug hot keys reach.
 #pragma once
 
+#include <cstdint>
+
 namespace ruvo {
+
+// When the watch window is open: tells it the running process and Seen, then waits while the step
+// pause is set.
+void NotifyWatchWindow(std::uint16_t process, std::uint16_t seenNo);
+// Copies the message report of the last script error to the clipboard.
+void CopyMessageReportToClipboard();
 
 // On the user-interface thread, in debug mode.
 inline void RepeatPlayedSounds() {}

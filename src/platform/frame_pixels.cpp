@@ -1,0 +1,160 @@
+#include "platform/frame_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ruvo::platform {
+
+Rect IntersectRects(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  return IsEmptyRect(r) ? Rect{} : r;
+}
+
+Rect UniteRects(const Rect& a, const Rect& b) {
+  if (IsEmptyRect(a)) return IsEmptyRect(b) ? Rect{} : b;
+  if (IsEmptyRect(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+bool IsEmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& target) {
+  const Rect r = IntersectRects(IntersectRects(area, {0, 0, frame.width, frame.height}),
+                                {0, 0, target.width, target.height});
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* src = frame.pixels + frame.stride * y + 3 * r.left;
+    std::uint32_t* dst = target.Row(y) + r.left;
+    for (int x = r.left; x < r.right; ++x, src += 3) {
+      *dst++ = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
+               static_cast<std::uint32_t>(src[2]) << 16;
+    }
+  }
+}
+
+void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
+  const Rect r = IntersectRects(area, {0, 0, target.width, target.height});
+  for (int y = r.top; y < r.bottom; ++y) std::fill(target.Row(y) + r.left, target.Row(y) + r.right, rgb);
+}
+
+std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture) {
+  std::vector<std::uint8_t> bytes(3 * picture.texels.size());
+  std::uint8_t* out = bytes.data();
+  for (const std::uint32_t texel : picture.texels) {
+    *out++ = texel & 0xFF;
+    *out++ = texel >> 8 & 0xFF;
+    *out++ = texel >> 16 & 0xFF;
+  }
+  return bytes;
+}
+
+void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x, int y,
+              const Rect& clip) {
+  const Rect src = IntersectRects(source, {0, 0, picture.width, picture.height});
+  // Where the clipped source lands, cut to the target and the clip.
+  const Rect placed{x + src.left - source.left, y + src.top - source.top, 0, 0};
+  Rect dst{placed.left, placed.top, placed.left + src.Width(), placed.top + src.Height()};
+  dst = IntersectRects(IntersectRects(dst, clip), {0, 0, target.width, target.height});
+  const int dx = src.left - placed.left;
+  const int dy = src.top - placed.top;
+  for (int row = dst.top; row < dst.bottom; ++row) {
+    std::memcpy(target.Row(row) + dst.left, picture.Row(row + dy) + dst.left + dx,
+                sizeof(std::uint32_t) * dst.Width());
+  }
+}
+
+namespace {
+
+// Weights are fractions of 1 << kWeightBits; two passes of 12 bits keep every sum inside 32 bits.
+constexpr int kWeightBits = 12;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+
+struct Tap {
+  int index;
+  std::uint32_t weight;
+};
+
+// The source pixels each target pixel of one axis covers. Target pixel i covers [i*sw, (i+1)*sw) in
+// units where source pixel j spans [j*dw, (j+1)*dw); weights are the overlaps over sw.
+struct AxisTaps {
+  std::vector<int> first;  // first tap of target pixel i, size dw + 1
+  std::vector<Tap> taps;
+
+  AxisTaps(int sourceStart, int sourceLength, int destLength, int sourceLimit) {
+    first.reserve(destLength + 1);
+    const std::int64_t sw = sourceLength;
+    const std::int64_t dw = destLength;
+    for (std::int64_t i = 0; i < dw; ++i) {
+      first.push_back(static_cast<int>(taps.size()));
+      const std::int64_t from = i * sw;
+      const std::int64_t to = (i + 1) * sw;
+      std::uint32_t given = 0;
+      for (std::int64_t j = from / dw; j * dw < to; ++j) {
+        const std::int64_t overlap = std::min((j + 1) * dw, to) - std::max(j * dw, from);
+        const auto weight = static_cast<std::uint32_t>(overlap * kWeightOne / sw);
+        const int index = std::clamp(static_cast<int>(sourceStart + j), 0, sourceLimit - 1);
+        taps.push_back({index, weight});
+        given += weight;
+      }
+      // The rounding remainder goes to the tap with the largest share.
+      auto largest = std::max_element(taps.begin() + first.back(), taps.end(),
+                                      [](const Tap& a, const Tap& b) { return a.weight < b.weight; });
+      largest->weight += kWeightOne - given;
+    }
+    first.push_back(static_cast<int>(taps.size()));
+  }
+};
+
+}  // namespace
+
+void StretchXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target,
+                 const Rect& dest, const Rect& clip) {
+  if (IsEmptyRect(source) || IsEmptyRect(dest) || picture.width <= 0 || picture.height <= 0) return;
+  const Rect out = IntersectRects(IntersectRects(dest, clip), {0, 0, target.width, target.height});
+  if (IsEmptyRect(out)) return;
+  const AxisTaps columns(source.left, source.Width(), dest.Width(), picture.width);
+  const AxisTaps rows(source.top, source.Height(), dest.Height(), picture.height);
+
+  // The source columns the written target columns read.
+  const int colFrom = out.left - dest.left;
+  const int colTo = out.right - dest.left;
+  const int srcFirst = columns.taps[columns.first[colFrom]].index;
+  const int srcLast = columns.taps[columns.first[colTo] - 1].index;
+  std::vector<std::uint32_t> sums(3 * static_cast<std::size_t>(srcLast - srcFirst + 1));
+
+  for (int y = out.top; y < out.bottom; ++y) {
+    const int i = y - dest.top;
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int t = rows.first[i]; t < rows.first[i + 1]; ++t) {
+      const std::uint32_t* src = picture.Row(rows.taps[t].index);
+      const std::uint32_t w = rows.taps[t].weight;
+      for (int c = srcFirst; c <= srcLast; ++c) {
+        std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(c - srcFirst)];
+        const std::uint32_t px = src[c];
+        sum[0] += (px & 0xFF) * w;
+        sum[1] += (px >> 8 & 0xFF) * w;
+        sum[2] += (px >> 16 & 0xFF) * w;
+      }
+    }
+    std::uint32_t* dst = target.Row(y);
+    for (int x = out.left; x < out.right; ++x) {
+      const int k = x - dest.left;
+      std::uint32_t b = 0, g = 0, r = 0;
+      for (int t = columns.first[k]; t < columns.first[k + 1]; ++t) {
+        const std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(columns.taps[t].index - srcFirst)];
+        const std::uint32_t w = columns.taps[t].weight;
+        b += sum[0] * w;
+        g += sum[1] * w;
+        r += sum[2] * w;
+      }
+      constexpr int shift = 2 * kWeightBits;
+      constexpr std::uint32_t half = 1u << (shift - 1);
+      dst[x] = std::min<std::uint32_t>((b + half) >> shift, 255) |
+               std::min<std::uint32_t>((g + half) >> shift, 255) << 8 |
+               std::min<std::uint32_t>((r + half) >> shift, 255) << 16;
+    }
+  }
+}
+
+}  // namespace ruvo::platform

@@ -1,0 +1,359 @@
+#include "platform/sdl/sdl_presenters.h"
+
+#include <atomic>
+#include <climits>
+#include <mutex>
+
+namespace ruvo::platform {
+namespace {
+
+std::mutex overlayMutex;
+std::function<void(SDL_Renderer*)> overlay;
+
+bool HasOverlay() {
+  std::lock_guard hold(overlayMutex);
+  return static_cast<bool>(overlay);
+}
+
+void DrawOverlay(SDL_Renderer* renderer) {
+  std::function<void(SDL_Renderer*)> draw;
+  {
+    std::lock_guard hold(overlayMutex);
+    draw = overlay;
+  }
+  if (draw) draw(renderer);
+}
+
+// Runs `call` on the user-interface thread and waits for it; false when it could not run.
+bool RunOnUi(UiThreadRunner& ui, const std::function<void()>& call) {
+  if (ui.OnUiThread()) {
+    call();
+    return true;
+  }
+  return ui.CallOnUiThread(call);
+}
+
+SDL_Rect ToSdl(const Rect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
+
+// Whether the window the presenter was made for still exists: SDL destroys a window's renderer and
+// surface with it, so nothing may be freed a second time after that.
+bool WindowAlive(std::uint32_t windowId) {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetWindowFromID(windowId) != nullptr;
+}
+
+// The renderer and its texture; the SDL objects are touched on the user-interface thread only.
+struct GpuCore {
+  std::uint32_t windowId = 0;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int maxTextureSize = INT_MAX;
+
+  std::mutex mutex;  // guards the mirror and the draw between the callers and the UI thread
+  TextureMirror mirror;
+  GpuDraw draw;
+  std::atomic<bool> lost{false};
+  std::atomic<bool> renderQueued{false};
+
+  static int WatchResets(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET) {
+      static_cast<GpuCore*>(self)->lost = true;
+    }
+    return 0;
+  }
+
+  ~GpuCore() {
+    if (renderer != nullptr) SDL_DelEventWatch(WatchResets, this);
+  }
+
+  bool Open(SDL_Window* window) {
+    windowId = SDL_GetWindowID(window);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0) {
+      maxTextureSize = std::min(info.max_texture_width, info.max_texture_height);
+    }
+    SDL_AddEventWatch(WatchResets, this);
+    return true;
+  }
+
+  void Close() {
+    if (renderer == nullptr) return;
+    SDL_DelEventWatch(WatchResets, this);
+    if (WindowAlive(windowId)) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+      SDL_DestroyRenderer(renderer);
+    }
+    texture = nullptr;
+    renderer = nullptr;
+  }
+
+  bool MakeTexture(int width, int height) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer == nullptr || width <= 0 || height <= 0 || width > maxTextureSize ||
+        height > maxTextureSize) {
+      return false;
+    }
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture == nullptr) return false;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    std::lock_guard hold(mutex);
+    mirror.Resize(width, height);
+    return true;
+  }
+
+  void Render() {
+    renderQueued = false;
+    if (renderer == nullptr) return;
+    GpuDraw shown;
+    {
+      std::lock_guard hold(mutex);
+      const Rect changed = mirror.TakeChanged();
+      if (texture != nullptr && !IsEmptyRect(changed)) {
+        const SDL_Rect area = ToSdl(changed);
+        const XrgbPicture& picture = mirror.Picture();
+        SDL_UpdateTexture(texture, &area, picture.Row(changed.top) + changed.left,
+                          static_cast<int>(sizeof(std::uint32_t)) * picture.width);
+      }
+      shown = draw;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (shown.drawPicture && texture != nullptr && !lost) {
+      const SDL_Rect source = ToSdl(shown.source);
+      const SDL_Rect dest = ToSdl(shown.dest);
+      SDL_RenderCopy(renderer, texture, &source, &dest);
+    }
+    DrawOverlay(renderer);
+    SDL_RenderPresent(renderer);
+  }
+};
+
+class SdlGpuPresenter final : public GpuPresenter {
+ public:
+  SdlGpuPresenter(std::shared_ptr<GpuCore> core, std::shared_ptr<UiThreadRunner> ui)
+      : core_(std::move(core)), ui_(std::move(ui)) {}
+
+  ~SdlGpuPresenter() override {
+    std::shared_ptr<GpuCore> core = core_;
+    if (ui_->OnUiThread()) core->Close();
+    else ui_->PostToUi([core] { core->Close(); });
+  }
+
+  int MaxTextureSize() const override { return core_->maxTextureSize; }
+
+  bool CreateTexture(int width, int height) override {
+    bool made = false;
+    RunOnUi(*ui_, [&] { made = core_->MakeTexture(width, height); });
+    return made;
+  }
+
+  int TextureWidth() const override {
+    std::lock_guard hold(core_->mutex);
+    return core_->mirror.Picture().width;
+  }
+  int TextureHeight() const override {
+    std::lock_guard hold(core_->mutex);
+    return core_->mirror.Picture().height;
+  }
+
+  void UploadArea(const FrameView& frame, const Rect& area) override {
+    std::lock_guard hold(core_->mutex);
+    core_->mirror.Upload(frame, area);
+  }
+
+  void UploadWhole(const FrameView& frame) override {
+    std::lock_guard hold(core_->mutex);
+    core_->mirror.UploadWhole(frame);
+  }
+
+  bool Present(const GpuDraw& draw) override {
+    {
+      std::lock_guard hold(core_->mutex);
+      core_->draw = draw;
+    }
+    if (ui_->OnUiThread()) {
+      core_->Render();
+    } else if (!core_->renderQueued.exchange(true)) {
+      std::shared_ptr<GpuCore> core = core_;
+      ui_->PostToUi([core] { core->Render(); });
+    }
+    return !core_->lost;
+  }
+
+  bool DeviceLost() const override { return core_->lost; }
+
+  bool Reset() override {
+    bool made = false;
+    RunOnUi(*ui_, [&] {
+      const int width = TextureWidth();
+      const int height = TextureHeight();
+      made = core_->MakeTexture(width, height);
+    });
+    if (made) core_->lost = false;
+    return made;
+  }
+
+  Point OutputSize() const override {
+    Point size;
+    RunOnUi(*ui_, [&] {
+      if (core_->renderer != nullptr) SDL_GetRendererOutputSize(core_->renderer, &size.x, &size.y);
+    });
+    return size;
+  }
+
+ private:
+  std::shared_ptr<GpuCore> core_;
+  std::shared_ptr<UiThreadRunner> ui_;
+};
+
+// The window surface and a copy of the frame; the SDL objects are touched on the UI thread only.
+struct SurfaceCore {
+  SDL_Window* window = nullptr;
+  std::uint32_t windowId = 0;
+  SDL_Surface* lastSurface = nullptr;
+  SDL_Renderer* overlayRenderer = nullptr;  // a software renderer over lastSurface
+
+  std::mutex mutex;  // guards the copy and the paint between the callers and the UI thread
+  FrameCopy frame;
+  SoftwarePaint paint{};
+  Rect pendingClip;
+  std::atomic<bool> paintQueued{false};
+
+  void Close() {
+    if (overlayRenderer != nullptr && WindowAlive(windowId)) SDL_DestroyRenderer(overlayRenderer);
+    overlayRenderer = nullptr;
+    lastSurface = nullptr;
+  }
+
+  void Render() {
+    paintQueued = false;
+    if (!WindowAlive(windowId)) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    std::lock_guard hold(mutex);
+    SoftwarePaint now = paint;
+    now.clip = pendingClip;
+    pendingClip = {};
+    if (surface != lastSurface) {
+      // A new surface (the window was resized) holds nothing yet.
+      if (overlayRenderer != nullptr) SDL_DestroyRenderer(overlayRenderer);
+      overlayRenderer = nullptr;
+      lastSurface = surface;
+      now.clip = {0, 0, surface->w, surface->h};
+    }
+    now.clip = IntersectRects(now.clip, {0, 0, surface->w, surface->h});
+    if (IsEmptyRect(now.clip) || frame.Picture().width == 0) return;
+
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    if (direct) {
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+      PaintClientArea(frame.Picture(), now,
+                      {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                       surface->pitch / 4});
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      XrgbPicture staging(now.clip.Width(), now.clip.Height());
+      SoftwarePaint shifted = now;
+      const auto shift = [&](Rect r) {
+        return Rect{r.left - now.clip.left, r.top - now.clip.top, r.right - now.clip.left,
+                    r.bottom - now.clip.top};
+      };
+      shifted.dest = shift(now.dest);
+      shifted.clip = shift(now.clip);
+      PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          staging.texels.data(), staging.width, staging.height, 32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
+      if (source == nullptr) return;
+      SDL_Rect to = ToSdl(now.clip);
+      SDL_BlitSurface(source, nullptr, surface, &to);
+      SDL_FreeSurface(source);
+    }
+    if (HasOverlay()) {
+      // The overlay may reach outside the clip: show the whole surface.
+      if (overlayRenderer == nullptr) overlayRenderer = SDL_CreateSoftwareRenderer(surface);
+      if (overlayRenderer != nullptr) DrawOverlay(overlayRenderer);
+      SDL_UpdateWindowSurface(window);
+    } else {
+      const SDL_Rect shown = ToSdl(now.clip);
+      SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+    }
+  }
+};
+
+class SdlSoftwarePresenter final : public SoftwarePresenter {
+ public:
+  SdlSoftwarePresenter(std::shared_ptr<SurfaceCore> core, std::shared_ptr<UiThreadRunner> ui)
+      : core_(std::move(core)), ui_(std::move(ui)) {}
+
+  ~SdlSoftwarePresenter() override {
+    std::shared_ptr<SurfaceCore> core = core_;
+    if (ui_->OnUiThread()) core->Close();
+    else ui_->PostToUi([core] { core->Close(); });
+  }
+
+  bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
+    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
+    {
+      std::lock_guard hold(core_->mutex);
+      core_->frame.Take(frame, area);
+      core_->paint = paint;
+      core_->pendingClip = UniteRects(core_->pendingClip, paint.clip);
+    }
+    if (ui_->OnUiThread()) {
+      core_->Render();
+    } else if (!core_->paintQueued.exchange(true)) {
+      std::shared_ptr<SurfaceCore> core = core_;
+      ui_->PostToUi([core] { core->Render(); });
+    }
+    return true;
+  }
+
+  Point OutputSize() const override {
+    Point size;
+    RunOnUi(*ui_, [&] {
+      if (WindowAlive(core_->windowId)) SDL_GetWindowSizeInPixels(core_->window, &size.x, &size.y);
+    });
+    return size;
+  }
+
+ private:
+  std::shared_ptr<SurfaceCore> core_;
+  std::shared_ptr<UiThreadRunner> ui_;
+};
+
+}  // namespace
+
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window, std::shared_ptr<UiThreadRunner> ui) {
+  if (window == nullptr || ui == nullptr) return nullptr;
+  auto core = std::make_shared<GpuCore>();
+  bool opened = false;
+  RunOnUi(*ui, [&] { opened = core->Open(window); });
+  if (!opened) return nullptr;
+  return std::make_unique<SdlGpuPresenter>(std::move(core), std::move(ui));
+}
+
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(SDL_Window* window,
+                                                              std::shared_ptr<UiThreadRunner> ui) {
+  if (window == nullptr || ui == nullptr) return nullptr;
+  auto core = std::make_shared<SurfaceCore>();
+  core->window = window;
+  bool opened = false;
+  RunOnUi(*ui, [&] {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    core->windowId = SDL_GetWindowID(window);
+    opened = SDL_GetWindowSurface(window) != nullptr;
+  });
+  if (!opened) return nullptr;
+  return std::make_unique<SdlSoftwarePresenter>(std::move(core), std::move(ui));
+}
+
+void SetPresentOverlay(std::function<void(SDL_Renderer*)> draw) {
+  std::lock_guard hold(overlayMutex);
+  overlay = std::move(draw);
+}
+
+}  // namespace ruvo::platform

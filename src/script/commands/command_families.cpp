@@ -1,0 +1,10 @@
+#include "script/commands/command_families.h"
+
+namespace ruvo {
+
+void RegisterAllCommands() {
+  RegisterCoreCommands();
+  RegisterVariableCommands();
+}
+
+}  // namespace ruvo

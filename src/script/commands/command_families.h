@@ -1,0 +1,12 @@
+// Every command family registers its handlers in the command registry; RegisterAllCommands runs
+// each family's registration.
+#pragma once
+
+namespace ruvo {
+
+void RegisterCoreCommands();
+void RegisterVariableCommands();
+
+void RegisterAllCommands();
+
+}  // namespace ruvo

@@ -1,0 +1,37 @@
+// The block end and the no-operation.
+#include "script/command_registry.h"
+#include "script/command_table.h"
+#include "script/commands/command_families.h"
+#include "script/operands.h"
+#include "script/script_vm.h"
+#include "shell/debug/command_trace.h"
+
+namespace ruvo {
+namespace {
+
+// The end of a while{ block goes back to the while{, which evaluates its condition again; the end of
+// any other block clears the else flag.
+void BlockEnd(ScriptVm& vm) {
+  const std::uint16_t kind = FetchRawU16(vm);
+  const std::uint32_t target = FetchRawU32(vm);
+  ScriptFrame& frame = CurrentFrame(vm);
+  if (kind == kOpcodeWhile) {
+    frame.ip = frame.seen->header.codeOffset + target;
+    AppendTrace("(while)");
+  } else {
+    frame.elsePending = 0;
+    AppendTrace(kind == kOpcodeIf ? "(if)" : "(else)");
+  }
+  TraceOffset(target);
+}
+
+void Nop(ScriptVm&) {}
+
+}  // namespace
+
+void RegisterCoreCommands() {
+  RegisterCommand(kOpcodeBlockEnd, BlockEnd);
+  RegisterCommand(kOpcodeNop, Nop);
+}
+
+}  // namespace ruvo

@@ -1,0 +1,393 @@
+#include "script/operands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/codepage.h"
+#include "shell/debug/command_trace.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/project_keys.h"
+#include "script/scenario_format.h"
+#include "script/script_error.h"
+#include "script/script_vm.h"
+
+namespace ruvo {
+namespace {
+
+// A read position in Seen data. Reads past the end give 0 and still advance, so that the
+// instruction cycle's end-of-data check stops a truncated instruction.
+class CodeCursor {
+ public:
+  CodeCursor(std::span<const std::uint8_t> data, std::uint32_t& pos) : data_(data), pos_(pos) {}
+  std::uint8_t U8() {
+    const std::uint8_t b = pos_ < data_.size() ? data_[pos_] : 0;
+    if (pos_ != UINT32_MAX) ++pos_;
+    return b;
+  }
+  std::uint8_t Peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
+  std::uint32_t U32() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t{U8()} << (8 * i);
+    return v;
+  }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+  std::span<const std::uint8_t> Data() const { return data_; }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::uint32_t& pos_;
+};
+
+CodeCursor CurrentCode(ScriptVm& vm) {
+  ScriptFrame& frame = CurrentFrame(vm);
+  return CodeCursor(SeenData(frame.seen), frame.ip);
+}
+
+void TraceNumber(const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && debugMode) AppendTraceArg(std::to_string(value));
+}
+
+void TraceText(const FetchScope& scope, std::string_view text) {
+  if (scope.Outermost() && debugMode) AppendTraceArg("\"" + std::string(text) + "\"");
+}
+
+void TraceCell(const FetchScope& scope, const VarRef& ref) {
+  if (scope.Outermost() && debugMode) {
+    AppendTraceArg(std::string(VarArrayName(ref.array)) + "[" +
+                   std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
+  }
+}
+
+enum class OperandClass { Immediate, IntVar, Literal, StrVar, Invalid };
+
+struct DecodedOperand {
+  OperandClass cls = OperandClass::Invalid;
+  std::uint8_t tag = 0;
+  std::int32_t value = 0;  // immediate
+  VarRef ref;              // variables
+  bool direct = false;     // the index was written in place (u32), not as an operand
+  std::string literal;     // decoded, at most kStrBufferSize - 1 bytes
+};
+
+std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope);
+
+// The variable kinds come in threes, one tag per array: DI DG DT, or SI SG ST.
+bool IsKindOf(std::uint8_t tag, std::uint8_t firstTag) { return tag >= firstTag && tag < firstTag + 3; }
+VarArray ArrayOfKind(std::uint8_t tag, std::uint8_t firstTag) {
+  const bool strings = firstTag == operand_kind::kStrVar || firstTag == operand_kind::kStrVarAt;
+  return static_cast<VarArray>(tag - firstTag + (strings ? static_cast<int>(VarArray::SI) : 0));
+}
+
+// Reads a literal's scrambled bytes up to the terminator, keeping what fits a string buffer.
+std::string ReadLiteral(CodeCursor& code) {
+  std::string text;
+  while (!code.AtEnd()) {
+    const std::uint8_t b = code.U8() ^ keys::kStringKey;
+    if (b == 0) break;
+    if (text.size() < kStrBufferSize) text.push_back(static_cast<char>(b));
+  }
+  text.resize(platform::PrefixAtCharBoundary(text, kStrBufferSize - 1));
+  return text;
+}
+
+DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
+  DecodedOperand op;
+  if (vm.halted) return op;
+  if (scope.TooDeep()) {
+    HaltOnUnknownOperand(vm, CurrentCode(vm).Peek());
+    return op;
+  }
+  CodeCursor code = CurrentCode(vm);
+  op.tag = code.U8();
+  const std::uint8_t tag = op.tag;
+  if (tag == operand_kind::kImmediate) {
+    op.cls = OperandClass::Immediate;
+    op.value = static_cast<std::int32_t>(code.U32());
+  } else if (tag == operand_kind::kString) {
+    op.cls = OperandClass::Literal;
+    op.literal = ReadLiteral(code);
+  } else if (IsKindOf(tag, operand_kind::kIntVar) || IsKindOf(tag, operand_kind::kStrVar)) {
+    const bool isInt = IsKindOf(tag, operand_kind::kIntVar);
+    op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
+    op.ref = {ArrayOfKind(tag, isInt ? operand_kind::kIntVar : operand_kind::kStrVar), code.U32()};
+    op.direct = true;
+  } else if (IsKindOf(tag, operand_kind::kIntVarAt) || IsKindOf(tag, operand_kind::kStrVarAt)) {
+    const bool isInt = IsKindOf(tag, operand_kind::kIntVarAt);
+    op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
+    op.ref.array = ArrayOfKind(tag, isInt ? operand_kind::kIntVarAt : operand_kind::kStrVarAt);
+    FetchScope inner(vm);
+    op.ref.index = static_cast<std::uint32_t>(FetchIntAt(vm, inner));
+    if (vm.halted) op.cls = OperandClass::Invalid;
+  } else {
+    CurrentFrame(vm).ip -= 1;  // the tag stays unread
+    HaltOnUnknownOperand(vm, tag);
+  }
+  return op;
+}
+
+// A readable operand of the wrong type: reported, already skipped.
+bool AcceptOrReport(ScriptVm& vm, const DecodedOperand& op, bool accepted) {
+  if (accepted) return true;
+  if (op.cls != OperandClass::Invalid) ReportBadOperand(vm, op.tag);
+  return false;
+}
+
+std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope) {
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  std::int32_t value = 0;
+  if (op.cls == OperandClass::Immediate) {
+    value = op.value;
+  } else if (AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) {
+    value = CheckedIntCell(vm, op.ref);
+  }
+  TraceNumber(scope, value);
+  return value;
+}
+
+void ReportIndexOutOfRange(ScriptVm& vm, const VarRef& ref) {
+  char text[160];
+  std::snprintf(text, sizeof text, "変数の範囲外を指定しました　『%.60s %s[%d]』",
+                std::string(vm.commandName).c_str(), std::string(VarArrayName(ref.array)).c_str(),
+                static_cast<std::int32_t>(ref.index));
+  ReportScriptErrorUtf8(vm, text);
+}
+
+// The low 16 bits address the cell for the direct kinds of the reference fetchers.
+VarRef ReferenceIndex(const DecodedOperand& op) {
+  VarRef ref = op.ref;
+  if (op.direct) ref.index &= 0xFFFF;
+  return ref;
+}
+
+void CopyToBuffer(StrBuffer& buffer, std::string_view text) {
+  platform::CopyToField(buffer.data(), buffer.size(), text);
+}
+
+std::string_view SlotText(ScriptVm& vm, std::size_t slotNo) {
+  const InsStrSlot& slot = vm.insStrSlots[slotNo];
+  if (slot.kind > static_cast<std::uint8_t>(InsStrKind::ST)) {
+    ReportBadOperand(vm, slot.kind);
+    return {};
+  }
+  const VarRef ref{static_cast<VarArray>(static_cast<std::uint8_t>(VarArray::SI) + slot.kind),
+                   static_cast<std::uint32_t>(slot.index)};
+  return CellText(CheckedStrCell(vm, ref));
+}
+
+std::size_t ExpandText(ScriptVm& vm, CodeCursor code, char* buffer, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  const std::size_t limit = capacity - 1;
+  std::size_t q = 0;
+  bool trailNext = false;  // the next byte is the second byte of a double-byte character
+  bool ended = false;      // the terminator was consumed
+  while (q < limit && !code.AtEnd()) {
+    const auto b = static_cast<std::uint8_t>(code.Peek() ^ keys::kStringKey);
+    if (b == 0) {
+      code.U8();
+      ended = true;
+      break;
+    }
+    if (b >= 1 && b <= kInsStrSlotCount && !trailNext) {
+      const std::string_view text = SlotText(vm, b - 1);
+      if (q + text.size() >= limit) break;
+      std::memcpy(buffer + q, text.data(), text.size());
+      q += text.size();
+      trailNext = false;
+      for (const char c : text) trailNext = !trailNext && platform::IsLeadByte(static_cast<std::uint8_t>(c));
+    } else {
+      buffer[q++] = static_cast<char>(b);
+      trailNext = !trailNext && platform::IsLeadByte(b);
+    }
+    code.U8();
+  }
+  buffer[q] = '\0';
+  // What did not fit is skipped, so that the position ends on the next instruction.
+  while (!ended && !code.AtEnd()) ended = (code.U8() ^ keys::kStringKey) == 0;
+  return q;
+}
+
+}  // namespace
+
+FetchScope::FetchScope(ScriptVm& vm) : vm_(vm), outermost_(vm.fetchDepth == 0) { ++vm_.fetchDepth; }
+FetchScope::~FetchScope() { --vm_.fetchDepth; }
+bool FetchScope::TooDeep() const { return vm_.fetchDepth > kMaxFetchDepth; }
+
+void ReportBadOperand(ScriptVm& vm, std::uint8_t tag) {
+  char text[160];
+  std::snprintf(text, sizeof text, "オペランドの種類が不正です　『%.60s 0x%02X』",
+                std::string(vm.commandName).c_str(), tag);
+  ReportScriptErrorUtf8(vm, text);
+}
+
+void HaltOnUnknownOperand(ScriptVm& vm, std::uint8_t tag) {
+  ReportBadOperand(vm, tag);
+  vm.halted = true;
+}
+
+std::string_view BufferText(const StrBuffer& buffer) {
+  return std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+std::int32_t FetchInt(ScriptVm& vm) {
+  FetchScope scope(vm);
+  return FetchIntAt(vm, scope);
+}
+
+bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
+  FetchScope scope(vm);
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  if (!AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) return false;
+  ref = ReferenceIndex(op);
+  TraceCell(scope, ref);
+  return true;
+}
+
+std::int32_t& FetchIntRef(ScriptVm& vm) {
+  VarRef ref;
+  if (!FetchIntVar(vm, ref)) return ScratchIntCell(vm);
+  return CheckedIntCell(vm, ref);
+}
+
+StrCell& FetchStrRef(ScriptVm& vm) {
+  FetchScope scope(vm);
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  if (!AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) return ScratchStrCell(vm);
+  const VarRef ref = ReferenceIndex(op);
+  TraceCell(scope, ref);
+  return CheckedStrCell(vm, ref);
+}
+
+void FetchStr(ScriptVm& vm, StrBuffer& buffer) {
+  FetchScope scope(vm);
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  buffer[0] = '\0';
+  if (op.cls == OperandClass::Literal) {
+    CopyToBuffer(buffer, op.literal);
+  } else if (AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) {
+    CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
+  }
+  TraceText(scope, BufferText(buffer));
+}
+
+FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer) {
+  FetchScope scope(vm);
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  value = 0;
+  buffer[0] = '\0';
+  switch (op.cls) {
+    case OperandClass::Immediate:
+      value = op.value;
+      break;
+    case OperandClass::IntVar:
+      value = CheckedIntCell(vm, op.ref);
+      break;
+    case OperandClass::Literal:
+      CopyToBuffer(buffer, op.literal);
+      TraceText(scope, BufferText(buffer));
+      return FetchedType::Str;
+    case OperandClass::StrVar:
+      CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
+      TraceText(scope, BufferText(buffer));
+      return FetchedType::Str;
+    case OperandClass::Invalid:
+      break;
+  }
+  TraceNumber(scope, value);
+  return FetchedType::Int;
+}
+
+InsStrRefClass FetchInsStrRef(ScriptVm& vm, VarRef& ref) {
+  FetchScope scope(vm);
+  const DecodedOperand op = DecodeOperand(vm, scope);
+  if (op.cls != OperandClass::IntVar && op.cls != OperandClass::StrVar) {
+    if (scope.Outermost() && debugMode) AppendTraceArg("Err");
+    return InsStrRefClass::None;
+  }
+  ref = op.ref;
+  TraceCell(scope, ref);
+  return op.cls == OperandClass::IntVar ? InsStrRefClass::IntVar : InsStrRefClass::StrVar;
+}
+
+std::uint32_t FetchLabelTarget(ScriptVm& vm) {
+  CodeCursor code = CurrentCode(vm);
+  const std::uint32_t offset = code.U32();
+  // The target field lies at that offset of the label table, which starts at file offset 20.
+  const std::span<const std::uint8_t> data = code.Data();
+  const std::uint64_t at = std::uint64_t{kScenarioHeaderSize} + offset;
+  if (at + 4 > data.size()) {
+    char text[120];
+    std::snprintf(text, sizeof text, "ラベルの指定が不正です　『%.60s %u』",
+                  std::string(vm.commandName).c_str(), offset);
+    ReportScriptErrorUtf8(vm, text);
+    vm.halted = true;
+    return 0;
+  }
+  std::uint32_t target = 0;
+  for (int i = 0; i < 4; ++i) target |= std::uint32_t{data[at + i]} << (8 * i);
+  return target;
+}
+
+bool HasMoreArgs(ScriptVm& vm) {
+  CodeCursor code = CurrentCode(vm);
+  if (code.Peek() != kArgListEnd && !code.AtEnd()) return true;
+  code.U8();
+  return false;
+}
+
+std::uint8_t FetchRawU8(ScriptVm& vm) { return CurrentCode(vm).U8(); }
+
+std::uint16_t FetchRawU16(ScriptVm& vm) {
+  CodeCursor code = CurrentCode(vm);
+  const std::uint8_t low = code.U8();
+  return static_cast<std::uint16_t>(low | code.U8() << 8);
+}
+
+std::uint32_t FetchRawU32(ScriptVm& vm) { return CurrentCode(vm).U32(); }
+
+std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity) {
+  FetchScope scope(vm);
+  const std::size_t length = ExpandText(vm, CurrentCode(vm), buffer, capacity);
+  TraceText(scope, std::string_view(buffer, length));
+  return length;
+}
+
+std::size_t ExpandCursorText(ScriptVm& vm, std::span<const std::uint8_t> seenData,
+                             std::uint32_t& cursor, char* buffer, std::size_t capacity) {
+  FetchScope scope(vm);
+  const std::size_t length = ExpandText(vm, CodeCursor(seenData, cursor), buffer, capacity);
+  TraceText(scope, std::string_view(buffer, length));
+  return length;
+}
+
+std::int32_t& ScratchIntCell(ScriptVm& vm) {
+  vm.scratchInt = 0;
+  return vm.scratchInt;
+}
+
+StrCell& ScratchStrCell(ScriptVm& vm) {
+  vm.scratchStr.fill('\0');
+  return vm.scratchStr;
+}
+
+bool CheckVarIndex(ScriptVm& vm, const VarRef& ref) {
+  if (ref.index < CellCount(ref.array)) return true;
+  ReportIndexOutOfRange(vm, ref);
+  return false;
+}
+
+std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
+  const std::span<std::int32_t> cells = IntCells(ref.array);
+  if (ref.index < cells.size()) return cells[ref.index];
+  ReportIndexOutOfRange(vm, ref);
+  return cells.empty() ? ScratchIntCell(vm) : cells[0];
+}
+
+StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref) {
+  const std::span<StrCell> cells = StrCells(ref.array);
+  if (ref.index < cells.size()) return cells[ref.index];
+  ReportIndexOutOfRange(vm, ref);
+  return cells.empty() ? ScratchStrCell(vm) : cells[0];
+}
+
+}  // namespace ruvo

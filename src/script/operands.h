@@ -1,0 +1,107 @@
+// The operands of an instruction, read from the current process's Seen at its `ip`: value operands
+// behind a one-byte kind tag, label operands, argument lists and message texts with insert-string
+// placeholders. Every fetcher works on the frame of `currentProc` and advances its `ip` past what it
+// consumed; in debug mode an outermost fetch appends its operand text to the trace.
+//
+// Bad operands never read outside the data: a variable index outside its array is a script error and
+// cell 0 is used (a scratch cell when the array is empty); a kind of the other type is a script error,
+// skipped whole, giving 0, an empty string or a scratch cell; an unknown tag is a fatal script error
+// (`halted`), since the instruction's length is then unknown. Reads past the end of the data give 0.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "script/command_table.h"
+#include "script/variables.h"
+
+namespace ruvo {
+
+struct ScriptVm;
+
+namespace operand_kind {
+constexpr std::uint8_t kImmediate = 0;   // i32
+constexpr std::uint8_t kIntVar = 1;      // 1..3: u32 index into DI, DG, DT
+constexpr std::uint8_t kIntVarAt = 5;    // 5..7: a value operand giving the index into DI, DG, DT
+constexpr std::uint8_t kString = 8;      // scrambled bytes up to the byte that decodes to 0
+constexpr std::uint8_t kStrVar = 9;      // 9..11: u32 index into SI, SG, ST
+constexpr std::uint8_t kStrVarAt = 13;   // 13..15: a value operand giving the index into SI, SG, ST
+}  // namespace operand_kind
+
+// The caller's buffer of FetchStr and FetchIntOrStr: at most 259 bytes and a terminator.
+constexpr std::size_t kStrBufferSize = 260;
+using StrBuffer = std::array<char, kStrBufferSize>;
+std::string_view BufferText(const StrBuffer& buffer);
+
+// Raises `fetchDepth` for the time of one fetch; only an outermost fetch traces its operand.
+class FetchScope {
+ public:
+  explicit FetchScope(ScriptVm& vm);
+  ~FetchScope();
+  FetchScope(const FetchScope&) = delete;
+  FetchScope& operator=(const FetchScope&) = delete;
+  bool Outermost() const { return outermost_; }
+  // Index operands and parenthesised expressions nest through the fetchers; nesting deeper than
+  // kMaxFetchDepth is no compiled script and would only exhaust the stack.
+  bool TooDeep() const;
+
+ private:
+  ScriptVm& vm_;
+  bool outermost_;
+};
+constexpr std::int32_t kMaxFetchDepth = 64;
+
+// A readable operand of a kind the command cannot take: a script error.
+void ReportBadOperand(ScriptVm& vm, std::uint8_t tag);
+// An operand that cannot be read stops the program (a fatal script error): its length, and so where
+// the next operand starts, is unknown.
+void HaltOnUnknownOperand(ScriptVm& vm, std::uint8_t tag);
+
+// A variable operand's array and index, as written in the script (not checked against the count).
+struct VarRef {
+  VarArray array = VarArray::DI;
+  std::uint32_t index = 0;
+};
+
+std::int32_t FetchInt(ScriptVm& vm);
+// Direct kinds address cells by the low 16 bits of their index.
+std::int32_t& FetchIntRef(ScriptVm& vm);
+StrCell& FetchStrRef(ScriptVm& vm);
+// The reference itself, for commands that check their range (HenSetRange); false after an error.
+bool FetchIntVar(ScriptVm& vm, VarRef& ref);
+void FetchStr(ScriptVm& vm, StrBuffer& buffer);
+enum class FetchedType { Int = 0, Str = 1 };
+FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer);
+// The label target (relative to `codeOffset`) stored at the operand's offset into the LabelTable.
+std::uint32_t FetchLabelTarget(ScriptVm& vm);
+enum class InsStrRefClass { None = 0, IntVar = 1, StrVar = 2 };
+InsStrRefClass FetchInsStrRef(ScriptVm& vm, VarRef& ref);
+// False when the next byte ends the argument list (and consumes it).
+bool HasMoreArgs(ScriptVm& vm);
+// A raw field without a tag.
+std::uint8_t FetchRawU8(ScriptVm& vm);
+std::uint16_t FetchRawU16(ScriptVm& vm);
+std::uint32_t FetchRawU32(ScriptVm& vm);
+
+// Expands the message text at `ip` into `buffer` (placeholders 1..26 replaced by their slots'
+// strings), at most capacity - 1 bytes and a terminator; returns the length. The text is consumed up
+// to and including its terminator, also when it did not fit.
+std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity);
+// The same on Seen data at a caller's cursor, which it advances instead of `ip`.
+std::size_t ExpandCursorText(ScriptVm& vm, std::span<const std::uint8_t> seenData,
+                             std::uint32_t& cursor, char* buffer, std::size_t capacity);
+
+// A scratch cell, cleared, for writes that must go nowhere.
+std::int32_t& ScratchIntCell(ScriptVm& vm);
+StrCell& ScratchStrCell(ScriptVm& vm);
+// The cell of a reference; a script error naming the running command, the array and the index, and
+// cell 0, when the index lies outside the array.
+// False, after a script error as above, when the index lies outside the array.
+bool CheckVarIndex(ScriptVm& vm, const VarRef& ref);
+std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref);
+StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref);
+
+}  // namespace ruvo

@@ -1,0 +1,62 @@
+// Neutral bodies and definitions for what other modules of the program provide once they are
+// built. Each entry goes when its module lands; until then the script VM runs without it.
+#include "graphics/effects.h"
+#include "graphics/font_slots.h"
+#include "graphics/frame_cycle.h"
+#include "graphics/text_renderer.h"
+#include "media/audio_commands.h"
+#include "media/audio_manager.h"
+#include "script/backlog.h"
+#include "script/buttons.h"
+#include "script/choices.h"
+#include "script/jumps.h"
+#include "script/key_interrupts.h"
+#include "script/message_window.h"
+#include "script/mouse_commands.h"
+#include "script/process_commands.h"
+#include "shell/debug/command_trace.h"
+#include "shell/debug/debug_windows.h"
+#include "shell/text_box_list.h"
+#include "shell/window_requests.h"
+
+namespace ruvo {
+
+// graphics
+bool IsDrawPending() { return false; }
+bool IsScreenEffectRunning() { return false; }
+std::int32_t ProgEffectOnCount() { return 0; }
+bool ProcessRunsEffects(std::uint16_t) { return false; }
+void ClearProcessEffects(std::uint16_t) {}
+void CreateScriptTextRenderers(ScriptVm&) {}
+void DestroyScriptTextRenderers(ScriptVm&) {}
+void CreateScriptFonts(ScriptVm&) {}
+void DeleteScriptFonts(ScriptVm&) {}
+
+// media
+void InitScriptAudio(ScriptVm&) {}
+void StopAudioSystem(AudioManager&) {}
+
+// script
+void InitBacklog(ScriptVm&) {}
+void SetUpMessageWindowObjects(ScriptVm&) {}
+void SetUpMessageText(ScriptVm&) {}
+void ApplyTextFadeSettings(ScriptVm&) {}
+void ReleaseTemplatePictures(ScriptVm&) {}
+bool StaysHiddenWithMessageWindow(int) { return false; }
+void DeleteCustomCursor(ScriptVm&) {}
+void RunButtonScripts(ScriptVm&, int) {}
+void JumpToSeen(ScriptVm&, std::uint16_t) {}
+void JumpToLabel(ScriptVm&, std::uint16_t, std::string_view) {}
+std::atomic<std::int32_t> selActiveCount{0};
+std::atomic<std::uint8_t> choiceKeyHighlight{0};
+std::atomic<std::int32_t> systemCallDepth{0};
+std::atomic<std::int32_t> procPriorityCount{0};
+
+// shell
+void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
+void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
+void CopyMessageReportToClipboard() {}
+void WriteTraceLog(bool, std::uint16_t) {}
+void StoreErrorText(std::string_view) {}
+
+}  // namespace ruvo

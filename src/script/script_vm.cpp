@@ -1,0 +1,173 @@
+#include "script/script_vm.h"
+
+#include <time.h>
+
+#include "graphics/effects.h"
+#include "graphics/font_slots.h"
+#include "graphics/text_renderer.h"
+#include "media/audio_commands.h"
+#include "media/audio_manager.h"
+#include "platform/codepage.h"
+#include "platform/crt_random.h"
+#include "platform/time.h"
+#include "script/backlog.h"
+#include "script/commands/command_families.h"
+#include "script/jumps.h"
+#include "script/message_window.h"
+#include "script/mouse_commands.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/entry.h"
+#include "shell/global_services.h"
+#include "shell/resource_files.h"
+#include "shell/system_config.h"
+#include "shell/text_box_list.h"
+
+namespace ruvo {
+
+std::atomic<bool> scriptVmReady{false};
+std::atomic<bool> mainProcWaiting{false};
+
+namespace {
+
+// After the audio system stops, its last fades and releases settle for this long.
+constexpr std::uint32_t kAudioSettleMs = 500;
+
+void RecordFolderArchives() {
+  const std::array<std::string_view, kResourceFolderCount> folders = {
+      std::string_view(systemConfig.seenFolder), std::string_view(systemConfig.cgFolder),
+      std::string_view(systemConfig.mskFolder),  std::string_view(systemConfig.bgmFolder),
+      std::string_view(systemConfig.koeFolder),  std::string_view(systemConfig.seFolder),
+      std::string_view(systemConfig.aniFolder)};
+  for (std::size_t i = 0; i < kResourceFolderCount; ++i) {
+    folderHasArchive[i] = resourceArchives.HasArchives(folders[i]) ? 1 : 0;
+  }
+}
+
+platform::Path ConfiguredFolder(std::string_view name) {
+  if (name.empty()) return gameFolder;
+  return platform::ResolveGamePath(gameFolder, name).value_or(platform::Path());
+}
+
+void ShowLoaderBox(const std::string& text) {
+  if (mainWindow == nullptr) return;
+  mainWindow->ShowMessageBox(text, std::string_view(systemConfig.gameTitle),
+                             platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
+}
+
+bool LoadSeens(ScriptVm& vm) {
+  LoadedScenarios loaded = LoadScenarioFiles(
+      resourceArchives, std::string_view(systemConfig.seenFolder),
+      folderHasArchive[static_cast<std::size_t>(ResourceFolder::Seen)] != 0,
+      std::string_view(systemConfig.seenKeyCode), ShowLoaderBox);
+  vm.seenFiles = std::move(loaded.seenFiles);
+  if (!loaded.ok) vm.halted = true;
+  return loaded.ok;
+}
+
+// The process-wide generator is seeded from the second and the millisecond of the local time.
+void SeedFromLocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const auto milliseconds = static_cast<std::uint32_t>(now.tv_nsec / 1'000'000);
+  platform::SeedRandom(static_cast<std::uint32_t>(local.tm_sec) * milliseconds);
+}
+
+}  // namespace
+
+void InitScriptVm(ScriptVm& vm) {
+  RegisterAllCommands();
+  CreateScriptTextRenderers(vm);
+  vm.halted = false;
+  vm.snapshotPath.clear();
+  InitScriptAudio(vm);
+  AllocateVariableArrays({systemConfig.diCount, systemConfig.dgCount, systemConfig.dtCount,
+                          systemConfig.siCount, systemConfig.sgCount, systemConfig.stCount});
+  vm.insStrSlots = {};
+  for (std::size_t i = 0; i < kProcessCount; ++i) {
+    vm.slots[i].frame.reset();
+    vm.slots[i].callStack.clear();
+    vm.slots[i].lockedBy = -1;
+    ClearProcessEffects(static_cast<std::uint16_t>(i));
+  }
+  vm.liveSubProcCount = 0;
+  vm.slots[0].frame = std::make_unique<ScriptFrame>();
+  vm.currentProc = 0;
+  RecordFolderArchives();
+  vm.videoPath = ConfiguredFolder(std::string_view(systemConfig.videoFolder));
+
+  if (LoadSeens(vm)) {
+    InitBacklog(vm);
+    SetUpMessageWindowObjects(vm);
+    CreateScriptFonts(vm);
+    SetUpMessageText(vm);
+    CreateTextBoxSlots(textBoxList, systemConfig.textBoxCount);
+    vm.inputEnabled = 1;
+    vm.callRequest.pending = 0;
+    SeedFromLocalTime();
+    ApplyTextFadeSettings(vm);
+    if (!vm.halted) JumpToSeen(vm, debugStartSeen);
+    StartScaledClock(effectClock);
+    SetScaledClockValue(effectClock, 0);
+  }
+  scriptVmReady = true;
+}
+
+void DestroyScriptVm(ScriptVm& vm) {
+  if (!vm.snapshotPath.empty()) {
+    platform::DeleteFileAt(vm.snapshotPath);
+    vm.snapshotPath.clear();
+  }
+  if (systemConfig.audioChannelCount != 0) {
+    StopAudioSystem(audioManager);
+    platform::SleepMs(kAudioSettleMs);
+  }
+  StopClock(effectClock);
+  vm.seenFiles.clear();
+  for (ProcessSlot& slot : vm.slots) slot.callStack.clear();
+  FreeVariableArrays();
+  for (ProcessSlot& slot : vm.slots) slot.frame.reset();
+  DeleteScriptFonts(vm);
+  ReleaseTemplatePictures(vm);
+  DeleteCustomCursor(vm);
+  DestroyScriptTextRenderers(vm);
+}
+
+ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame; }
+
+std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
+  if (seen == nullptr) return {};
+  return std::span<const std::uint8_t>(seen->data.data(), std::min<std::size_t>(seen->size, seen->data.size()));
+}
+
+void ResetProcessWait(ScriptVm& vm, std::uint16_t process) {
+  ScriptFrame* frame = vm.slots[process].frame.get();
+  if (frame == nullptr) return;
+  frame->elsePending = 0;
+  frame->waitRunning = 0;
+  frame->countState = 0;
+  frame->dispWaitActive = 0;
+  StopClock(frame->waitClock);
+  StopClock(frame->countClock);
+}
+
+ScriptFrame& PushCall(ScriptVm& vm, std::uint16_t process, CallKind kind) {
+  ProcessSlot& slot = vm.slots[process];
+  slot.callStack.push_back({std::move(slot.frame), kind});
+  slot.frame = std::make_unique<ScriptFrame>();
+  return *slot.frame;
+}
+
+void ReleaseProcess(ScriptVm& vm, std::uint16_t process) {
+  ProcessSlot& slot = vm.slots[process];
+  slot.callStack.clear();
+  slot.frame.reset();
+}
+
+void WaitForNextPass(ScriptVm& vm) {
+  CurrentFrame(vm).ip = vm.instructionStart;
+  if (vm.currentProc == 0) mainProcWaiting = true;
+}
+
+}  // namespace ruvo

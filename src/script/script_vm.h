@@ -1,0 +1,84 @@
+// The script VM context: the loaded Seens, the 256 process slots with their frames and call stacks,
+// the insert-string slots, the pending call request and the interpreter's working state. The script
+// thread builds it with InitScriptVm and destroys it with DestroyScriptVm.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "script/script_frame.h"
+#include "script/seen_file.h"
+#include "script/variables.h"
+#include "shell/clock.h"
+
+namespace ruvo {
+
+constexpr std::size_t kProcessCount = 256;
+
+// One pending request of one process to another to call or jump.
+struct CallRequest {
+  std::uint8_t pending = 0;
+  std::uint8_t kind = 0;  // 10 call, 11 jump
+  std::int16_t target = 0;
+  std::uint16_t seenNo = 0;
+  std::array<char, 260> label{};  // empty: the Seen's start
+};
+
+struct ScriptVm {
+  // Set by fatal script errors and an accepted exit; the instruction cycle then closes the program.
+  std::atomic<bool> halted{false};
+  std::vector<SeenFile> seenFiles;  // in load order
+  std::array<InsStrSlot, kInsStrSlotCount> insStrSlots{};
+  std::uint8_t inputEnabled = 0;
+  std::uint8_t selExLoopActive = 0;
+  platform::Path videoPath;  // the video folder; empty when its name leads out of the game folder
+  Clock allCountClock;
+  CallRequest callRequest;
+  std::uint16_t currentProc = 0;  // the process the instruction cycle is running
+  platform::Path snapshotPath;
+  std::array<ProcessSlot, kProcessCount> slots;
+  std::int16_t liveSubProcCount = 0;
+
+  // The interpreter's working state.
+  bool haltCloseSent = false;         // the halted context has asked the main window to close
+  std::uint16_t lastRunProc = 0;      // a call for a process not above it starts a new input pass
+  std::int32_t fetchDepth = 0;        // nesting of the operand fetchers
+  std::uint32_t instructionStart = 0; // ip of the running instruction's opcode
+  std::string_view commandName;       // of the running instruction, for error texts
+  std::int32_t scratchInt = 0;        // targets of writes that must go nowhere
+  StrCell scratchStr{};
+};
+
+// Raised at the end of InitScriptVm, also after a failed load.
+extern std::atomic<bool> scriptVmReady;
+// Process 0 waits: the scheduler paces its passes.
+extern std::atomic<bool> mainProcWaiting;
+
+// Builds the context in the order the program has always used; when loading the scenario files
+// fails, `halted` is set and the build skips to its end.
+void InitScriptVm(ScriptVm& vm);
+// Releases everything the build created.
+void DestroyScriptVm(ScriptVm& vm);
+
+// The frame of `currentProc` (which holds one while it executes).
+ScriptFrame& CurrentFrame(ScriptVm& vm);
+// The bytes of a Seen; empty for none.
+std::span<const std::uint8_t> SeenData(const SeenFile* seen);
+
+// Clears the frame's else, wait, count and display-wait states and stops its two stopwatches.
+void ResetProcessWait(ScriptVm& vm, std::uint16_t process);
+// The process's current frame becomes the top of its call stack, and the process gets a fresh frame.
+ScriptFrame& PushCall(ScriptVm& vm, std::uint16_t process, CallKind kind);
+// Deletes the process's frames and call stack; `lockedBy` stays.
+void ReleaseProcess(ScriptVm& vm, std::uint16_t process);
+
+// A waiting command: the instruction runs again, operands included, on the next pass.
+void WaitForNextPass(ScriptVm& vm);
+
+}  // namespace ruvo

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "platform/gpu_presenter.h"
+#include "platform/headless/headless_presenters.h"
+#include "platform/software_presenter.h"
+#include "support/bgr_frame.h"
+
+namespace ruvo::platform {
+namespace {
+
+using testing::BgrFrame;
+
+XrgbPicture PictureOf(int w, int h, std::initializer_list<std::uint32_t> texels) {
+  XrgbPicture p(w, h);
+  p.texels.assign(texels);
+  return p;
+}
+
+TEST(FramePixels, FrameAreaTurnsBottomUpBgrIntoTopDownTexels) {
+  BgrFrame frame(3, 2, 0x000000);
+  frame.Set(0, 0, 0x112233);  // top left
+  frame.Set(2, 1, 0xA0B0C0);  // bottom right
+  XrgbPicture out(3, 2);
+  CopyFrameArea(frame.View(), {0, 0, 3, 2}, XrgbTarget::Of(out));
+  EXPECT_EQ(out.At(0, 0), 0x112233u);
+  EXPECT_EQ(out.At(2, 1), 0xA0B0C0u);
+  EXPECT_EQ(out.At(1, 0), 0u);
+}
+
+TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {
+  struct Case {
+    const char* name;
+    XrgbPicture source;
+    Rect dest;
+    std::vector<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      // Four pixels into one: their mean per channel.
+      {"halve", PictureOf(2, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}), {0, 0, 1, 1}, {0x404040}},
+      // One pixel into four: the same colour everywhere.
+      {"double", PictureOf(1, 1, {0x123456}), {0, 0, 2, 2}, {0x123456, 0x123456, 0x123456, 0x123456}},
+      // Three columns into two: the middle one shared half and half.
+      {"three into two", PictureOf(3, 1, {0x0000F0, 0x000000, 0x0000F0}), {0, 0, 2, 1}, {0x0000A0, 0x0000A0}},
+  };
+  for (const Case& c : cases) {
+    XrgbPicture out(c.dest.Width(), c.dest.Height());
+    StretchXrgb(c.source, {0, 0, c.source.width, c.source.height}, XrgbTarget::Of(out), c.dest, c.dest);
+    EXPECT_EQ(out.texels, c.expected) << c.name;
+  }
+}
+
+TEST(FramePixels, StretchKeepsAnEvenColourAtAnyRatioAndWritesOnlyInsideTheClip) {
+  XrgbPicture source(7, 5);
+  std::fill(source.texels.begin(), source.texels.end(), 0xC86432);
+  XrgbPicture out(13, 11);
+  StretchXrgb(source, {0, 0, 7, 5}, XrgbTarget::Of(out), {0, 0, 13, 11}, {2, 3, 9, 8});
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const bool inside = x >= 2 && x < 9 && y >= 3 && y < 8;
+      EXPECT_EQ(out.At(x, y), inside ? 0xC86432u : 0u) << x << "," << y;
+    }
+}
+
+TEST(FramePixels, ClientAreaShowsThePictureAtItsPlaceAndTheBackgroundAround) {
+  const XrgbPicture frame = PictureOf(2, 2, {1, 2, 3, 4});
+  XrgbPicture client(5, 4);
+  PaintClientArea(frame, {{0, 0, 2, 2}, {2, 1, 4, 3}, {0, 0, 5, 4}, 0xEE}, XrgbTarget::Of(client));
+  const std::vector<std::uint32_t> expected = {
+      0xEE, 0xEE, 0xEE, 0xEE, 0xEE,  //
+      0xEE, 0xEE, 1,    2,    0xEE,  //
+      0xEE, 0xEE, 3,    4,    0xEE,  //
+      0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+  };
+  EXPECT_EQ(client.texels, expected);
+}
+
+TEST(FramePixels, ClientAreaPaintsOnlyTheClip) {
+  const XrgbPicture frame = PictureOf(2, 2, {1, 2, 3, 4});
+  XrgbPicture client(4, 2);
+  PaintClientArea(frame, {{0, 0, 2, 2}, {1, 0, 3, 2}, {2, 1, 4, 2}, 0xEE}, XrgbTarget::Of(client));
+  const std::vector<std::uint32_t> expected = {0, 0, 0, 0, 0, 0, 4, 0xEE};
+  EXPECT_EQ(client.texels, expected);
+}
+
+TEST(TextureMirror, APartialUploadKeepsTheRestOfTheTexture) {
+  TextureMirror mirror;
+  mirror.Resize(4, 2);
+  mirror.UploadWhole(BgrFrame(3, 2, 0x111111).View());
+  EXPECT_EQ(mirror.TakeChanged(), (Rect{0, 0, 4, 2}));
+  EXPECT_EQ(mirror.Picture().At(3, 0), 0u) << "the part beyond the frame is cleared";
+
+  mirror.Upload(BgrFrame(3, 2, 0x222222).View(), {1, 1, 2, 2});
+  mirror.Upload(BgrFrame(3, 2, 0x222222).View(), {2, 0, 9, 1});  // cut to the frame
+  EXPECT_EQ(mirror.TakeChanged(), (Rect{1, 0, 3, 2}));
+  const std::vector<std::uint32_t> expected = {0x111111, 0x111111, 0x222222, 0,
+                                               0x111111, 0x222222, 0x111111, 0};
+  EXPECT_EQ(mirror.Picture().texels, expected);
+  EXPECT_EQ(mirror.TakeChanged(), Rect{});
+}
+
+struct Shown {
+  Point client{6, 4};
+  XrgbPicture last;
+  int count = 0;
+  HeadlessScreen Screen() {
+    return {[this] { return client; }, [this](const XrgbPicture& p) { last = p, ++count; }};
+  }
+};
+
+TEST(HeadlessGpuPresenter, ShowsThePictureOverBlackAtTheDrawnRectangle) {
+  Shown shown;
+  auto gpu = CreateHeadlessGpuPresenter(shown.Screen());
+  ASSERT_TRUE(gpu->CreateTexture(4, 4));
+  gpu->UploadWhole(BgrFrame(2, 2, 0x808080).View());
+  EXPECT_TRUE(gpu->Present({{0, 0, 2, 2}, {3, 1, 5, 3}, true}));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool picture = x >= 3 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(shown.last.At(x, y), picture ? 0x808080u : 0u) << x << "," << y;
+    }
+  EXPECT_TRUE(gpu->Present({{0, 0, 2, 2}, {3, 1, 5, 3}, false}));
+  EXPECT_EQ(shown.last.texels, std::vector<std::uint32_t>(24, 0)) << "drawing skipped: black";
+}
+
+TEST(HeadlessGpuPresenter, RefusesATextureAboveTheMaximum) {
+  Shown shown;
+  auto gpu = CreateHeadlessGpuPresenter(shown.Screen(), 64);
+  EXPECT_TRUE(gpu->CreateTexture(64, 64));
+  EXPECT_FALSE(gpu->CreateTexture(65, 8));
+  EXPECT_EQ(gpu->TextureWidth(), 0);
+}
+
+TEST(HeadlessSoftwarePresenter, RepaintsTheClipAndKeepsTheRestOfTheWindow) {
+  Shown shown;
+  auto soft = CreateHeadlessSoftwarePresenter(shown.Screen());
+  BgrFrame frame(2, 2, 0x101010);
+  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 2, 2}, {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
+  // The first paint covers the whole client area, whatever the clip.
+  EXPECT_EQ(shown.last.At(0, 0), 0x0000FFu);
+  EXPECT_EQ(shown.last.At(3, 2), 0x101010u);
+
+  frame.Set(0, 0, 0xFFFFFF);
+  frame.Set(1, 1, 0xFFFFFF);
+  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 1, 1}, {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
+  EXPECT_EQ(shown.last.At(2, 1), 0xFFFFFFu);
+  EXPECT_EQ(shown.last.At(3, 2), 0x101010u) << "outside the area and the clip nothing changed";
+  EXPECT_FALSE(soft->Paint({}, {}, {}));
+}
+
+}  // namespace
+}  // namespace ruvo::platform

@@ -1,0 +1,172 @@
+#include "platform/sdl/sdl_presenters.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "support/bgr_frame.h"
+#include "support/scoped_env.h"
+#include "support/xvfb_server.h"
+
+namespace ruvo::platform {
+namespace {
+
+using testing::BgrFrame;
+
+// The test's own thread plays the user-interface thread: calls from others wait in a queue until
+// the test runs them.
+class QueuedUiThread final : public UiThreadRunner {
+ public:
+  bool OnUiThread() const override { return std::this_thread::get_id() == owner_; }
+  bool CallOnUiThread(std::function<void()> call) override {
+    bool done = false;
+    PostToUi([&] {
+      call();
+      std::lock_guard hold(mutex_);
+      done = true;
+      ran_.notify_all();
+    });
+    std::unique_lock hold(mutex_);
+    ran_.wait(hold, [&] { return done; });
+    return true;
+  }
+  void PostToUi(std::function<void()> call) override {
+    std::lock_guard hold(mutex_);
+    queue_.push_back(std::move(call));
+  }
+  // Runs what is queued; returns how many calls ran.
+  int RunQueued() {
+    int count = 0;
+    for (;;) {
+      std::function<void()> call;
+      {
+        std::lock_guard hold(mutex_);
+        if (queue_.empty()) return count;
+        call = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      call();
+      ++count;
+    }
+  }
+
+ private:
+  std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable ran_;
+  std::deque<std::function<void()>> queue_;
+};
+
+class SdlPresenters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
+    display_.emplace("DISPLAY", xvfb_.display());
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("presenter", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    SetPresentOverlay(nullptr);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (!xvfb_.display().empty()) SDL_Quit();
+  }
+
+  testing::XvfbServer xvfb_;
+  std::optional<testing::ScopedEnv> display_;
+  testing::ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<QueuedUiThread> ui_ = std::make_shared<QueuedUiThread>();
+};
+
+// Reads the client area as the renderer drew it, just before it is shown.
+std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * w);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
+  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  ASSERT_NE(gpu, nullptr);
+  EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
+  ASSERT_TRUE(gpu->CreateTexture(32, 32));
+  std::vector<std::uint32_t> seen;
+  SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+
+  BgrFrame frame(16, 8, 0x336699);
+  frame.Set(0, 0, 0xFF0000);
+  std::thread paint([&] {
+    gpu->UploadWhole(frame.View());
+    EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
+    EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
+  });
+  paint.join();  // the paint thread never waited for the UI thread
+  EXPECT_EQ(ui_->RunQueued(), 1) << "frames waiting for the UI thread are drawn once";
+  ASSERT_EQ(seen.size(), 64u * 48u);
+  EXPECT_EQ(seen[20 * 64 + 10], 0xFF0000u);
+  EXPECT_EQ(seen[27 * 64 + 25], 0x336699u);
+  EXPECT_EQ(seen[19 * 64 + 10], 0u) << "black around the picture";
+  EXPECT_EQ(seen[28 * 64 + 26], 0u);
+  EXPECT_EQ(gpu->OutputSize(), (Point{64, 48}));
+}
+
+TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
+  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  ASSERT_NE(gpu, nullptr);
+  ASSERT_TRUE(gpu->CreateTexture(4, 4));
+  std::vector<std::uint32_t> seen;
+  SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+  gpu->UploadWhole(BgrFrame(4, 4, 0x0000FF).View());
+  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+  gpu->UploadArea(BgrFrame(4, 4, 0x00FF00).View(), {2, 2, 4, 4});
+  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+  EXPECT_EQ(seen[0], 0x0000FFu);
+  EXPECT_EQ(seen[3 * 64 + 3], 0x00FF00u);
+
+  ASSERT_TRUE(gpu->Reset());
+  EXPECT_FALSE(gpu->DeviceLost());
+  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+  EXPECT_EQ(seen[0], 0u);
+}
+
+TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
+  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  ASSERT_NE(gpu, nullptr);
+  ASSERT_TRUE(gpu->CreateTexture(4, 4));
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&reset);
+  EXPECT_TRUE(gpu->DeviceLost());
+  EXPECT_FALSE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
+  EXPECT_TRUE(gpu->Reset());
+  EXPECT_TRUE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
+}
+
+TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
+  auto soft = CreateSdlSoftwarePresenter(window_, ui_);
+  ASSERT_NE(soft, nullptr);
+  BgrFrame frame(8, 8, 0x204060);
+  std::thread paint([&] {
+    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8}, {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
+  });
+  paint.join();
+  EXPECT_EQ(ui_->RunQueued(), 1);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  std::vector<std::uint32_t> pixels(64 * 48);
+  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGB888,
+                    pixels.data(), 4 * 64);
+  EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0x204060u) << "stretched twice over";
+  EXPECT_EQ(pixels[20 * 64 + 20] & 0xFFFFFF, 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace ruvo::platform

@@ -1,0 +1,168 @@
+// The SDL window system on a virtual X display of its own. Each test runs the window system in a
+// child process (SDL keeps process-wide state) and looks at the display from outside.
+#include "platform/sdl/sdl_window_system.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "support/png_read.h"
+#include "support/programs.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+#include "support/xvfb_server.h"
+
+namespace ruvo::platform {
+namespace {
+
+using ruvo::testing::ProgramInstalled;
+using ruvo::testing::RunProgram;
+using ruvo::testing::ScopedEnv;
+using ruvo::testing::TempFolder;
+using ruvo::testing::XvfbServer;
+
+constexpr int kWaitMs = 30'000;
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"Xvfb", "xdotool", "xwininfo", "import"}) {
+      if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
+    }
+    xvfb = std::make_unique<XvfbServer>();
+    ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+    display = std::make_unique<ScopedEnv>("DISPLAY", xvfb->display());
+  }
+
+  void TearDown() override {
+    if (reportPipe[0] >= 0) close(reportPipe[0]);
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+
+  // Runs `body` in a child process that ends with its result; `body` may write to `report`.
+  template <typename Body>
+  void StartChild(Body body) {
+    ASSERT_EQ(pipe(reportPipe), 0);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(reportPipe[0]);
+      _exit(body(reportPipe[1]));
+    }
+    close(reportPipe[1]);
+  }
+
+  // The first line the child reports, empty when it reports none in time.
+  std::string ReadReportLine() {
+    std::string line;
+    char c = 0;
+    pollfd wait{reportPipe[0], POLLIN, 0};
+    while (poll(&wait, 1, kWaitMs) > 0 && read(reportPipe[0], &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  int ChildExitCode() {
+    int status = 0;
+    const bool exited = waitpid(child, &status, 0) == child;
+    child = -1;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::unique_ptr<XvfbServer> xvfb;
+  std::unique_ptr<ScopedEnv> display;
+  pid_t child = -1;
+  int reportPipe[2] = {-1, -1};
+};
+
+// The id of the top-level window titled `title`, empty when none appears in time. (The boxes carry
+// their title only as UTF-8, which xdotool's search does not read.)
+std::string FindWindowTitled(const std::string& title) {
+  for (int attempt = 0; attempt < kWaitMs / 100; ++attempt) {
+    const std::string tree = RunProgram({"xwininfo", "-root", "-children"}).output;
+    const std::size_t at = tree.find(" \"" + title + "\"");
+    if (at != std::string::npos) {
+      const std::size_t lineStart = tree.rfind('\n', at) + 1;
+      const std::size_t idStart = tree.find_first_not_of(' ', lineStart);
+      return tree.substr(idStart, tree.find(' ', idStart) - idStart);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+void Report(int fd, const std::string& text) {
+  if (write(fd, text.data(), text.size()) < 0) _exit(90);
+}
+
+TEST_F(SdlWindowTest, ShowsAWindowOfAKnownColour) {
+  StartChild([](int report) {
+    const auto windows = CreateSdlWindowSystem();
+    if (!windows->CreateMainWindow("colour", 200, 100, 0x82080000)) return 91;
+    windows->SetWindowRect({50, 60, 250, 160});
+    bool reported = false;
+    windows->SetEventHandler([&](const WindowEvent& event) {
+      if (event.kind != EventKind::Paint) return;
+      SDL_Surface* surface = SDL_GetWindowSurface(windows->NativeWindow());
+      if (surface == nullptr) _exit(92);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x33, 0x66, 0xCC));
+      SDL_UpdateWindowSurface(windows->NativeWindow());
+      if (reported) return;
+      reported = true;
+      const Point origin = windows->ClientToDesktop({0, 0});
+      Report(report, std::to_string(origin.x) + " " + std::to_string(origin.y) + "\n");
+    });
+    windows->Show();
+    return windows->RunMessageLoop();
+  });
+  int x = -1, y = -1;
+  const std::string ready = ReadReportLine();
+  ASSERT_EQ(std::sscanf(ready.c_str(), "%d %d", &x, &y), 2) << "the window never painted";
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+
+  TempFolder temp;
+  const auto screenshot = temp / "screen.png";
+  ASSERT_EQ(RunProgram({"import", "-window", "root", screenshot.string()}).exitCode, 0);
+  const ruvo::testing::PngPixels screen = ruvo::testing::ReadPng(screenshot);
+  ASSERT_GT(screen.width, x + 200);
+  ASSERT_GT(screen.height, y + 100);
+  auto pixelAt = [&](int px, int py) { return screen.rgb[py * screen.width + px]; };
+  const std::uint32_t blue = 0x3366CC;
+  EXPECT_EQ(pixelAt(x, y), blue);
+  EXPECT_EQ(pixelAt(x + 199, y + 99), blue);
+  EXPECT_NE(pixelAt(x - 1, y), blue);
+  EXPECT_NE(pixelAt(x + 200, y + 100), blue);
+}
+
+TEST_F(SdlWindowTest, MessageBoxFromAWorkerTakesThePlayersKey) {
+  const std::string caption = "ruvo box " + std::to_string(getpid());
+  StartChild([&caption](int) {
+    const auto windows = CreateSdlWindowSystem();
+    std::thread worker([&] {
+      // "終了しますか？" in Shift-JIS; Retry is the default, so only a real Escape gives Cancel.
+      const MessageBoxAnswer answer =
+          windows->ShowMessageBox("\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48",
+                                  caption, MessageBoxButtons::RetryCancel, MessageBoxAnswer::Retry);
+      windows->PostQuit(10 + static_cast<int>(answer));
+    });
+    const int exitCode = windows->RunMessageLoop();
+    worker.join();
+    return exitCode;
+  });
+  const std::string box = FindWindowTitled(caption);
+  ASSERT_FALSE(box.empty()) << "the box never appeared";
+  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", box, "key", "Escape"}).exitCode, 0);
+  EXPECT_EQ(ChildExitCode(), 10 + static_cast<int>(MessageBoxAnswer::Cancel));
+}
+
+}  // namespace
+}  // namespace ruvo::platform

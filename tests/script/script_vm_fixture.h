@@ -1,0 +1,71 @@
+// A script VM for unit tests: every variable array with a few cells, process 0 on a Seen whose bytes
+// the test builds, and a headless window whose event log shows the script error boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+#include "script/script_vm.h"
+#include "script/seen_file.h"
+#include "script/variables.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+namespace ruvo::testing {
+
+// Operand bytes as the assembler writes them.
+class CodeBytes {
+ public:
+  CodeBytes& U8(std::uint8_t v);
+  CodeBytes& U16(std::uint16_t v);
+  CodeBytes& U32(std::uint32_t v);
+  CodeBytes& Imm(std::int32_t v);                     // kind 0
+  CodeBytes& Var(VarArray array, std::uint32_t index);  // kinds 1-3 and 9-11
+  CodeBytes& VarAt(VarArray array);                   // kinds 5-7 and 13-15; the index operand follows
+  CodeBytes& Lit(std::string_view text);              // kind 8
+  CodeBytes& Text(std::string_view text);             // scrambled text and its terminator, no tag
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+constexpr std::uint32_t kFixtureCells = 8;
+
+class ScriptVmFixture : public ::testing::Test {
+ protected:
+  ScriptVmFixture();
+  ~ScriptVmFixture() override;
+
+  // Process 0 runs `code` from its first byte (the Seen holds nothing else).
+  void SetCode(const CodeBytes& code);
+  // Assembles `source` as Seen 1 and puts process 0 at its start.
+  void LoadScript(std::string_view source);
+  // Answers the coming message boxes in this order (the rest get their default answers).
+  void AnswerBoxes(std::string_view answers);
+  // Runs process 0 for `count` instructions.
+  void Run(int count);
+  // The file position of an offset into the bytecode.
+  std::uint32_t CodeAt(std::uint32_t offset) const { return seen.header.codeOffset + offset; }
+  ScriptFrame& Frame() { return *vm.slots[0].frame; }
+  std::int32_t& DI(std::size_t i) { return IntCells(VarArray::DI)[i]; }
+  void SetSI(std::size_t i, std::string_view text) { SetCellText(StrCells(VarArray::SI)[i], text); }
+  // The texts of the script error boxes shown so far, as UTF-8.
+  std::vector<std::string> ErrorBoxes() const;
+
+  TempFolder temp;
+  ScopedEnv log;
+  ScopedEnv control;
+  std::unique_ptr<platform::WindowSystem> window;
+  ScriptVm vm;
+  SeenFile seen;
+};
+
+}  // namespace ruvo::testing

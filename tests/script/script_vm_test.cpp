@@ -1,0 +1,121 @@
+#include "script/script_vm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/script_assembler.h"
+#include "script/script_vm_fixture.h"
+#include "shell/entry.h"
+#include "shell/resource_files.h"
+#include "shell/system_config.h"
+#include "support/file_text.h"
+
+namespace ruvo {
+namespace {
+
+// Builds the context over a game folder of the test's own.
+class ScriptVmBuildTest : public testing::ScriptVmFixture {
+ protected:
+  ScriptVmBuildTest() : savedConfig(systemConfig), savedGameFolder(gameFolder) {
+    FreeVariableArrays();
+    vm.slots[0].frame.reset();
+    vm.inputEnabled = 0;
+    systemConfig = {};
+    systemConfig.diCount = 3;
+    systemConfig.sgCount = 2;
+    std::strcpy(systemConfig.seenKeyCode, "KEY");
+    AdjustSeenKeyCode(systemConfig);
+    gameFolder = temp.path();
+    resourceArchives.SetGameFolder(temp.path());
+  }
+  ~ScriptVmBuildTest() override {
+    systemConfig = savedConfig;
+    gameFolder = savedGameFolder;
+    resourceArchives.SetGameFolder({});
+    scriptVmReady = false;
+  }
+
+  void WriteSeen(const char* name, std::string_view source) {
+    const tools::AssemblyResult assembled = tools::AssembleScenario(source, {.sourceName = name, .keyCode = "KEY"});
+    ASSERT_TRUE(assembled.Ok());
+    testing::WriteText(temp / name, std::string(assembled.file.begin(), assembled.file.end()));
+  }
+
+  SystemConfig savedConfig;
+  platform::Path savedGameFolder;
+};
+
+TEST_F(ScriptVmBuildTest, WithoutScenarioFilesTheBuildHaltsAndStillEnds) {
+  InitScriptVm(vm);
+  EXPECT_TRUE(vm.halted);
+  EXPECT_TRUE(scriptVmReady);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"テキストデータの読み込みに失敗しました"});
+  ASSERT_NE(vm.slots[0].frame, nullptr);
+  EXPECT_EQ(vm.slots[0].frame->seen, nullptr);
+  EXPECT_EQ(vm.inputEnabled, 0);
+  EXPECT_EQ(CellCount(VarArray::DI), 3u);
+  EXPECT_EQ(CellCount(VarArray::SG), 2u);
+  DestroyScriptVm(vm);
+  EXPECT_EQ(CellCount(VarArray::DI), 0u);
+  EXPECT_EQ(vm.slots[0].frame, nullptr);
+}
+
+TEST_F(ScriptVmBuildTest, TheBuildLoadsTheSeensAndTheDestroyRemovesTheSnapshot) {
+  WriteSeen("seen0001.sdt", "DI[0] = 1");
+  WriteSeen("seen0002.sdt", "DI[0] = 2");
+  InitScriptVm(vm);
+  EXPECT_FALSE(vm.halted);
+  EXPECT_TRUE(ErrorBoxes().empty());
+  ASSERT_EQ(vm.seenFiles.size(), 2u);
+  EXPECT_EQ(vm.seenFiles[1].seenNo, 2);
+  EXPECT_TRUE(vm.seenFiles[1].HasData());
+  EXPECT_EQ(vm.inputEnabled, 1);
+  for (const ProcessSlot& slot : vm.slots) EXPECT_EQ(slot.lockedBy, -1);
+  EXPECT_EQ(vm.videoPath, temp.path());
+
+  vm.snapshotPath = temp / "Save.$$$";
+  testing::WriteText(vm.snapshotPath, "snapshot");
+  DestroyScriptVm(vm);
+  EXPECT_FALSE(platform::FileExists(temp / "Save.$$$"));
+  EXPECT_TRUE(vm.snapshotPath.empty());
+  EXPECT_TRUE(vm.seenFiles.empty());
+}
+
+class ProcessSlotTest : public testing::ScriptVmFixture {};
+
+TEST_F(ProcessSlotTest, PushCallKeepsTheCallerAndReleaseFreesEverything) {
+  Frame().ip = 77;
+  ScriptFrame& fresh = PushCall(vm, 0, CallKind::System);
+  EXPECT_EQ(&fresh, vm.slots[0].frame.get());
+  EXPECT_EQ(fresh.ip, 0u);
+  EXPECT_EQ(fresh.seen, nullptr);
+  ASSERT_EQ(vm.slots[0].callStack.size(), 1u);
+  EXPECT_EQ(vm.slots[0].callStack.back().frame->ip, 77u);
+  EXPECT_EQ(vm.slots[0].callStack.back().kind, CallKind::System);
+
+  vm.slots[0].lockedBy = 4;
+  ReleaseProcess(vm, 0);
+  EXPECT_EQ(vm.slots[0].frame, nullptr);
+  EXPECT_TRUE(vm.slots[0].callStack.empty());
+  EXPECT_EQ(vm.slots[0].lockedBy, 4);
+}
+
+TEST_F(ProcessSlotTest, ResetProcessWaitClearsTheStatesAndStopsTheClocks) {
+  Frame().elsePending = 1;
+  Frame().waitRunning = 1;
+  Frame().countState = 2;
+  Frame().dispWaitActive = 1;
+  StartClock(Frame().waitClock, 1);
+  StartScaledClock(Frame().countClock);
+  ResetProcessWait(vm, 0);
+  EXPECT_EQ(Frame().elsePending, 0);
+  EXPECT_EQ(Frame().waitRunning, 0);
+  EXPECT_EQ(Frame().countState, 0);
+  EXPECT_EQ(Frame().dispWaitActive, 0);
+  EXPECT_FALSE(Frame().waitClock.Running());
+  EXPECT_FALSE(Frame().countClock.Running());
+}
+
+}  // namespace
+}  // namespace ruvo

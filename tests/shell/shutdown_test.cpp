@@ -1,0 +1,141 @@
+#include "shell/shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless/headless_window_system.h"
+#include "shell/shared_flags.h"
+#include "shell/system_config.h"
+#include "shell/worker_protocol.h"
+
+namespace ruvo {
+namespace {
+
+std::unique_ptr<platform::WindowSystem> QuietWindowSystem() {
+  return platform::CreateHeadlessWindowSystem({}, [](std::string_view) {});
+}
+
+void ResetShutdownState() {
+  stopWorkers = false;
+  exitMode = kExitByPlayer;
+  gameEndMode = 0;
+  quitAtStart = false;
+  startupOk = true;
+  pendingInterrupt = 0;
+  mainDispWaiting = false;
+  systemConfig.exitScript.builtInExitPrompt = 0;
+}
+
+struct CloseCase {
+  const char* name;
+  std::uint8_t exitMode = kExitByPlayer;
+  std::uint8_t pending = 0;
+  std::uint8_t gameEndModeBefore = 0;
+  bool builtInPrompt = false;
+  bool dispWaiting = false;
+  bool quitAtStart = false;
+  bool startupOk = true;
+  bool minimized = false;
+  // What follows the close:
+  bool destroyed = false;
+  std::uint8_t pendingAfter = 0;
+  std::uint8_t gameEndModeAfter = 0;
+};
+
+const std::vector<CloseCase> kCloseCases = {
+    {.name = "the player's close goes to the exit script",
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 1},
+    {.name = "or to the built-in question", .builtInPrompt = true,
+     .pendingAfter = SYSREQ_EXIT_PROMPT, .gameEndModeAfter = 1},
+    {.name = "a minimised window comes back for it", .minimized = true,
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 1},
+    {.name = "a reason already given stays", .gameEndModeBefore = 2,
+     .pendingAfter = SYSREQ_EXIT_SCRIPT, .gameEndModeAfter = 2},
+    {.name = "while DispWait waits the mailbox is left alone", .dispWaiting = true,
+     .gameEndModeAfter = 1},
+    {.name = "a second close while the request is pending", .pending = SYSREQ_EXIT_SCRIPT,
+     .destroyed = true, .pendingAfter = SYSREQ_EXIT_SCRIPT},
+    {.name = "a forced exit while the question is pending", .exitMode = kExitForced,
+     .pending = SYSREQ_EXIT_PROMPT, .destroyed = true, .pendingAfter = SYSREQ_EXIT_PROMPT},
+    {.name = "the script's GameEnd", .exitMode = kExitByGameEnd, .destroyed = true},
+    {.name = "any other exit mode acts as GameEnd", .exitMode = 2, .destroyed = true},
+    {.name = "an abandoned start", .quitAtStart = true, .destroyed = true},
+    {.name = "a failed start", .startupOk = false, .destroyed = true},
+};
+
+TEST(HandleClose, FollowsTheTable) {
+  for (const CloseCase& c : kCloseCases) {
+    SCOPED_TRACE(c.name);
+    ResetShutdownState();
+    exitMode = c.exitMode;
+    pendingInterrupt = c.pending;
+    gameEndMode = c.gameEndModeBefore;
+    systemConfig.exitScript.builtInExitPrompt = c.builtInPrompt ? 1 : 0;
+    mainDispWaiting = c.dispWaiting;
+    quitAtStart = c.quitAtStart;
+    startupOk = c.startupOk;
+    const auto window = QuietWindowSystem();
+    ASSERT_TRUE(window->CreateMainWindow("game", 64, 48, 0));
+    if (c.minimized) window->Minimize();
+    HandleClose(*window);
+    EXPECT_EQ(window->HasMainWindow(), !c.destroyed);
+    EXPECT_EQ(stopWorkers.load(), c.destroyed);
+    EXPECT_EQ(pendingInterrupt.load(), c.pendingAfter);
+    EXPECT_EQ(gameEndMode.load(), c.gameEndModeAfter);
+    if (!c.destroyed) {
+      EXPECT_TRUE(window->IsVisible());
+      EXPECT_FALSE(window->IsMinimized());
+    }
+  }
+  ResetShutdownState();
+}
+
+TEST(CloseWait, AWorkerWaitingOnTheUserInterfaceThreadIsServedAndCountedOut) {
+  ResetShutdownState();
+  const auto window = QuietWindowSystem();
+  std::atomic<bool> started = false;
+  std::atomic<int> served = 0;
+  std::thread worker([&] {
+    CountedWorker counted;
+    started = true;
+    window->CallOnUiThread([&] { ++served; });
+    while (!WorkersStopping()) std::this_thread::yield();
+  });
+  while (!started) std::this_thread::yield();
+  StopWorkersAndWait(*window);
+  EXPECT_EQ(liveWorkerCount.load(), 0);
+  EXPECT_EQ(served.load(), 1);
+  window->ServeUiCalls();  // a worker left waiting would otherwise never end
+  worker.join();
+  ResetShutdownState();
+}
+
+TEST(CloseWait, AWorkerThatDoesNotEndIsGivenUpOnAfterTheWaitWithTheWindowRetitled) {
+  ResetShutdownState();
+  std::vector<std::string> log;
+  const auto window = platform::CreateHeadlessWindowSystem(
+      {}, [&](std::string_view line) { log.emplace_back(line); });
+  ASSERT_TRUE(window->CreateMainWindow("game", 64, 48, 0));
+  std::atomic<bool> release = false;
+  std::atomic<bool> started = false;
+  std::thread stuck([&] {
+    CountedWorker counted;
+    started = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!started) std::this_thread::yield();
+  StopWorkersAndWait(*window);
+  EXPECT_EQ(liveWorkerCount.load(), 1);
+  release = true;
+  stuck.join();
+  EXPECT_EQ(log.back(), "window title システム終了中しばらくお待ちください...");
+  ResetShutdownState();
+}
+
+}  // namespace
+}  // namespace ruvo
