@@ -1,22 +1,18 @@
 #include "shell/background_brush.h"
 
+#include "shell/global_services.h"
+
 namespace ruvo {
 
-namespace {
-
-std::atomic<bool> brushIsPicture{false};
-std::atomic<std::uint32_t> backgroundColor{0};
-
-}  // namespace
-
-void ApplyBackgroundBrush(DisplayManager&, bool pattern) { brushIsPicture = pattern; }
-
-void SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  backgroundColor = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
-  brushIsPicture = false;
+void ApplyBackgroundBrush(DisplayManager& manager, bool pattern) {
+  // Dialogs are drawn over the presented picture: what one uncovers is the picture already, and the
+  // brush only needs to be solid again afterwards.
+  if (!pattern) manager.classBrush = BackgroundRgb(manager);
 }
 
-bool BackgroundBrushIsPicture() { return brushIsPicture.load(); }
-std::uint32_t BackgroundColor() { return backgroundColor.load(); }
+void SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  displayManager.bgColor = {blue, green, red};
+  ApplyBackgroundBrush(displayManager, false);
+}
 
 }  // namespace ruvo

@@ -11,6 +11,7 @@
 #include "platform/cursor_file.h"
 #include "platform/message_box_buttons.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
 #include "platform/virtual_keys.h"
 
@@ -62,6 +63,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   ~SdlWindowSystemImpl() override {
+    SetPresentOverlay({});
     if (!videoReady_) return;
     if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -78,8 +80,6 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     std::lock_guard lock(mutex_);
     return menu_;
   }
-
-  void DrawOverlay(SDL_Renderer* renderer) override { menuOverlay_.Draw(renderer); }
 
   bool CreateMainWindow(std::string_view title, int clientWidth, int clientHeight,
                         std::uint32_t style) override {
@@ -484,6 +484,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
       NoteKey(event.key);
       menuOverlay_.Open(SystemMenuItems(), State().clientSize);
+      // Drawn over every presented picture while it is open.
+      SetPresentOverlay([this](SDL_Renderer* renderer) { menuOverlay_.Draw(renderer); });
       DispatchEvent({.kind = EventKind::MenuOpened});
       DispatchEvent({.kind = EventKind::Paint});
       return true;
@@ -492,6 +494,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
         menuOverlay_.TakeEvent(event, SystemMenuItems(), State().clientSize);
     if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
     if (outcome.closed) {
+      SetPresentOverlay({});
       DispatchEvent({.kind = EventKind::MenuClosed, .key = outcome.buttonHeld, .pos = outcome.pointer});
       if (outcome.chosenId != 0) {
         DispatchEvent({.kind = EventKind::MenuCommand, .id = outcome.chosenId, .byClick = outcome.byClick});
@@ -606,6 +609,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       case SDL_WINDOWEVENT_FOCUS_LOST: {
         if (menuOverlay_.IsOpen()) {
           menuOverlay_.Close();
+          SetPresentOverlay({});
           DispatchEvent({.kind = EventKind::MenuClosed, .pos = State().pointer});
         }
         {

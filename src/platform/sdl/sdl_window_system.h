@@ -21,9 +21,6 @@ class SdlWindowSystem : public WindowSystemBase {
   virtual void SetSdlEventHook(std::function<bool(const SDL_Event&)> hook) = 0;
   // The items last given to SetSystemMenu, for the overlay menu.
   virtual std::vector<MenuItem> SystemMenuItems() const = 0;
-  // On the user-interface thread, just before a picture is presented: draws the open system menu
-  // over it.
-  virtual void DrawOverlay(SDL_Renderer* renderer) = 0;
 
  protected:
   using WindowSystemBase::WindowSystemBase;
