@@ -1,6 +1,6 @@
-// Presentation of a composed frame: the area that changed (grown while effect blits run) is put into
-// the window through the accelerated presenter or painted in software, at the picture rectangle and
-// shifted by the picture offset.
+// Presentation of a composed frame: the area that changed (grown while effect blits run) is put
+// into the window through the accelerated presenter or painted in software, at the picture
+// rectangle and shifted by the picture offset.
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
@@ -22,7 +22,8 @@ platform::FrameView ViewOf(const ImageSurface& s) {
 // The picture rectangle; before the window has been laid out, the game size at the origin.
 Rect PictureArea(const DisplayManager& m) {
   if (pictureRect.w <= 0 || pictureRect.h <= 0) return m.screenRect;
-  return {pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w, pictureRect.y + pictureRect.h};
+  return {pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w,
+          pictureRect.y + pictureRect.h};
 }
 
 // Game coordinates to client coordinates through the picture rectangle.

@@ -113,14 +113,27 @@ void HandleButtonUp(const MouseButton& button, Point pos) {
   ReadyAll(button);
 }
 
+// The debug command each debug hot key sends.
+constexpr std::pair<int DebugHotKeys::*, int> kDebugHotKeyCommands[] = {
+    {&DebugHotKeys::repeatSe, menu_id::kRepeatSe},
+    {&DebugHotKeys::clipBoard, menu_id::kCopyTextLogEntry},
+    {&DebugHotKeys::textLog, menu_id::kDumpTextLog},
+    {&DebugHotKeys::all, menu_id::kDumpSystemInfo},
+    {&DebugHotKeys::flg, menu_id::kDumpFlags},
+    {&DebugHotKeys::realTimeAll, menu_id::kSystemInfoWindow},
+    {&DebugHotKeys::realTimeTextLog, menu_id::kTextLogWindow},
+    {&DebugHotKeys::realTimeFlg, menu_id::kFlagWindow},
+    {&DebugHotKeys::textSearchSkip, menu_id::kSkipSearchWindow},
+};
+
 // In debug mode a debug hot key sends its commands instead of counting as input.
 bool RunDebugHotKeys(platform::WindowSystem& window, int key) {
-  if (!debugMode.load()) return false;
+  if (!debugMode.load() || key == 0) return false;
   bool matched = false;
-  for (const DebugHotKey& hotKey : debugHotKeys) {
-    if (hotKey.key.load() != key) continue;
+  for (const auto& [hotKey, command] : kDebugHotKeyCommands) {
+    if (debugSettings.hotKeys.*hotKey != key) continue;
     matched = true;
-    RunSystemCommand(window, hotKey.command, false);
+    RunSystemCommand(window, command, false);
   }
   return matched;
 }
@@ -147,7 +160,7 @@ void HandleKeyUp(int key) {
 void HandleWheel(const WindowEvent& event) {
   if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
   if (loadInputLock.load()) return;
-  if (mainDispWaiting.load() && ProcessRunsEffects(0)) {
+  if (mainDispWaiting.load() && ProcEffectCount(0) > 0) {
     wheelCount = 0;
     return;
   }

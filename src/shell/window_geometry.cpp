@@ -45,13 +45,13 @@ void StartPresenterSwitch(std::uint8_t /*kind*/) { switchPending = true; }
 void EndPresenterSwitch() { switchPending = false; }
 
 bool StretchScreenOn() {
-  const std::lock_guard hold(presenter.lock);
+  const CountedLockHold hold(presenter.lock);
   return presenter.stretchScreen != 0;
 }
 
 void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on, bool /*tablet*/) {
   {
-    const std::lock_guard hold(presenter.lock);
+    const CountedLockHold hold(presenter.lock);
     if ((presenter.stretchScreen != 0) == on) return;
     presenter.stretchScreen = on ? 1 : 0;
   }

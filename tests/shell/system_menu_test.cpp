@@ -263,7 +263,7 @@ TEST_F(SystemMenuTest, EmergencyExitAsksWithTheGameTitle) {
 
 TEST_F(SystemMenuTest, DebugHotKeysSendTheirCommandInsteadOfInput) {
   debugMode = true;
-  debugHotKeys[0].key = platform::vk::kF1 + 4;
+  debugSettings.hotKeys.repeatSe = platform::vk::kF1 + 4;
   ShellTestWindow shell;
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::KeyDown, .key = platform::vk::kF1 + 4});
@@ -271,7 +271,7 @@ TEST_F(SystemMenuTest, DebugHotKeysSendTheirCommandInsteadOfInput) {
     shell.Feed({.kind = EventKind::KeyDown, .key = platform::vk::kHome});
     shell.Feed(Choose(1001));  // the message copy lets go of Shift and Home
   });
-  debugHotKeys[0].key = 0;
+  debugSettings.hotKeys.repeatSe = 0;
   EXPECT_EQ(keyDown[platform::vk::kF1 + 4].load(), kKeyUp);
   EXPECT_EQ(keyDown[platform::vk::kShift].load(), kKeyUp);
   EXPECT_EQ(keyDown[platform::vk::kHome].load(), kKeyUp);
