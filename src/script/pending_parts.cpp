@@ -2,7 +2,6 @@
 // built. Each entry goes when its module lands; until then the script VM runs without it.
 #include "graphics/effects.h"
 #include "graphics/font_slots.h"
-#include "graphics/frame_cycle.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
@@ -21,9 +20,9 @@
 namespace ruvo {
 
 // graphics
-bool IsDrawPending() { return false; }
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
+std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}

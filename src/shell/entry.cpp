@@ -196,6 +196,9 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
   stopWorkers = true;
   workers.JoinAll();
+  // The presenter draws into the window: it lets go of it before the window system goes.
+  ClosePresenter(presenter);
+  displayManager.mainWindow = nullptr;
   instanceHandles.beacon.Stop();
   mainWindow = nullptr;
   return exitCode;

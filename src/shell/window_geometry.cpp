@@ -1,0 +1,7 @@
+#include "shell/window_geometry.h"
+
+namespace ruvo {
+
+PictureRect pictureRect;
+
+}  // namespace ruvo
