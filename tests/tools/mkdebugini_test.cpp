@@ -36,8 +36,8 @@ class MkDebugIniTest : public ::testing::Test {
 
 TEST_F(MkDebugIniTest, ItsIniUnlocksTheGameWithTheGivenSettings) {
   DebugGame game(temp / "game");
-  const ToolRun run = Make(game, {"DebugON=1", "SeenNo=4", "TextLogMax=7", "SeenNo=9",
-                                  "--section", "DebugDefine_obj", "OList_Kazu=1", "OList_0001=3:  背景  "});
+  const ToolRun run = Make(game, {"DebugON=1", "SeenNo=4", "TextLogMax=7", "SeenNo=9", "--section",
+                                  "DebugDefine_obj", "OList_Kazu=1", "OList_0001=3:  背景  "});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   game.Start(*window);
   EXPECT_TRUE(debugMode);

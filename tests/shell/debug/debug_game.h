@@ -25,7 +25,8 @@ class DebugGame {
       : folder_(std::move(folder)) {
     std::string description =
         "seenKeyCode = \"" + keyCode + "\"\ngameId = \"game\"\naudioChannelCount = 8\n";
-    for (const char* count : {"diCount", "dgCount", "dtCount", "siCount", "sgCount", "stCount", "objCount"})
+    for (const char* count :
+         {"diCount", "dgCount", "dtCount", "siCount", "sgCount", "stCount", "objCount"})
       description += std::string(count) + " = " + std::to_string(kCells) + "\n";
     const tools::Bytes bytes = tools::BuildSystemDat(description, "system.txt");
     systemDat_.assign(bytes.begin(), bytes.end());
@@ -38,7 +39,9 @@ class DebugGame {
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path DebugFolder() const { return folder_ / kDebugFolderName; }
-  std::filesystem::path Log(int n) const { return DebugFolder() / ("RUVo_Log" + std::to_string(n) + ".csv"); }
+  std::filesystem::path Log(int n) const {
+    return DebugFolder() / ("RUVo_Log" + std::to_string(n) + ".csv");
+  }
 
   // The ini unlocks this game; `entries` follow the DebugKey.
   void WriteIni(const std::vector<tools::DebugIniEntry>& entries) const {

@@ -17,7 +17,9 @@ namespace {
 using testing::DebugGame;
 using tools::DebugIniEntry;
 
-DebugIniEntry Debug(std::string key, std::string value) { return {"Debug", std::move(key), std::move(value)}; }
+DebugIniEntry Debug(std::string key, std::string value) {
+  return {"Debug", std::move(key), std::move(value)};
+}
 
 class DebugIniTest : public ::testing::Test {
  protected:
@@ -55,7 +57,7 @@ TEST_F(DebugIniTest, TheKeyAndDebugOnUnlockDebugMode) {
       {nullptr, "1", true, true},
       {nullptr, "0", false, true},  // the rest is still read
       {nullptr, "2", false, true},
-      {"k3y", "1", false, false},   // the key code as it stands, not transformed
+      {"k3y", "1", false, false},  // the key code as it stands, not transformed
       {"", "1", false, false},
   };
   for (const auto& c : cases) {
@@ -108,7 +110,8 @@ TEST_F(DebugIniTest, TheCommandLineStartSeenOverridesSeenNo) {
   };
   for (const auto& c : cases) {
     Start({Debug("DebugON", "1"), Debug("SeenNo", c.seenNo)}, c.args);
-    EXPECT_EQ(debugStartSeen, c.expected) << (c.args.empty() ? "" : c.args.front()) << " " << c.seenNo;
+    EXPECT_EQ(debugStartSeen, c.expected)
+        << (c.args.empty() ? "" : c.args.front()) << " " << c.seenNo;
   }
 }
 
@@ -151,17 +154,23 @@ class NameListTest : public DebugIniTest {
   }
   std::vector<std::pair<int, std::string>> Names(DebugNameList list) const {
     std::vector<std::pair<int, std::string>> names;
-    for (const DebugName& name : debugSettings.List(list)) names.emplace_back(name.number, name.name);
+    for (const DebugName& name : debugSettings.List(list))
+      names.emplace_back(name.number, name.name);
     return names;
   }
 };
 
 TEST_F(NameListTest, ItemsGiveANumberAndAName) {
   const std::string longName(300, 'n');
-  Start({Obj("OList_Kazu", "3"), Obj("OList_0001", "0:背景"), Obj("OList_0002", "7:a:b"),
-         Obj("OList_0003", "2:" + longName), Obj("OList_0004", "5:beyond the count"),
-         {"DebugDefine_BGSE", "BGSEList_Kazu", "1"}, {"DebugDefine_BGSE", "BGSEList_0001", " 4:rain"},
-         {"DebugDefine_ST", "FList_ST_Kazu", "0"}, {"DebugDefine_ST", "FList_ST_0001", "1:unread"}});
+  Start({Obj("OList_Kazu", "3"),
+         Obj("OList_0001", "0:背景"),
+         Obj("OList_0002", "7:a:b"),
+         Obj("OList_0003", "2:" + longName),
+         Obj("OList_0004", "5:beyond the count"),
+         {"DebugDefine_BGSE", "BGSEList_Kazu", "1"},
+         {"DebugDefine_BGSE", "BGSEList_0001", " 4:rain"},
+         {"DebugDefine_ST", "FList_ST_Kazu", "0"},
+         {"DebugDefine_ST", "FList_ST_0001", "1:unread"}});
   using List = std::vector<std::pair<int, std::string>>;
   EXPECT_EQ(Names(DebugNameList::Obj),
             (List{{0, platform::FromUtf8("背景")}, {7, "a:b"}, {2, std::string(260, 'n')}}));
@@ -195,8 +204,9 @@ TEST_F(NameListTest, AFaultyItemIsShownAndEmptiesItsList) {
     EXPECT_TRUE(debugSettings.List(DebugNameList::DG).empty()) << c.why;
     EXPECT_EQ(debugSettings.List(DebugNameList::SG).size(), 1u) << c.why;
     const std::vector<std::string> boxes = Boxes();
-    EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(shown), boxes.end()),
-              std::vector<std::string>{box})
+    EXPECT_EQ(
+        std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(shown), boxes.end()),
+        std::vector<std::string>{box})
         << c.why;
   }
 }

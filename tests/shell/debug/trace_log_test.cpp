@@ -61,29 +61,31 @@ TEST_F(TraceLogTest, AnUnlockedGameLogsEachInstructionOnceWithItsOperands) {
   DI(2) = 6;
   LoadScript(
       "DI[1] = 5\n"
-      "DI[1] = 5\n"                  // the same line again
+      "DI[1] = 5\n"  // the same line again
       "DI[2] = DI[1] + 7\n"
       "SetStr SI[0], \"こんにちは\"\n"
       "SetStr ST[1], SI[0]\n"
       "DI[0] = DI[DI[3]]\n"
-      "DI[9] = 1\n"                  // no such cell
+      "DI[9] = 1\n"  // no such cell
       "DI[0] = (1 + 2) * 3\n"
       "loop: raw 0xFFFE u16 0x0A3F, &loop\n");  // a block end that runs itself again
   Run(12);
   const std::string h = kHeader;
   char blockEnd[32];  // the block end's offset from the code's start
-  std::snprintf(blockEnd, sizeof blockEnd, "}(while) -%010u- ", Frame().ip - seen.header.codeOffset);
-  EXPECT_EQ(LogLines(1), (Lines{
-                             "0000000000,000," + h + "[] = Num( DI[1]; 5 )",
-                             "0000000001,000," + h + "Num + Num  = 12( DI[2]; 5; 7 )",
-                             "0000000002,000," + h + "SetStr( SI[0]; \"こんにちは\" )",
-                             "0000000003,000," + h + "SetStr( ST[1]; \"こんにちは\" )",
-                             "0000000004,000," + h + "[] = Num( DI[0]; 12 )",
-                             "0000000005,000,ErrMessage,変数の範囲外を指定しました　『[] = Num DI[9]』",
-                             "0000000006,000," + h + "[] = Num( DI[9]; 1 )",
-                             "0000000007,000," + h + "[] = [+-*/%&|^] Num( DI[0]; 9 )",
-                             "0000000008,000," + h + blockEnd,
-                         }));
+  std::snprintf(blockEnd, sizeof blockEnd, "}(while) -%010u- ",
+                Frame().ip - seen.header.codeOffset);
+  EXPECT_EQ(LogLines(1),
+            (Lines{
+                "0000000000,000," + h + "[] = Num( DI[1]; 5 )",
+                "0000000001,000," + h + "Num + Num  = 12( DI[2]; 5; 7 )",
+                "0000000002,000," + h + "SetStr( SI[0]; \"こんにちは\" )",
+                "0000000003,000," + h + "SetStr( ST[1]; \"こんにちは\" )",
+                "0000000004,000," + h + "[] = Num( DI[0]; 12 )",
+                "0000000005,000,ErrMessage,変数の範囲外を指定しました　『[] = Num DI[9]』",
+                "0000000006,000," + h + "[] = Num( DI[9]; 1 )",
+                "0000000007,000," + h + "[] = [+-*/%&|^] Num( DI[0]; 9 )",
+                "0000000008,000," + h + blockEnd,
+            }));
   EXPECT_FALSE(std::filesystem::exists(game.Log(2)));
 }
 
@@ -111,8 +113,12 @@ TEST_F(TraceLogTest, TheProcessFilterAndRepeatsArePerProcess) {
     }
     Lines expected;
     for (const char* command : {"[] = Num( DI[1]; 5 )", "[] = Num( DI[2]; 7 )"}) {
-      if (c.logs0) expected.push_back(std::string("000,[Proc=0000 Seen0001 -MainProcSeen=0001-]   ") + command);
-      if (c.logs3) expected.push_back(std::string("003,[Proc=0003 Seen0001 -MainProcSeen=0001-]   ") + command);
+      if (c.logs0)
+        expected.push_back(std::string("000,[Proc=0000 Seen0001 -MainProcSeen=0001-]   ") +
+                           command);
+      if (c.logs3)
+        expected.push_back(std::string("003,[Proc=0003 Seen0001 -MainProcSeen=0001-]   ") +
+                           command);
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
       char number[16];
@@ -162,7 +168,8 @@ TEST_F(TraceLogTest, AWrongDebugKeyLeavesDebugModeOffAndWritesNoLog) {
   Run(2);
   EXPECT_FALSE(debugMode);
   EXPECT_FALSE(std::filesystem::exists(game.Log(1)));
-  EXPECT_EQ(ErrorBoxes(), (Lines{"変数の範囲外を指定しました　『[] = Num DI[9]』"}));  // no trace header
+  EXPECT_EQ(ErrorBoxes(),
+            (Lines{"変数の範囲外を指定しました　『[] = Num DI[9]』"}));  // no trace header
 }
 
 TEST_F(TraceLogTest, AnErrorIsLoggedOnceUntilAnotherOneComes) {
