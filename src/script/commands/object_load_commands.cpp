@@ -100,7 +100,8 @@ void LoadObjTrans(ScriptVm& vm) {
   });
 }
 
-// Object src's front picture when the chosen state of obj is its front, else src's back picture.
+// Object src's front picture when the chosen state of obj is its front, else src's back picture, or
+// its front while its back holds none (a shown picture lives in the front until it is changed).
 void ObjTransCopy(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t src = FetchNumber16(vm);
@@ -112,8 +113,8 @@ void ObjTransCopy(ScriptVm& vm) {
     if (!HoldsDecodedPicture(from.front)) return EmptyOrUnsupportedObjectText(src);
     if (!t.error.empty()) return t.error;
     // Rendered before the chosen state is emptied: obj and src may be the same object.
-    const ObjState& source =
-        ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front ? from.front : from.back;
+    const bool intoFront = ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front;
+    const ObjState& source = intoFront || !HoldsPicture(from.back) ? from.front : from.back;
     OwnedPicture p = Rendered(source.image, std::string(FieldText(source.fileName)), t);
     FillRendered(BeginLoad(obj), std::move(p));
     return error;
