@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "graphics/display_manager.h"
-#include "shell/global_services.h"
 #include "graphics/picture_files.h"
 #include "script/script_vm_fixture.h"
+#include "shell/global_services.h"
 
 namespace ruvo::testing {
 
