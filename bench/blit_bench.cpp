@@ -119,6 +119,7 @@ void CompositeScaled(Scene& s, pixman_filter_t filter) {
 Rect ScaledSource(const Scene& s) { return Rect{0, 0, s.size.width * 2 / 3, s.size.height * 2 / 3}; }
 
 const Tone kTone{0, 0, 0, 20, -10, 5, 120, 110, 100};
+const Tone kLightTone{30, 0, -20, 20, -10, 5, 100, 100, 100};
 
 struct Case {
   std::string name;
@@ -133,10 +134,14 @@ const Case kCases[] = {
      [](Scene& s) { BlitAlpha(s.dst, 0, 0, s.srcMasked, s.Whole(), 255); }},
     {"BlitAlpha per-pixel and constant alpha", "pixman OVER argb solid mask",
      [](Scene& s) { BlitAlpha(s.dst, 0, 0, s.srcMasked, s.Whole(), 128); }},
-    {"BlitTone per-pixel alpha", "pixman OVER argb",
+    {"BlitTone saturation and value", "pixman OVER argb",
      [](Scene& s) { BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kTone, ToneStage::Source); }},
     {"BlitMask", "pixman OVER a8 mask",
      [](Scene& s) { BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 0, 128}); }},
+    {"BlitMask sharpness 5", "pixman OVER a8 mask",
+     [](Scene& s) { BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 5, 128}); }},
+    {"BlitTone value and light", "pixman OVER argb",
+     [](Scene& s) { BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kLightTone, ToneStage::Source); }},
     {"BlitScaled per-pixel alpha", "pixman OVER argb nearest transform",
      [](Scene& s) { BlitScaled(s.dst, s.Whole(), s.srcMasked, ScaledSource(s), 255, nullptr); }},
     {"BlitSmooth per-pixel alpha", "pixman OVER argb bilinear transform",

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include <immintrin.h>
+
 #include "graphics/blend_rows.h"
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
+#include "platform/cpu_features.h"
 
 namespace ruvo {
 namespace {
@@ -23,6 +26,45 @@ WeightTable MaskWeights(int sharpness, int progress) {
     table[m] = w >= 255 ? 255 : w < 1 ? 0 : static_cast<std::uint8_t>(w);
   }
   return table;
+}
+
+// weights[i] = table[weights[i] * own[i] / 256] (own optional).
+void LookUpWeightsScalar(std::uint8_t* weights, const std::uint8_t* own, std::size_t count, const WeightTable& table) {
+  if (own) {
+    for (std::size_t i = 0; i < count; ++i) weights[i] = table[(weights[i] * own[i]) >> 8];
+  } else {
+    for (std::size_t i = 0; i < count; ++i) weights[i] = table[weights[i]];
+  }
+}
+
+// The same 32 values at a time: each sixteenth of the table is a byte shuffle, kept where the high
+// nibble selects it.
+__attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights, const std::uint8_t* own,
+                                                       std::size_t count, const WeightTable& table) {
+  __m256i parts[16];
+  for (int t = 0; t < 16; ++t) {
+    parts[t] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + 16 * t)));
+  }
+  const __m256i zero = _mm256_setzero_si256(), nibble = _mm256_set1_epi8(0x0F);
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+    if (own) {
+      const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + i));
+      const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), _mm256_unpacklo_epi8(o, zero)), 8);
+      const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), _mm256_unpackhi_epi8(o, zero)), 8);
+      m = _mm256_packus_epi16(lo, hi);
+    }
+    const __m256i low = _mm256_and_si256(m, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(m, 4), nibble);
+    __m256i result = zero;
+    for (int t = 0; t < 16; ++t) {
+      const __m256i chosen = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(t)));
+      result = _mm256_or_si256(result, _mm256_and_si256(chosen, _mm256_shuffle_epi8(parts[t], low)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + i), result);
+  }
+  LookUpWeightsScalar(weights + i, own ? own + i : nullptr, count - i, table);
 }
 
 // The weights of one row of the clipped area. Mask image positions are clamped into the mask: the
@@ -48,10 +90,10 @@ void RowWeights(const ImageSurface& src, const DirectArea& area, int row, const 
     std::memset(weights, 255, static_cast<std::size_t>(count));
   }
   const std::uint8_t* own = SourceMaskValues(src, area.srcX, srcY, static_cast<std::size_t>(count), maskScratch);
-  if (own) {
-    for (std::int64_t i = 0; i < count; ++i) weights[i] = table[(weights[i] * own[i]) >> 8];
+  if (platform::HasAvx2()) {
+    LookUpWeightsAvx2(weights, own, static_cast<std::size_t>(count), table);
   } else {
-    for (std::int64_t i = 0; i < count; ++i) weights[i] = table[weights[i]];
+    LookUpWeightsScalar(weights, own, static_cast<std::size_t>(count), table);
   }
 }
 

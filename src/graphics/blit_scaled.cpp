@@ -2,6 +2,7 @@
 // source row and column a running sum of the scale factor has reached.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
@@ -84,17 +85,27 @@ bool BlendScaled(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src
   const Rect visible = VisiblePart(covered, dst, clip);
   RowBlender blender(alpha, tone, stage);
   const auto count = static_cast<std::size_t>(std::max(visible.Width(), 0));
-  std::vector<std::uint8_t> colour(3 * count), mask(HasMask(src) ? count : 0);
+  std::vector<std::uint8_t> colour(3 * count + 1), mask(HasMask(src) ? count : 0);
   const std::size_t maskStep = MaskStep(src);
+  const std::size_t firstColumn = static_cast<std::size_t>(visible.left - covered.left);
+  int gatheredY = -1;  // the source row the scratch rows hold
   for (int y = covered.bottom - 1; y >= covered.top; --y) {
     if (y < visible.top || y >= visible.bottom || count == 0) continue;
     const int srcY = static_cast<int>(area->srcBottom - 1) - rowSteps[static_cast<std::size_t>(covered.bottom - 1 - y)];
-    const std::uint8_t* srcRow = PixelRow(src, srcY);
     const std::uint8_t* srcMask = HasMask(src) ? MaskRow(src, srcY) : nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto x = static_cast<std::size_t>(columns[static_cast<std::size_t>(visible.left - covered.left) + i]);
-      std::copy_n(srcRow + 3 * x, 3, colour.data() + 3 * i);
-      if (srcMask) mask[i] = srcMask[maskStep * x];
+    if (srcY != gatheredY) {
+      // Four bytes a pixel, the fourth overwritten by the next one; a pixel at the end of its row,
+      // which may end the plane, takes three.
+      const std::uint8_t* srcRow = PixelRow(src, srcY);
+      const int lastX = StoredWidth(src) - 1;
+      for (std::size_t i = 0; i < count; ++i) {
+        const int x = columns[firstColumn + i];
+        std::memcpy(colour.data() + 3 * i, srcRow + 3 * static_cast<std::size_t>(x), x < lastX ? 4 : 3);
+      }
+      if (srcMask) {
+        for (std::size_t i = 0; i < count; ++i) mask[i] = srcMask[maskStep * static_cast<std::size_t>(columns[firstColumn + i])];
+      }
+      gatheredY = srcY;
     }
     blender.Blend(PixelRow(dst, y) + 3 * static_cast<std::size_t>(visible.left), colour.data(),
                   srcMask ? mask.data() : nullptr, count);

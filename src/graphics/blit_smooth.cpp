@@ -42,10 +42,46 @@ Spans MapSpans(const std::vector<std::int64_t>& bounds, int first, int last) {
 
 int Lerp256(int a, int b, int t) { return a + (((b - a) * t) >> 8); }
 
-// The interpolated value of one byte at fractions (tu, tv) between four neighbours.
-std::uint8_t Interpolate(int p, int r, int l, int lr, int tu, int tv) {
-  return static_cast<std::uint8_t>(Lerp256(Lerp256(p, r, tu), Lerp256(l, lr, tu), tv));
-}
+// The top and bottom edges of the blocks of one source row across the visible columns: from each
+// pixel towards its right neighbour, and from its lower neighbour towards the lower-right one. A
+// missing neighbour is the pixel itself.
+struct EdgeRows {
+  std::vector<std::uint8_t> colourTop, colourBottom, maskTop, maskBottom;
+
+  EdgeRows(std::size_t count, bool withMask)
+      : colourTop(3 * count), colourBottom(3 * count), maskTop(withMask ? count : 0), maskBottom(withMask ? count : 0) {}
+  bool HasMask() const { return !maskTop.empty(); }
+
+  // Source row y of the stored block; `hasLower` when the row below belongs to the rectangle, which
+  // has `columns` columns from `left` on.
+  void Fill(const ImageSurface& src, int left, int y, bool hasLower, int columns, const Spans& xs) {
+    const std::uint8_t* upper = PixelRow(src, y);
+    const std::uint8_t* lower = hasLower ? PixelRow(src, y + 1) : nullptr;
+    const std::uint8_t* upperMask = HasMask() ? MaskRow(src, y) : nullptr;
+    const std::uint8_t* lowerMask = HasMask() && hasLower ? MaskRow(src, y + 1) : nullptr;
+    const std::size_t maskStep = MaskStep(src);
+    for (std::size_t c = 0; c < xs.index.size(); ++c) {
+      const int i = xs.index[c], tu = xs.fraction[c];
+      const auto x = static_cast<std::size_t>(left + i);
+      const bool hasRight = i + 1 < columns;
+      const std::size_t xr = hasRight ? x + 1 : x;
+      const std::uint8_t* p = upper + 3 * x;
+      const std::uint8_t* r = upper + 3 * xr;
+      const std::uint8_t* l = lower ? lower + 3 * x : p;
+      const std::uint8_t* lr = lower && hasRight ? lower + 3 * xr : p;
+      for (int ch = 0; ch < 3; ++ch) {
+        colourTop[3 * c + ch] = static_cast<std::uint8_t>(Lerp256(p[ch], r[ch], tu));
+        colourBottom[3 * c + ch] = static_cast<std::uint8_t>(Lerp256(l[ch], lr[ch], tu));
+      }
+      if (upperMask) {
+        const int mp = upperMask[maskStep * x];
+        maskTop[c] = static_cast<std::uint8_t>(Lerp256(mp, upperMask[maskStep * xr], tu));
+        const int ml = lowerMask ? lowerMask[maskStep * x] : mp;
+        maskBottom[c] = static_cast<std::uint8_t>(Lerp256(ml, lowerMask && hasRight ? lowerMask[maskStep * xr] : mp, tu));
+      }
+    }
+  }
+};
 
 bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src, const Rect& srcRect,
                  std::uint8_t alpha, const Tone& tone, ToneStage stage, const Rect* clip, const BlitReport& report) {
@@ -85,36 +121,24 @@ bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src
     const Spans xs = MapSpans(xBounds, visible.left, visible.right);
     const Spans ys = MapSpans(yBounds, visible.top, visible.bottom);
     const auto count = static_cast<std::size_t>(visible.Width());
-    std::vector<std::uint8_t> colour(3 * count), mask(HasMask(src) ? count : 0);
-    const std::size_t maskStep = MaskStep(src);
+    EdgeRows edges(count, HasMask(src));
+    std::vector<std::uint8_t> colour(3 * count), mask(edges.HasMask() ? count : 0);
+    int edgesRow = -1;  // the source row `edges` holds
     for (int y = visible.bottom - 1; y >= visible.top; --y) {
       const auto row = static_cast<std::size_t>(y - visible.top);
       const int j = ys.index[row], tv = ys.fraction[row];
-      const std::uint8_t* upper = PixelRow(src, top + j);
-      const std::uint8_t* lower = j + 1 < rows ? PixelRow(src, top + j + 1) : nullptr;
-      const std::uint8_t* upperMask = HasMask(src) ? MaskRow(src, top + j) : nullptr;
-      const std::uint8_t* lowerMask = upperMask && lower ? MaskRow(src, top + j + 1) : nullptr;
-      for (std::size_t c = 0; c < count; ++c) {
-        const int i = xs.index[c], tu = xs.fraction[c];
-        const std::size_t x = static_cast<std::size_t>(left + i);
-        const bool hasRight = i + 1 < columns;
-        const std::size_t xr = hasRight ? x + 1 : x;
-        // The pixel stands in for a missing lower or lower-right neighbour.
-        const std::uint8_t* p = upper + 3 * x;
-        const std::uint8_t* r = upper + 3 * xr;
-        const std::uint8_t* l = lower ? lower + 3 * x : p;
-        const std::uint8_t* lr = lower && hasRight ? lower + 3 * xr : p;
-        for (int ch = 0; ch < 3; ++ch) colour[3 * c + ch] = Interpolate(p[ch], r[ch], l[ch], lr[ch], tu, tv);
-        if (upperMask) {
-          const int mp = upperMask[maskStep * x];
-          const int mr = upperMask[maskStep * xr];
-          const int ml = lowerMask ? lowerMask[maskStep * x] : mp;
-          const int mlr = lowerMask && hasRight ? lowerMask[maskStep * xr] : mp;
-          mask[c] = Interpolate(mp, mr, ml, mlr, tu, tv);
-        }
+      if (j != edgesRow) {
+        edges.Fill(src, left, top + j, j + 1 < rows, columns, xs);
+        edgesRow = j;
+      }
+      for (std::size_t k = 0; k < colour.size(); ++k) {
+        colour[k] = static_cast<std::uint8_t>(Lerp256(edges.colourTop[k], edges.colourBottom[k], tv));
+      }
+      for (std::size_t k = 0; k < mask.size(); ++k) {
+        mask[k] = static_cast<std::uint8_t>(Lerp256(edges.maskTop[k], edges.maskBottom[k], tv));
       }
       blender.Blend(PixelRow(dst, y) + 3 * static_cast<std::size_t>(visible.left), colour.data(),
-                    upperMask ? mask.data() : nullptr, count);
+                    edges.HasMask() ? mask.data() : nullptr, count);
     }
   }
   Report(report, spanned, blender.Status());

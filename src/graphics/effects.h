@@ -16,9 +16,10 @@ constexpr std::uint8_t EF_KIND_NONE = 0;
 constexpr std::uint8_t EF_KIND_ALPHA = 1;      // blend by progress
 constexpr std::uint8_t EF_KIND_MSK = 2;        // blend through a mask slot
 constexpr std::uint8_t EF_KIND_MSK_COLOR = 3;  // screen only: mask blend with the tone
-constexpr std::uint8_t EF_KIND_ZOOM = 4;       // screen only: the new picture grows out of a rectangle
-constexpr std::uint8_t EF_KIND_ZOOM_BAK = 5;   // screen only: the old picture shrinks into a rectangle
-constexpr std::uint8_t EF_KIND_PROG = 10;      // objects only: program effect
+constexpr std::uint8_t EF_KIND_ZOOM = 4;  // screen only: the new picture grows out of a rectangle
+constexpr std::uint8_t EF_KIND_ZOOM_BAK =
+    5;                                     // screen only: the old picture shrinks into a rectangle
+constexpr std::uint8_t EF_KIND_PROG = 10;  // objects only: program effect
 
 struct ObjEffectState {
   std::uint8_t kind = EF_KIND_NONE;

@@ -57,6 +57,34 @@ TEST(BlitMask, WeighsByMaskProgressAndSharpness) {
   }
 }
 
+TEST(BlitMask, WideRowsFollowTheWeightRule) {
+  // A 70 x 2 mask of every value, over a source with and without its own mask.
+  testing::Bytes values;
+  for (int i = 0; i < 140; ++i) values.push_back(static_cast<std::uint8_t>(i * 29 % 256));
+  const MaskImage mask = MaskOf(70, 2, values);
+  for (const bool ownMask : {false, true}) {
+    const Picture picture = testing::Gradient(70, 1, ownMask);
+    const ImageSurface src = testing::PackedOf(picture);
+    for (const int progress : {0, 40, 128, 200, 255}) {
+      for (const int sharpness : {0, 7}) {
+        ImageSurface dst = testing::SolidPacked(70, 1, {90, 160, 30});
+        ASSERT_TRUE(BlitMask(dst, 0, 0, src, Rect{0, 0, 70, 1}, MaskTransition{&mask, 0, 0, sharpness, progress}));
+        const double k = sharpness / 10.0 + 1;
+        for (int x = 0; x < 70; ++x) {
+          int m = values[static_cast<std::size_t>(x)];  // row 0 reads mask row 1: the bottom row
+          if (ownMask) m = (m * picture.mask[static_cast<std::size_t>(x)]) >> 8;
+          const double w = (m + 2.0 * progress - 255) * k - (255 * k - 255) / 2;
+          std::uint8_t expected[3] = {90, 160, 30};
+          BlendTally tally;
+          if (w >= 1) BlendPixel(expected, &picture.pixels[static_cast<std::size_t>(x)].b, w >= 255 ? 255 : static_cast<int>(w), tally);
+          ASSERT_EQ(PixelOf(dst, x, 0), (Bgr{expected[0], expected[1], expected[2]}))
+              << "x " << x << " progress " << progress << " sharpness " << sharpness;
+        }
+      }
+    }
+  }
+}
+
 TEST(BlitMask, ReadsTheMaskOneRowBelowTheSourceAndClampsIntoIt) {
   // A 1 x 3 mask with values 30 (top), 20, 10 (bottom); progress 128 makes w = m + 1.
   const MaskImage mask = MaskOf(1, 3, {10, 20, 30});

@@ -71,7 +71,7 @@ TEST(DecodeCg00, RefusesFilesWhoseSizesDoNotAgree) {
       {"logical width over the limit", [](auto& h) { h.header.width = kMaxPictureSide + 1; }},
       {"logical height over the limit", [](auto& h) { h.header.height = 0xFFFF; }},
       {"info header too short", [](auto& h) { h.info.size = 39; }},
-      {"info header past the file", [](auto& h) { h.info.size = 0x7FFFFFF0; h.header.pixelPartSize = 0x7FFFFFF0 + 24; }},
+      {"info header past the file", [](auto& h) { h.info.size = 0x7FFFFFF0u; h.header.pixelPartSize = 0x7FFFFFF0u + 24; }},
       {"pixel part too small", [](auto& h) { h.header.pixelPartSize -= 5; }},
       {"pixel part too large", [](auto& h) { h.header.pixelPartSize += 1; }},
       {"pixel part near 4 GiB", [](auto& h) { h.header.pixelPartSize = 0xFFFFFFF0; }},
