@@ -57,7 +57,8 @@ TEST_F(LoadStateTest, TheFrontIsReplacedOnlyRightAfterAVisibilityChangeWithAnEmp
     EXPECT_FALSE(HoldsPicture(target)) << c.what;
     if (c.target == LoadTarget::Back) EXPECT_EQ(HoldsPicture(o.front), c.frontKept) << c.what;
     const bool targetHeld = c.target == LoadTarget::Front || c.backHolds;
-    EXPECT_EQ(!platform::IsEmptyRect(m_.dirtyRect), targetHeld) << c.what << ": what the replaced picture covered";
+    EXPECT_EQ(!platform::IsEmptyRect(m_.dirtyRect), targetHeld)
+        << c.what << ": what the replaced picture covered";
   }
 }
 

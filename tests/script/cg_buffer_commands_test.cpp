@@ -54,7 +54,9 @@ TEST_F(CgBufferCommandsTest, ARangeReleaseStopsBeforeItsUpperEnd) {
   const struct {
     const char* line;
     std::vector<int> released;
-  } cases[] = {{"ReleaseCGBRange 5, 3", {3, 4}}, {"ReleaseCGBRange 3, 3", {}}, {"ReleaseCGBRange 0, 2", {0, 1}}};
+  } cases[] = {{"ReleaseCGBRange 5, 3", {3, 4}},
+               {"ReleaseCGBRange 3, 3", {}},
+               {"ReleaseCGBRange 0, 2", {0, 1}}};
   for (const auto& c : cases) {
     for (int n = 0; n < static_cast<int>(testing::kSceneBuffers); ++n) {
       RunScript("LoadCGB " + std::to_string(n) + ", \"red.cg\"");
@@ -89,7 +91,9 @@ TEST_F(CgBufferCommandsTest, CopiesCarryThePictureAndTheNameItCameFrom) {
 }
 
 TEST_F(CgBufferCommandsTest, CopyingOntoTheBufferAnObjectShowsLeavesThePictureIntact) {
-  RunScript("LoadCGB 1, \"red.cg\"\nCGBLink 0, 1\nOBJCopyToCGB 1, 0\nCGBCopyToCGB 1, 1\nShowOBJ 0, 1\nDisp");
+  RunScript(
+      "LoadCGB 1, \"red.cg\"\nCGBLink 0, 1\nOBJCopyToCGB 1, 0\nCGBCopyToCGB 1, 1\nShowOBJ 0, "
+      "1\nDisp");
   ASSERT_TRUE(IsLoaded(Cgb(1).image));
   EXPECT_EQ(testing::PixelOf(Cgb(1).image, 7, 7), kRed);
   EXPECT_EQ(FramePixel(7, 7), kRed);

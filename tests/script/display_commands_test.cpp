@@ -42,7 +42,8 @@ TEST_F(DisplayCommandsTest, ShowObjOnAnObjectWithoutPictureChangesNothing) {
 TEST_F(DisplayCommandsTest, NothingIsComposedWhileTheDisplayIsLocked) {
   RunScript("DISPLock 1\nLoadOBJ 0, \"bg.cg\"\nShowOBJ 0, 1\nDisp");
   EXPECT_EQ(FramePixel(0, 0), kBlack);
-  EXPECT_TRUE(TestFrameFlags(displayManager, frame_flag::kFrameRequested)) << "the commit waits for the unlock";
+  EXPECT_TRUE(TestFrameFlags(displayManager, frame_flag::kFrameRequested))
+      << "the commit waits for the unlock";
 
   RunScript("DISPLock 0");
   WaitFrameTaken(displayManager);

@@ -29,9 +29,7 @@ TEST_F(ObjectLoadCommandsTest, RenderingFormsGiveTheTurnedSizeAndLeaveSharedSour
       "OBJCopyToCGB 3, 2, 6, 3, 0, 0, 8, 4, ANGLE, 2",
       "CGBCopyToCGB 3, 1, 6, 3, 0, 0, 8, 4, ANGLE, 2",
   };
-  const struct {
-    int angle, width, height;
-  } angles[] = {{0, 6, 3}, {90, 3, 6}, {360, 6, 3}};
+  const struct { int angle, width, height; } angles[] = {{0, 6, 3}, {90, 3, 6}, {360, 6, 3}};
   RunScript("LoadCGB 1, \"wide.cg\"\nCGBLink 2, 1\nShowOBJ 2, 1\nDisp");
   for (const char* form : forms) {
     for (const auto& a : angles) {
@@ -56,7 +54,8 @@ TEST_F(ObjectLoadCommandsTest, RenderingFormsGiveTheTurnedSizeAndLeaveSharedSour
     }
   }
   EXPECT_EQ(FieldText(Cgb(3).name), "wide.cg");
-  EXPECT_EQ(Obj(2).front.transformAngle, 360) << "the object copied into a buffer remembers the transform";
+  EXPECT_EQ(Obj(2).front.transformAngle, 360)
+      << "the object copied into a buffer remembers the transform";
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 

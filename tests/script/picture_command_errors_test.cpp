@@ -46,8 +46,10 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
        "空のオブジェクト又は対応していない形式データを参照しました　『No:0』"},
       {"OBJTransCopy 2, 0, 4, 4, 0, 0, 4, 4, 0, 2",
        "空のオブジェクト又は対応していない形式データを参照しました　『No:0』"},
-      {"OBJTransCopy 2, 1, 0, 4, 0, 0, 4, 4, 0, 2", "出力サイズ「0×4」が範囲外です　『OBJTransCopy』"},
-      {"CGBCopyTrans 2, 1, 4, 20000, 0, 0, 4, 4, 0, 2", "出力サイズ「4×20000」が範囲外です　『CGBCopyTrans』"},
+      {"OBJTransCopy 2, 1, 0, 4, 0, 0, 4, 4, 0, 2",
+       "出力サイズ「0×4」が範囲外です　『OBJTransCopy』"},
+      {"CGBCopyTrans 2, 1, 4, 20000, 0, 0, 4, 4, 0, 2",
+       "出力サイズ「4×20000」が範囲外です　『CGBCopyTrans』"},
       {"LoadOBJTrans 2, \"decoded.cg\", 4, 4, 4, 0, 4, 4, 0, 2",
        "元画像の範囲「4,0-4,4」が範囲外です　『LoadOBJTrans』"},
       {"LoadOBJTrans 2, \"decoded.cg\", 12000, 12000, 0, 0, 4, 4, 45, 2",
@@ -74,8 +76,9 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
 TEST_F(PictureCommandErrorsTest, AnUnreadableFileEmptiesTheChosenStateAndNamesTheFile) {
   testing::WriteText(temp / "cg" / "broken.cg", "RUVOCG00 not a picture");
   RunScript("LoadOBJ 2, \"missing.cg\"\nLoadOBJTrans 0, \"broken.cg\", 4, 4, 0, 0, 4, 4, 0, 2");
-  EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{"画像ファイルが読み込めません　『missing.cg』",
-                                                    "画像ファイルが読み込めません　『broken.cg』"}));
+  EXPECT_EQ(ErrorBoxes(),
+            (std::vector<std::string>{"画像ファイルが読み込めません　『missing.cg』",
+                                      "画像ファイルが読み込めません　『broken.cg』"}));
   EXPECT_FALSE(HoldsPicture(Obj(2).back));
   EXPECT_FALSE(HoldsPicture(Obj(0).back));
   EXPECT_TRUE(HoldsPicture(Obj(0).front)) << "the shown picture stays until the commit";

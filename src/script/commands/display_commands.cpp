@@ -81,7 +81,9 @@ void ReadObject(ScriptVm& vm, std::uint16_t n, Read&& read) {
   });
 }
 
-const ObjState& ReadBackState(const DisplayObject& o) { return HoldsPicture(o.back) ? o.back : o.front; }
+const ObjState& ReadBackState(const DisplayObject& o) {
+  return HoldsPicture(o.back) ? o.back : o.front;
+}
 
 void GetShowObj(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
@@ -95,7 +97,9 @@ void GetShowObj(ScriptVm& vm) {
 void GetObjFileName(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   StrCell& name = FetchStrRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) { SetCellText(name, FieldText(ReadBackState(o).fileName)); });
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    SetCellText(name, FieldText(ReadBackState(o).fileName));
+  });
 }
 
 // The name without its extension: up to its last '.', empty when it has none.

@@ -45,11 +45,12 @@ void FillState(ObjState& s, OwnedPicture&& p) {
   ResetLoadedState(s, p.width, p.height, p.rendered);
 }
 
-
 // The rendering of a state's or a buffer's picture for the chosen state: empty when it failed.
-OwnedPicture Rendered(const ImageSurface* source, std::string fileName, const TransformOperands& t) {
+OwnedPicture Rendered(const ImageSurface* source, std::string fileName,
+                      const TransformOperands& t) {
   OwnedPicture p{{}, kOwnChangedPicture, std::move(fileName), 0, 0, &t.transform};
-  if (source != nullptr && IsLoaded(*source)) RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
+  if (source != nullptr && IsLoaded(*source))
+    RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
   return p;
 }
 
@@ -148,8 +149,11 @@ void CgbCopy(ScriptVm& vm) {
     const CgBuffer& b = CgBufferAt(cgb);
     if (!IsLoaded(b.image)) return EmptyCgbText(cgb);
     const std::string_view name = FieldText(b.name);
-    OwnedPicture p{{}, name.empty() ? kOwnChangedPicture : kOwnPicture, std::string(name),
-                   b.image.header->width, b.image.header->height};
+    OwnedPicture p{{},
+                   name.empty() ? kOwnChangedPicture : kOwnPicture,
+                   std::string(name),
+                   b.image.header->width,
+                   b.image.header->height};
     CloneSurface(p.picture, b.image);
     FillState(BeginLoad(obj), std::move(p));
     return error;
