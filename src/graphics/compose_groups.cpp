@@ -23,7 +23,9 @@ struct StateView {
 StateView Front(DisplayObject& o) { return {o.front, o.frontClip, o.frontSourceClip}; }
 StateView Back(DisplayObject& o) { return {o.back, o.backClip, o.backSourceClip}; }
 
-Rect Draw(ImageSurface& target, const StateView& v) { return DrawObjState(target, v.state, v.clip, v.sourceClip); }
+Rect Draw(ImageSurface& target, const StateView& v) {
+  return DrawObjState(target, v.state, v.clip, v.sourceClip);
+}
 
 bool HasEffectOrFrontTweens(const DisplayObject& o) {
   return o.effect.kind != EF_KIND_NONE || o.front.tween.runningTweens != 0;
@@ -179,7 +181,8 @@ void BlitGroup(DisplayManager& m, int head, int last) {
   const ImageSurface& work = *m.workSurface;
   const BlitReport report{nullptr, &m.blitStatus};
   const ObjEffectState& e = h.effect;
-  const MaskTransition byMask{&MaskOfSlot(m, e.maskNo), e.maskX, e.maskY, e.maskSharpness, e.progress};
+  const MaskTransition byMask{&MaskOfSlot(m, e.maskNo), e.maskX, e.maskY, e.maskSharpness,
+                              e.progress};
   switch (e.kind) {
     case EF_KIND_ALPHA:
       BlitAlpha(frame, r.left, r.top, work, r, e.progress, report);
@@ -247,7 +250,8 @@ void DrawGroup(DisplayManager& m, int head, int last, bool transition) {
 
 }  // namespace
 
-Rect DrawObjState(ImageSurface& target, const ObjState& s, const Rect& clip, const Rect& sourceClip) {
+Rect DrawObjState(ImageSurface& target, const ObjState& s, const Rect& clip,
+                  const Rect& sourceClip) {
   Rect drawn;
   if (!HoldsPicture(s) || IsEmptyRect(clip)) return drawn;
   const ImageSurface& picture = *s.image;
@@ -257,11 +261,13 @@ Rect DrawObjState(ImageSurface& target, const ObjState& s, const Rect& clip, con
   Rect covered;
   if (GetObjScreenRect(covered, s)) {
     if (s.smoothZoom && !neutral) {
-      BlitSmoothTone(target, s.drawDest, picture, s.drawScr, s.alpha, tone, ToneStage::Source, &clip, report);
+      BlitSmoothTone(target, s.drawDest, picture, s.drawScr, s.alpha, tone, ToneStage::Source,
+                     &clip, report);
     } else if (s.smoothZoom) {
       BlitSmooth(target, s.drawDest, picture, s.drawScr, s.alpha, &clip, report);
     } else if (!neutral) {
-      BlitScaledTone(target, s.drawDest, picture, s.drawScr, s.alpha, tone, ToneStage::Source, &clip, report);
+      BlitScaledTone(target, s.drawDest, picture, s.drawScr, s.alpha, tone, ToneStage::Source,
+                     &clip, report);
     } else {
       BlitScaled(target, s.drawDest, picture, s.drawScr, s.alpha, &clip, report);
     }
@@ -270,7 +276,8 @@ Rect DrawObjState(ImageSurface& target, const ObjState& s, const Rect& clip, con
   } else if (neutral) {
     BlitAlpha(target, clip.left, clip.top, picture, sourceClip, s.alpha, report);
   } else {
-    BlitTone(target, clip.left, clip.top, picture, sourceClip, s.alpha, tone, ToneStage::Source, report);
+    BlitTone(target, clip.left, clip.top, picture, sourceClip, s.alpha, tone, ToneStage::Source,
+             report);
   }
   return drawn;
 }

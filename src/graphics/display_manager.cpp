@@ -15,7 +15,9 @@ namespace {
 
 using platform::Rect;
 
-std::int32_t Bounded(std::uint32_t count) { return static_cast<std::int32_t>(std::min(count, kMaxSceneCount)); }
+std::int32_t Bounded(std::uint32_t count) {
+  return static_cast<std::int32_t>(std::min(count, kMaxSceneCount));
+}
 
 // A screen buffer of the game size (empty for an empty game size).
 std::unique_ptr<ImageSurface> ScreenBuffer(int width, int height) {
@@ -49,14 +51,15 @@ std::uint32_t BackgroundRgb(const DisplayManager& m) {
   return std::uint32_t{m.bgColor[2]} << 16 | std::uint32_t{m.bgColor[1]} << 8 | m.bgColor[0];
 }
 
-void InitDisplayScene(DisplayManager& m, platform::WindowSystem& window, int gameWidth, int gameHeight) {
+void InitDisplayScene(DisplayManager& m, platform::WindowSystem& window, int gameWidth,
+                      int gameHeight) {
   InitDisplayScene(m, &window, gameWidth, gameHeight,
                    {systemConfig.cgbCount, systemConfig.objCount, systemConfig.mskCount,
                     systemConfig.objRangeBound1, systemConfig.objRangeBound2});
 }
 
-void InitDisplayScene(DisplayManager& m, platform::WindowSystem* window, int gameWidth, int gameHeight,
-                      const SceneCounts& counts) {
+void InitDisplayScene(DisplayManager& m, platform::WindowSystem* window, int gameWidth,
+                      int gameHeight, const SceneCounts& counts) {
   CountedLockHold hold(drawLock);
   m.mainWindow = window;
   m.cgbCount = Bounded(counts.cgbCount);
@@ -79,7 +82,8 @@ void InitDisplayScene(DisplayManager& m, platform::WindowSystem* window, int gam
   m.workSurface = ScreenBuffer(m.gameWidth, m.gameHeight);
   m.effectSurface = ScreenBuffer(m.gameWidth, m.gameHeight);
   ReleaseSurface(m.snapshotSurface);
-  if (m.gameWidth > 0 && m.gameHeight > 0) CreateDibSurface(m.snapshotSurface, m.gameWidth, m.gameHeight);
+  if (m.gameWidth > 0 && m.gameHeight > 0)
+    CreateDibSurface(m.snapshotSurface, m.gameWidth, m.gameHeight);
   const std::uint32_t background = BackgroundRgb(m);
   for (ImageSurface* s : {m.frameSurface.get(), m.workSurface.get(), &m.snapshotSurface}) {
     FillSurfaceRect(*s, m.screenRect, background);

@@ -1,6 +1,7 @@
 // The display manager: the display objects, CG buffers and mask slots, the screen surfaces the
-// frame is composed in, the dirty rectangle, the frame-protocol flags, the full-screen effect record,
-// the object ranges and the frame statistics. Every field is guarded by drawLock unless it is atomic.
+// frame is composed in, the dirty rectangle, the frame-protocol flags, the full-screen effect
+// record, the object ranges and the frame statistics. Every field is guarded by drawLock unless it
+// is atomic.
 #pragma once
 
 #include <array>
@@ -21,15 +22,15 @@ namespace ruvo {
 // The four frame-protocol flags are the bytes of one word, in this order, so that one store sets
 // them together: drawPending, tickPending, frameRequested, workerDirty.
 namespace frame_flag {
-constexpr std::uint32_t kDrawPending = 1u << 0;     // script changes are waiting
-constexpr std::uint32_t kTickPending = 1u << 8;     // the pending frame comes from the tick
+constexpr std::uint32_t kDrawPending = 1u << 0;      // script changes are waiting
+constexpr std::uint32_t kTickPending = 1u << 8;      // the pending frame comes from the tick
 constexpr std::uint32_t kFrameRequested = 1u << 16;  // a frame is to be composed
-constexpr std::uint32_t kWorkerDirty = 1u << 24;    // workers changed something since the last frame
+constexpr std::uint32_t kWorkerDirty = 1u << 24;  // workers changed something since the last frame
 }  // namespace frame_flag
 
 // Full-screen transition in progress (`transitionKind`, `pendingDispKind`).
 constexpr std::uint8_t kNoTransition = 0;
-constexpr std::uint8_t kSnapshotTransition = 1;  // blends from the picture captured at the commit
+constexpr std::uint8_t kSnapshotTransition = 1;   // blends from the picture captured at the commit
 constexpr std::uint8_t kPresentedTransition = 2;  // the B forms: blend into the presented picture
 
 // Objects first..end-1.
@@ -57,10 +58,12 @@ struct DisplayManager {
   std::uint8_t effectBlitDrawn = 0;
   // The compositor painted in software itself; the next paint message only validates.
   std::atomic<std::uint8_t> paintedByCompositor{0};
-  std::unique_ptr<ImageSurface> frameSurface;   // the composed frame, what is presented
-  std::unique_ptr<ImageSurface> workSurface;    // the new picture of a transition or group effect
-  std::unique_ptr<ImageSurface> effectSurface;  // swapped with frameSurface by zoom-back transitions
-  ImageSurface snapshotSurface;                 // the old picture of a full-screen transition
+  // The composed frame, what is presented; the new picture of a transition or group effect; the
+  // third buffer, swapped with the frame by zoom-back transitions; the old picture of a transition.
+  std::unique_ptr<ImageSurface> frameSurface;
+  std::unique_ptr<ImageSurface> workSurface;
+  std::unique_ptr<ImageSurface> effectSurface;
+  ImageSurface snapshotSurface;
   std::int32_t gameWidth = 0;
   std::int32_t gameHeight = 0;
   platform::Rect screenRect;
@@ -83,8 +86,8 @@ struct DisplayManager {
   std::unique_ptr<MaskSlot[]> maskSlots;
   ImageSurface altTextImage;
   ImageSurface altNameImage;
-  std::vector<platform::Rect> shakeRgn;  // the strip the screen shake uncovers
-  std::uint32_t classBrush = 0;          // the window's background colour, 0x00RRGGBB
+  std::vector<platform::Rect> shakeRgn;   // the strip the screen shake uncovers
+  std::uint32_t classBrush = 0;           // the window's background colour, 0x00RRGGBB
   std::array<std::uint8_t, 3> bgColor{};  // blue, green, red
   std::array<ObjRange, 3> objRanges{};
   std::uint32_t lastFrameMs = 0;
@@ -119,15 +122,18 @@ constexpr std::uint32_t kMaxSceneCount = 32768;
 
 // Set-up once the main window exists, under drawLock, with the configured counts; composes the
 // first frame at once.
-void InitDisplayScene(DisplayManager& manager, platform::WindowSystem& window, int gameWidth, int gameHeight);
-void InitDisplayScene(DisplayManager& manager, platform::WindowSystem* window, int gameWidth, int gameHeight,
-                      const SceneCounts& counts);
+void InitDisplayScene(DisplayManager& manager, platform::WindowSystem& window, int gameWidth,
+                      int gameHeight);
+void InitDisplayScene(DisplayManager& manager, platform::WindowSystem* window, int gameWidth,
+                      int gameHeight, const SceneCounts& counts);
 
 inline bool TestFrameFlags(const DisplayManager& m, std::uint32_t flags) {
   return (m.frameFlags.load(std::memory_order_acquire) & flags) != 0;
 }
 inline void SetFrameFlags(DisplayManager& m, std::uint32_t flags) { m.frameFlags.fetch_or(flags); }
-inline void ClearFrameFlags(DisplayManager& m, std::uint32_t flags) { m.frameFlags.fetch_and(~flags); }
+inline void ClearFrameFlags(DisplayManager& m, std::uint32_t flags) {
+  m.frameFlags.fetch_and(~flags);
+}
 
 // The background colour as 0x00RRGGBB.
 std::uint32_t BackgroundRgb(const DisplayManager& m);

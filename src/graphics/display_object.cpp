@@ -36,10 +36,9 @@ void ResetAnimations(ObjStateFields& s) {
   ResetTransform(s);
 }
 
-// Releases the state's own pictures and forgets borrowed ones.
+// Releases the state's own pictures and forgets borrowed ones (and, after a move, the pointers to
+// what the other state owns now).
 void ReleasePictures(ObjState& s) {
-  if (s.ownedSource != nullptr) ReleaseSurface(*s.ownedSource);
-  if (s.ownedImage != nullptr) ReleaseSurface(*s.ownedImage);
   s.ownedSource.reset();
   s.ownedImage.reset();
   s.sourceImage = nullptr;
@@ -111,13 +110,7 @@ void DetachObjState(ObjState& s) {
     s.spinAngle = 0;
     ResetAnimations(s);
   }
-  // What the state owned went to the other state with the move; nothing is left to free.
-  s.ownedSource.reset();
-  s.ownedImage.reset();
-  s.sourceImage = nullptr;
-  s.image = nullptr;
-  s.sourceLink = kOwnPicture;
-  s.imageLink = kOwnPicture;
+  ReleasePictures(s);
   s.fileName = {};
 }
 
@@ -143,7 +136,8 @@ bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {
   const CgHeader& header = *s.image->header;
   const platform::Rect& dest = s.destRect;
   const platform::Rect& src = s.srcRect;
-  const bool oneToOne = dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
+  const bool oneToOne =
+      dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
   if (oneToOne) {
     const int left = dest.left + header.originX;
     const int top = dest.top + header.originY;

@@ -1,5 +1,5 @@
-// Display objects (the script's OBJ, the messages' layers): each has a `front` state, which is drawn,
-// and a `back` state, which commands edit; the compositor commits the back over the front.
+// Display objects (the script's OBJ, the messages' layers): each has a `front` state, which is
+// drawn, and a `back` state, which commands edit; the compositor commits the back over the front.
 #pragma once
 
 #include <array>
@@ -15,8 +15,9 @@
 namespace ruvo {
 
 // Owners of a state's picture (`imageLink`, `sourceLink`).
-constexpr std::int16_t kOwnPicture = -1;         // the state owns its picture
-constexpr std::int16_t kOwnChangedPicture = -2;  // the state owns a picture changed after it was made
+constexpr std::int16_t kOwnPicture = -1;  // the state owns its picture
+constexpr std::int16_t kOwnChangedPicture =
+    -2;  // the state owns a picture changed after it was made
 // 0 and above: the pixels belong to that CG buffer and are only borrowed.
 
 // Everything a state holds but the storage of the pictures it owns; copying it copies the
@@ -73,7 +74,9 @@ struct DisplayObject {
   platform::Rect backSourceClip, backClip, frontSourceClip, frontClip;
 };
 
-inline bool HoldsPicture(const ObjStateFields& s) { return s.image != nullptr && IsLoaded(*s.image); }
+inline bool HoldsPicture(const ObjStateFields& s) {
+  return s.image != nullptr && IsLoaded(*s.image);
+}
 inline bool HoldsSourcePicture(const ObjStateFields& s) {
   return s.sourceImage != nullptr && IsLoaded(*s.sourceImage);
 }

@@ -16,9 +16,10 @@ constexpr std::uint8_t EF_KIND_NONE = 0;
 constexpr std::uint8_t EF_KIND_ALPHA = 1;      // blend by progress
 constexpr std::uint8_t EF_KIND_MSK = 2;        // blend through a mask slot
 constexpr std::uint8_t EF_KIND_MSK_COLOR = 3;  // screen only: mask blend with the tone
-constexpr std::uint8_t EF_KIND_ZOOM = 4;       // screen only: the new picture grows out of a rectangle
-constexpr std::uint8_t EF_KIND_ZOOM_BAK = 5;   // screen only: the old picture shrinks into a rectangle
-constexpr std::uint8_t EF_KIND_PROG = 10;      // objects only: program effect
+constexpr std::uint8_t EF_KIND_ZOOM = 4;  // screen only: the new picture grows out of a rectangle
+constexpr std::uint8_t EF_KIND_ZOOM_BAK =
+    5;                                     // screen only: the old picture shrinks into a rectangle
+constexpr std::uint8_t EF_KIND_PROG = 10;  // objects only: program effect
 
 struct ObjEffectState {
   std::uint8_t kind = EF_KIND_NONE;
@@ -69,6 +70,8 @@ extern std::atomic<std::uint8_t> screenEffectComplete;
 bool IsScreenEffectRunning();
 // Running program effects (ProgEFON) of all processes.
 std::int32_t ProgEffectOnCount();
+// Running workers and ProgEFON count of one process (procEffectCount).
+std::int32_t ProcEffectCount(std::uint16_t process);
 // Clears a process's effect counter and stop flag.
 void ClearProcessEffects(std::uint16_t process);
 

@@ -57,7 +57,8 @@ bool FrameDue(DisplayManager& m) {
 // Armed workers take goFlag and their start time before the first frame of their effect. A worker
 // that never does must not stop drawing: the wait is bounded.
 void WaitForArmedWorkers() {
-  for (std::uint32_t waited = 0; armedWorkerCount.load() != 0 && goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
+  for (std::uint32_t waited = 0;
+       armedWorkerCount.load() != 0 && goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
        ++waited) {
     if (WorkersStopping()) return;
     platform::SleepMs(1);
@@ -73,7 +74,8 @@ void SetDrawRects(ObjState& s) {
   const CgHeader& header = *s.image->header;
   const int mx = OverhangOnScreen(header.overhangX, s.destRect.Width(), s.srcRect.Width());
   const int my = OverhangOnScreen(header.overhangY, s.destRect.Height(), s.srcRect.Height());
-  s.drawDest = {s.destRect.left - mx, s.destRect.top - my, s.destRect.right + mx, s.destRect.bottom + my};
+  s.drawDest = {s.destRect.left - mx, s.destRect.top - my, s.destRect.right + mx,
+                s.destRect.bottom + my};
   s.drawScr = {s.srcRect.left, s.srcRect.top, s.srcRect.right + 2 * mx, s.srcRect.bottom + 2 * my};
 }
 
@@ -154,7 +156,8 @@ void ComposeLocked(DisplayManager& m) {
     FillSurfaceRect(*m.frameSurface, m.dirtyRect, background);
   } else {
     if (!blendOnly) FillSurfaceRect(*m.workSurface, m.dirtyRect, background);
-    if (m.transitionKind != kPresentedTransition) CopyWholeImage(*m.frameSurface, m.snapshotSurface);
+    if (m.transitionKind != kPresentedTransition)
+      CopyWholeImage(*m.frameSurface, m.snapshotSurface);
   }
   m.effectBlitDrawn = 0;
   if (!blendOnly) {
@@ -169,8 +172,8 @@ void ComposeLocked(DisplayManager& m) {
   CountStatistics(m, startMs);
 }
 
-// The frame could not reach the window: the window's user-interface thread rebuilds the renderer and
-// shows the frame again. One such call waits at a time.
+// The frame could not reach the window: the window's user-interface thread rebuilds the renderer
+// and shows the frame again. One such call waits at a time.
 std::atomic<bool> repaintPending{false};
 
 void RepaintAfterDeviceLoss(DisplayManager& m) {
@@ -184,7 +187,8 @@ void RepaintAfterDeviceLoss(DisplayManager& m) {
       UploadTexture(presenter, {PixelRow(frame, 0), StoredWidth(frame), StoredHeight(frame),
                                 -static_cast<std::ptrdiff_t>(Stride(frame))});
     }
-    const Rect picture{pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w, pictureRect.y + pictureRect.h};
+    const Rect picture{pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w,
+                       pictureRect.y + pictureRect.h};
     PresentFrame(presenter, picture.left, picture.top, pictureRect.w > 0 ? &picture : nullptr);
   });
 }
@@ -219,7 +223,8 @@ bool ComposeFrame(DisplayManager& m) {
   if (!TestFrameFlags(m, flag::kFrameRequested)) return false;
   if (!IsLoaded(*m.frameSurface) || !IsLoaded(*m.workSurface)) {
     // No scene to draw into (an empty game size): the request is taken all the same.
-    ClearFrameFlags(m, flag::kDrawPending | flag::kTickPending | flag::kFrameRequested | flag::kWorkerDirty);
+    ClearFrameFlags(
+        m, flag::kDrawPending | flag::kTickPending | flag::kFrameRequested | flag::kWorkerDirty);
     ClearDirtyRect(m);
     return false;
   }
@@ -256,16 +261,20 @@ void FrameTickThread() {
   while (!WorkersStopping()) {
     platform::SleepMs(1);
     const std::uint32_t now = EffectClockMs();
-    if (now - tickStart <= std::max(displayManager.dispIntervalMs, minFrameIntervalMs.load()) / 2) continue;
+    if (now - tickStart <= std::max(displayManager.dispIntervalMs, minFrameIntervalMs.load()) / 2)
+      continue;
     tickStart = now;
     RequestFrameForWorkers(displayManager);
   }
 }
 
+bool IsDrawPending() { return TestFrameFlags(displayManager, flag::kDrawPending); }
+
 bool RequestFrameForWorkers(DisplayManager& m) {
   CountedLockHold hold(drawLock);
   const std::uint32_t flags = m.frameFlags.load();
-  if (!(flags & flag::kWorkerDirty) || (flags & (flag::kDrawPending | flag::kFrameRequested))) return false;
+  if (!(flags & flag::kWorkerDirty) || (flags & (flag::kDrawPending | flag::kFrameRequested)))
+    return false;
   // One store: the three set, workerDirty cleared.
   m.frameFlags.store(flag::kDrawPending | flag::kTickPending | flag::kFrameRequested);
   return true;

@@ -1,6 +1,6 @@
-// The frame cycle. Commands only edit back states and mark the picture pending; the commit makes the
-// pending changes visible and requests a frame; the paint thread composes requested frames into the
-// frame surface and presents them; the frame tick turns changes made by workers into requests.
+// The frame cycle. Commands only edit back states and mark the picture pending; the commit makes
+// the pending changes visible and requests a frame; the paint thread composes requested frames into
+// the frame surface and presents them; the frame tick turns changes made by workers into requests.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,8 @@ constexpr std::uint32_t kArmedWorkerWaitMs = 100;
 
 // The statistics of one composed frame of `lastFrameMs`: each window adds it; a window past 199
 // frames starts again, one past 100 moves `averageFrameMs` halfway to its mean.
-void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs, std::atomic<std::uint32_t>& averageFrameMs);
+void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
+                      std::atomic<std::uint32_t>& averageFrameMs);
 
 // A committed picture waits for the paint thread.
 bool IsDrawPending();

@@ -1,6 +1,6 @@
-// Presentation of a composed frame: the area that changed (grown while effect blits run) is put into
-// the window through the accelerated presenter or painted in software, at the picture rectangle and
-// shifted by the picture offset.
+// Presentation of a composed frame: the area that changed (grown while effect blits run) is put
+// into the window through the accelerated presenter or painted in software, at the picture
+// rectangle and shifted by the picture offset.
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
@@ -22,7 +22,8 @@ platform::FrameView ViewOf(const ImageSurface& s) {
 // The picture rectangle; before the window has been laid out, the game size at the origin.
 Rect PictureArea(const DisplayManager& m) {
   if (pictureRect.w <= 0 || pictureRect.h <= 0) return m.screenRect;
-  return {pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w, pictureRect.y + pictureRect.h};
+  return {pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w,
+          pictureRect.y + pictureRect.h};
 }
 
 // Game coordinates to client coordinates through the picture rectangle.
@@ -50,22 +51,28 @@ void PresentComposedFrame(DisplayManager& m) {
   const Rect picture = PictureArea(m);
   const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
   // A stretched pixel reaches into its neighbours.
-  if (stretched && !platform::IsEmptyRect(area)) area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+  if (stretched && !platform::IsEmptyRect(area))
+    area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
   area = platform::IntersectRects(area, m.screenRect);
   m.paintedByCompositor = 1;
   if (!platform::IsEmptyRect(area)) {
     // The offsets scaled by picture size over game size.
-    const int offsetX = stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
-    const int offsetY = stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
+    const int offsetX =
+        stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
+    const int offsetY =
+        stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
     const platform::FrameView frame = ViewOf(*m.frameSurface);
     if (useDirectX == 0) {
       Rect clip = GameToClient(m, picture, area);
       clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
       // A shifted picture also changes the border it uncovers.
-      if ((offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr) clip = m.mainWindow->ClientRect();
-      const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX, picture.bottom + offsetY};
+      if ((offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr)
+        clip = m.mainWindow->ClientRect();
+      const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX,
+                      picture.bottom + offsetY};
       if (m.mainWindow != nullptr) {
-        StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip, m.classBrush);
+        StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip,
+                            m.classBrush);
       }
       if (presenter.device != nullptr) ReleasePresenter(presenter);
     } else {

@@ -18,8 +18,8 @@ bool Complete(std::uint8_t status) {
   return status == blit_status::kReplaced || status == blit_status::kEmptyArea;
 }
 
-// The whole of `from` drawn into the zoom rectangle of `to`: scaled, or 1:1 when the rectangle is the
-// screen.
+// The whole of `from` drawn into the zoom rectangle of `to`: scaled, or 1:1 when the rectangle is
+// the screen.
 void DrawZoomed(DisplayManager& m, ImageSurface& to, const ImageSurface& from, std::uint8_t alpha,
                 const BlitReport& report) {
   const ScreenEffect& e = m.screenEffect;
@@ -27,12 +27,16 @@ void DrawZoomed(DisplayManager& m, ImageSurface& to, const ImageSurface& from, s
   const bool neutral = IsNeutralTone(tone);
   const Rect& zoom = e.zoomRect;
   if (zoom != m.screenRect) {
-    if (neutral) BlitScaled(to, zoom, from, m.screenRect, alpha, nullptr, report);
-    else BlitScaledTone(to, zoom, from, m.screenRect, alpha, tone, ToneStage::Destination, nullptr, report);
+    if (neutral)
+      BlitScaled(to, zoom, from, m.screenRect, alpha, nullptr, report);
+    else
+      BlitScaledTone(to, zoom, from, m.screenRect, alpha, tone, ToneStage::Destination, nullptr,
+                     report);
   } else if (neutral) {
     BlitAlpha(to, zoom.left, zoom.top, from, m.screenRect, alpha, report);
   } else {
-    BlitTone(to, zoom.left, zoom.top, from, m.screenRect, alpha, tone, ToneStage::Destination, report);
+    BlitTone(to, zoom.left, zoom.top, from, m.screenRect, alpha, tone, ToneStage::Destination,
+             report);
   }
 }
 
@@ -46,11 +50,14 @@ void DrawTransitionBlit(DisplayManager& m) {
   const Tone tone = ToneOf(e);
   const bool neutral = IsNeutralTone(tone);
   const BlitReport report{nullptr, &m.blitStatus};
-  const MaskTransition byMask{&MaskOfSlot(m, e.maskNo), e.maskX, e.maskY, e.maskSharpness, e.progress};
+  const MaskTransition byMask{&MaskOfSlot(m, e.maskNo), e.maskX, e.maskY, e.maskSharpness,
+                              e.progress};
   switch (e.kind) {
     case EF_KIND_ALPHA:
-      if (neutral) BlitAlpha(frame, r.left, r.top, work, r, e.progress, report);
-      else BlitTone(frame, r.left, r.top, work, r, e.progress, tone, ToneStage::Destination, report);
+      if (neutral)
+        BlitAlpha(frame, r.left, r.top, work, r, e.progress, report);
+      else
+        BlitTone(frame, r.left, r.top, work, r, e.progress, tone, ToneStage::Destination, report);
       if (neutral && Complete(m.blitStatus)) screenEffectComplete = 1;
       break;
     case EF_KIND_MSK:

@@ -167,7 +167,7 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   CheckSecondInstance(window);
   if (!quitAtStart.load()) {
     AdjustSeenKeyCode(systemConfig);
-    ReadDebugIni(gameFolder, args);
+    ReadDebugIni(window, gameFolder, args);
     SetStartValues();
   }
   saveFolderPath = PrepareSaveFolder(gameFolder, systemConfig.saveFolder, GameTitle());

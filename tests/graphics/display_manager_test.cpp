@@ -52,7 +52,8 @@ TEST_F(Scene, StartsWithTheDefaultsOfEveryObjectAndTheConfiguredRanges) {
   EXPECT_EQ(m_.objRanges[2].end, 30);
   EXPECT_EQ(m_.allEFMode, 1);
   EXPECT_EQ(m_.dispIntervalMs, 16u);
-  EXPECT_FALSE(TestFrameFlags(m_, frame_flag::kFrameRequested)) << "the first frame is composed at once";
+  EXPECT_FALSE(TestFrameFlags(m_, frame_flag::kFrameRequested))
+      << "the first frame is composed at once";
   EXPECT_EQ(StoredWidth(*m_.frameSurface), 64);
   EXPECT_EQ(StoredHeight(m_.snapshotSurface), 48);
 }
@@ -127,7 +128,8 @@ TEST_F(Scene, ObjectRangesMustBeOrderedApartAndBelowTheLastObject) {
     DisplayManager m;
     InitDisplayScene(m, nullptr, 8, 8, {1, static_cast<std::uint32_t>(c.objects), 1, 1, 2});
     const auto& b = c.bounds;
-    EXPECT_EQ(SetObjRanges(m, b[0], b[1], b[2], b[3], b[4], b[5]), c.accepted) << c.objects << " " << b[1];
+    EXPECT_EQ(SetObjRanges(m, b[0], b[1], b[2], b[3], b[4], b[5]), c.accepted)
+        << c.objects << " " << b[1];
     EXPECT_EQ(m.objRanges[2].end, c.accepted ? 29 : c.objects) << "a refusal keeps the ranges";
   }
 }
