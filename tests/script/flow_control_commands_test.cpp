@@ -10,6 +10,7 @@
 #include "script/key_interrupts.h"
 #include "script/scheduling_fixture.h"
 #include "shell/debug/debug_ini.h"
+#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "support/headless_events.h"
 
@@ -114,13 +115,13 @@ TEST_F(FlowControlTest, CallStopsTheCallersWaitAndReturnStartsItAgain) {
 
 TEST_F(FlowControlTest, ReturnWithoutACallerShowsAPlainBoxAndGoesOn) {
   LoadScript("return\nDI[0] = 1\nNOP");
-  loadInputLock = 1;
+  loadInputLock = true;
   loadInterruptLock[0] = 1;
   Run(2);
   EXPECT_EQ(DI(0), 1);
   EXPECT_FALSE(vm.halted);
   EXPECT_TRUE(HasEvent("messagebox  | 『return』命令の帰り先が不明です | OK -> OK"));
-  EXPECT_EQ(loadInputLock, 0);
+  EXPECT_FALSE(loadInputLock);
   EXPECT_EQ(loadInterruptLock[0], 1);
 }
 
@@ -137,11 +138,11 @@ class LoadToReturnCases : public FlowControlTest,
 TEST_P(LoadToReturnCases, EndTheLoadLocks) {
   LoadScript("Call sub\nNOP\nsub: LoadToReturn\nNOP");
   if (!GetParam().withCaller) Frame().ip = CodeAt(8);
-  loadInputLock = 1;
+  loadInputLock = true;
   loadInterruptLock[0] = 1;
   loadInterruptLock[1] = 1;
   Run(GetParam().withCaller ? 2 : 1);
-  EXPECT_EQ(loadInputLock, 0);
+  EXPECT_FALSE(loadInputLock);
   EXPECT_EQ(loadInterruptLock[0], GetParam().interruptLockAfter);
   EXPECT_EQ(loadInterruptLock[1], GetParam().interruptLockAfter);
   EXPECT_TRUE(vm.slots[0].callStack.empty());

@@ -49,7 +49,7 @@ SchedulingFixture::~SchedulingFixture() {
   pendingInterrupt = 0;
   exitMode = 0;
   skipActive = 0;
-  loadInputLock = 0;
+  loadInputLock = false;
   loadInterruptLock[0] = 0;
   loadInterruptLock[1] = 0;
 }

@@ -15,6 +15,7 @@
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/entry.h"
+#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
 
@@ -180,7 +181,7 @@ void ShowReturned(ScriptVm& vm) {
 // Every return ends the input lock of a load, also one that found no caller.
 void Return(ScriptVm& vm) {
   if (ReturnToCaller(vm)) ShowReturned(vm);
-  loadInputLock = 0;
+  loadInputLock = false;
 }
 
 // The return that ends a loaded game's call: the load's interrupt locks end with it, but only when
@@ -191,7 +192,7 @@ void LoadToReturn(ScriptVm& vm) {
     loadInterruptLock[1] = 0;
     ShowReturned(vm);
   }
-  loadInputLock = 0;
+  loadInputLock = false;
 }
 
 void Jump(ScriptVm& vm) {
