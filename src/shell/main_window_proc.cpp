@@ -1,7 +1,7 @@
 #include "shell/main_window_proc.h"
 
 #include <array>
-#include <functional>
+#include <utility>
 
 #include "graphics/effects.h"
 #include "platform/virtual_keys.h"

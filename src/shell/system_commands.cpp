@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "graphics/compositor.h"
-#include "platform/codepage.h"
+#include "media/audio_manager.h"
 #include "platform/virtual_keys.h"
 #include "shell/clock.h"
 #include "shell/cpu_priority.h"
@@ -11,10 +11,9 @@
 #include "shell/debug/debug_windows.h"
 #include "shell/directx_setting.h"
 #include "shell/entry.h"
-#include "media/audio_manager.h"
 #include "shell/global_services.h"
-#include "shell/program_messages.h"
 #include "shell/input_state.h"
+#include "shell/program_messages.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
@@ -69,10 +68,10 @@ void StartSwitchForShowChange() {
 
 // Tablet mode: the presentation changes at the next start, so the game ends now if the player agrees.
 void SwitchPresentationAtRestart(platform::WindowSystem& window) {
-  if (!AskYesNo(window, InConfiguredLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
-                                   "Restart required for changes in setting to be saved. Exit game now?"))) {
-    return;
-  }
+  const std::string question =
+      InConfiguredLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
+                           "Restart required for changes in setting to be saved. Exit game now?");
+  if (!AskYesNo(window, question)) return;
   const std::uint8_t value = MenuItemChecked(menu_id::kDirectXOff) ? 1 : 0;
   if (!SaveDirectXSetting(value)) return TellSettingNotSaved(window);
   useDirectX = value;
