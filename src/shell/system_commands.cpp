@@ -105,7 +105,7 @@ void ToggleDirectX(platform::WindowSystem& window) {
   } else {
     ApplyWindowedStyle(window, kSoftwareWindowStyle);
     useDirectX = 0;
-    // Released here, on this thread: the compositor would otherwise release it with presentLock held.
+    // The renderer goes at once: software painting takes the window surface it stands in front of.
     ReleasePresenter(presenter);
   }
   SyncPresentationMenuItems();
