@@ -23,7 +23,7 @@ void ClearInputAfterError() {
   ClearKeyAndDecideTables();
   skipActive = 0;
   skipOn = 0;
-  skipOnCompanion = 0;
+  skipThroughChoices = 0;
   skipKeyLatch = 0;
 }
 

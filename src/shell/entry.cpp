@@ -6,16 +6,21 @@
 
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
+#include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"
+#include "shell/input_state.h"
+#include "shell/main_window_proc.h"
 #include "shell/resource_files.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
+#include "shell/system_menu.h"
 #include "shell/timer_period.h"
+#include "shell/window_geometry.h"
 #include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
@@ -147,6 +152,8 @@ void StartWorkers(platform::WindowSystem& window, WorkerThreads& workers) {
 
 void StartRunning(platform::WindowSystem& window, WorkerThreads& workers) {
   BeginTimerPeriod();
+  ClearInputState();
+  ResetMouseTrail();
   audioStarted = StartAudioSystem(audioManager, window, systemConfig.audioChannelCount, gameFolder);
   StartClocks();
   StartWorkers(window, workers);
@@ -179,12 +186,14 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   const int height = std::max<int>(systemConfig.screenHeight, 1);
   if (!window.CreateMainWindow(GameTitle(), width, height, kCreationStyle)) return 0;
   mainWindow = &window;
-  window.SetEventHandler([&window](const platform::WindowEvent& event) {
-    if (event.kind == platform::EventKind::Close) HandleClose(window);
-  });
+  window.SetEventHandler([&window](const platform::WindowEvent& event) { MainWindowProc(window, event); });
+  BuildSystemMenu(window);
+  ApplyCpuPriority();
   if (!quitAtStart.load()) ListenForSecondStarts(window);
   StartPresenter(window);
+  SyncPresentationMenuItems();
   InitDisplayScene(displayManager, window, systemConfig.screenWidth, systemConfig.screenHeight);
+  Relayout(window);
 
   WorkerThreads workers;
   if (quitAtStart.load()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/config_description.h"
+#include "common/debug_ini_writer.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "support/file_text.h"
@@ -277,6 +278,31 @@ TEST_F(StartupTest, AGameFolderThePlayerCannotWriteKeepsItsSavesInTheDocuments) 
   EXPECT_TRUE(Has(EventsOf("game"), "window destroyed"));
   EXPECT_TRUE(fs::is_directory(documents / kTitle / "save"));
   EXPECT_FALSE(fs::exists(game / "save"));
+}
+
+TEST_F(StartupTest, AnUnlockingDebugIniIsReadBeforeTheWindowIsMade) {
+  for (const bool unlocks : {true, false}) {
+    SCOPED_TRACE(unlocks ? "the game's key" : "a wrong key");
+    fs::remove_all(game / "RUVo_Debug");
+    WriteConfig("seenKeyCode = \"k3y\"\ngameId = \"g\"\n");
+    const std::string systemDat = testing::ReadText(game / "system.dat");
+    std::vector<tools::DebugIniEntry> entries = {{"Debug", "RUVoLog", "1"},
+                                                 {"DebugDefine_obj", "OList_Kazu", "1"},
+                                                 {"DebugDefine_obj", "OList_0001", "no colon"}};
+    if (!unlocks) entries.push_back({"Debug", "DebugKey", "k3y"});
+    WriteText(game / "RUVo_Debug" / "RUVo_Debug.ini",
+              tools::BuildDebugIni({reinterpret_cast<const std::uint8_t*>(systemDat.data()), systemDat.size()},
+                                   entries));
+    WriteText(game / "RUVo_Debug" / "RUVo_Log2.csv", "previous\r\n");
+    const std::string name = unlocks ? "debug-on" : "debug-off";
+    EXPECT_EQ(Run(name, kClosesTwice), 0);
+    const Events events = EventsOf(name);
+    const std::string box = Box("RUVo", "デバッグ情報登録エラー：OList_0001", "OK -> OK");
+    EXPECT_EQ(HasInOrder(events, {box, "window created 640 480"}), unlocks);
+    EXPECT_EQ(HasMessageBox(events), unlocks);
+    EXPECT_EQ(fs::exists(game / "RUVo_Debug" / "RUVo_Log1.csv"), unlocks);
+    EXPECT_EQ(fs::exists(game / "RUVo_Debug" / "RUVo_Log2.csv"), !unlocks);
+  }
 }
 
 }  // namespace

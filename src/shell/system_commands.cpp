@@ -1,0 +1,287 @@
+#include "shell/system_commands.h"
+
+#include <string_view>
+
+#include "graphics/compositor.h"
+#include "platform/codepage.h"
+#include "platform/virtual_keys.h"
+#include "shell/clock.h"
+#include "shell/cpu_priority.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/debug/debug_windows.h"
+#include "shell/directx_setting.h"
+#include "shell/entry.h"
+#include "media/audio_manager.h"
+#include "shell/global_services.h"
+#include "shell/input_state.h"
+#include "shell/shared_flags.h"
+#include "shell/shutdown.h"
+#include "shell/system_config.h"
+#include "shell/system_menu.h"
+#include "shell/timer_period.h"
+#include "shell/window_geometry.h"
+#include "shell/window_paint.h"
+#include "shell/window_requests.h"
+
+namespace ruvo {
+
+namespace {
+
+using platform::MessageBoxAnswer;
+using platform::MessageBoxButtons;
+namespace style = platform::window_style;
+
+constexpr std::uint32_t kAcceleratedWindowStyle = style::kCaption | style::kSysMenu | style::kThickFrame |
+                                                  style::kMinimizeBox | style::kMaximizeBox | style::kClipChildren;
+constexpr std::uint32_t kSoftwareWindowStyle = kAcceleratedWindowStyle & ~style::kMaximizeBox;
+constexpr std::uint32_t kFullScreenStyle = style::kPopup | style::kClipChildren | style::kSysMenu;
+constexpr std::uint32_t kShortEffectStepMs = 3;
+constexpr std::uint32_t kLongEffectStepMs = 35;
+
+std::string InLanguage(std::string_view japanese, std::string_view english) {
+  return platform::FromUtf8(systemConfig.language == 0 ? japanese : english);
+}
+
+std::string GameTitle() { return systemConfig.gameTitle; }
+
+void Tell(platform::WindowSystem& window, const std::string& text) {
+  window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+}
+
+bool AskYesNo(platform::WindowSystem& window, const std::string& text) {
+  return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, MessageBoxAnswer::No) ==
+         MessageBoxAnswer::Yes;
+}
+
+bool Accelerated() { return useDirectX.load() != 0; }
+
+// The DirectX setting file in the save folder; false when it cannot be written (or no file is named).
+bool SaveDirectXSetting(std::uint8_t value) {
+  const std::string_view name = systemConfig.directXSettingFile;
+  if (name.empty()) return false;
+  const auto file = platform::ResolveGamePath(saveFolderPath, name);
+  return file && WriteDirectXSetting(*file, value);
+}
+
+void TellSettingNotSaved(platform::WindowSystem& window) {
+  Tell(window, InLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
+}
+
+void ApplyWindowedStyle(platform::WindowSystem& window, std::uint32_t windowed) {
+  window.SetStyle(windowed);
+  SetWindowStyles(displayModeSwitcher, windowed, kFullScreenStyle);
+}
+
+// With Direct3D outside tablet mode, a maximise or restore runs as a presentation switch.
+void StartSwitchForShowChange() {
+  if (Accelerated() && tabletMode.load() == 0 && !PresenterSwitchPending()) StartPresenterSwitch(1);
+}
+
+// Tablet mode: the presentation changes at the next start, so the game ends now if the player agrees.
+void SwitchPresentationAtRestart(platform::WindowSystem& window) {
+  if (!AskYesNo(window, InLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
+                                   "Restart required for changes in setting to be saved. Exit game now?"))) {
+    return;
+  }
+  const std::uint8_t value = MenuItemChecked(menu_id::kDirectXOff) ? 1 : 0;
+  if (!SaveDirectXSetting(value)) return TellSettingNotSaved(window);
+  useDirectX = value;
+  gameEndMode = 2;
+  HandleClose(window);
+}
+
+void SwitchToAccelerated(platform::WindowSystem& window) {
+  ApplyWindowedStyle(window, kAcceleratedWindowStyle);
+  window.Restore();
+  RunSystemCommand(window, menu_id::kWindowSizeReset, false);
+  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight, kAcceleratedWindowStyle,
+                      1)) {
+    useDirectX = 1;
+    return;
+  }
+  Tell(window, InLanguage("DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
+                          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
+                          "OFF.)"));
+  useDirectX = 0;
+  ApplyWindowedStyle(window, kSoftwareWindowStyle);
+}
+
+// The DirectX item: accelerated presentation off (checked) or on, kept in the setting file.
+void ToggleDirectX(platform::WindowSystem& window) {
+  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || StretchScreenOn()) return;
+  if (tabletMode.load() != 0) return SwitchPresentationAtRestart(window);
+  displayManager.dispLocked = true;
+  EnterCountedLock(presentLock);
+  const bool toAccelerated = MenuItemChecked(menu_id::kDirectXOff);
+  if (toAccelerated) {
+    SwitchToAccelerated(window);
+  } else {
+    ApplyWindowedStyle(window, kSoftwareWindowStyle);
+    useDirectX = 0;
+    // Released here, on this thread: the compositor would otherwise release it with presentLock held.
+    ReleasePresenter(presenter);
+  }
+  SyncPresentationMenuItems();
+  LeaveCountedLock(presentLock);
+  if (toAccelerated && !Accelerated()) {
+    displayManager.dispLocked = false;
+    return;
+  }
+  if (!SaveDirectXSetting(useDirectX.load())) TellSettingNotSaved(window);
+  displayManager.paintedByCompositor = 0;
+  PaintMainWindow();
+  displayManager.dispLocked = false;
+}
+
+void ToggleStretchScreen(platform::WindowSystem& window) {
+  GreyMenuItem(menu_id::kFullScreen, true);
+  if (Accelerated()) StartPresenterSwitch(1);
+  SetStretchScreen(presenter, window, true, tabletMode.load() != 0);
+  windowTopmost = StretchScreenOn();
+  window.SetTopmost(windowTopmost.load());
+  EndPresenterSwitch();
+  if (systemConfig.menuFullScreenScript.seen != -1) RaiseInterrupt(SYSREQ_MENU_FULLSCREEN_SCRIPT);
+}
+
+void ToggleDrawingOptimization() {
+  if (!Accelerated()) return;
+  const CountedLockHold hold(presentLock);
+  const std::uint8_t mode = useDirectX.load() == 2 ? 1 : 2;
+  useDirectX = mode;
+  CheckMenuItem(menu_id::kDrawingOptimizationOff, mode == 2);
+  SetFrameTextureMode(presenter, mode);
+  RepaintFrame(displayManager, false);
+}
+
+void ChooseAutoEnter(int id) {
+  const auto mode = static_cast<std::uint8_t>(id - menu_id::kAutoEnterNormal + 1);
+  if (autoEnterMode.load() == mode) return TurnOffAutoEnter();
+  autoEnterMode = mode;
+  CheckOneMenuItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, id);
+}
+
+void ToggleCpuPriority() {
+  highCpuPriority = !highCpuPriority.load();
+  CheckMenuItem(menu_id::kCpuPriorityOff, !highCpuPriority.load());
+  ApplyCpuPriority();
+}
+
+void ToggleWindowsTimer() {
+  useWindowsTimer = !useWindowsTimer.load();
+  CheckMenuItem(menu_id::kWindowsTimer, useWindowsTimer.load());
+}
+
+void ToggleTimerResolution() {
+  timerResolutionMs = timerResolutionMs.load() == 1 ? 10 : 1;
+  SetTimerResolution(timerResolutionMs.load());
+}
+
+// The debug block's commands, and those of the debug hot keys; nothing outside debug mode.
+void RunDebugCommand(int id) {
+  if (!debugMode.load()) return;
+  switch (id) {
+    case menu_id::kRepeatSe: return RepeatPlayedSounds();
+    case menu_id::kCopyTextLogEntry: return CopyTextLogEntryToClipboard();
+    case menu_id::kDumpTextLog: return DumpTextLog();
+    case menu_id::kDumpSystemInfo: return DumpSystemInfo();
+    case menu_id::kDumpFlags: return DumpFlags();
+    case menu_id::kSystemInfoWindow: return OpenSystemInfoWindow();
+    case menu_id::kTextLogWindow: return OpenTextLogWindow();
+    case menu_id::kFlagWindow: return OpenFlagWindow();
+    case menu_id::kSkipSearchWindow: return OpenSkipSearchWindow();
+    case menu_id::kResetDebugWindows: return ResetDebugWindowPlaces();
+    case menu_id::kWatchWindow: return OpenWatchWindow();
+    case menu_id::kCopyMessage:
+      CopyMessageToClipboard();
+      keyDown[platform::vk::kShift] = kKeyUp;
+      keyDown[platform::vk::kHome] = kKeyUp;
+      return;
+    default: return;
+  }
+}
+
+void AskEmergencyExit(platform::WindowSystem& window) {
+  if (!debugMode.load()) return;
+  const std::string title = GameTitle();
+  AskForcedExit(window, systemConfig.language == 0
+                            ? title + platform::FromUtf8(" を終了しますか？")
+                            : platform::FromUtf8("Would you like to exit \"") + title + platform::FromUtf8("\"?"));
+}
+
+// The bookkeeping of the standard show commands before the window carries them out.
+void NoteShowCommand(int id) {
+  switch (id) {
+    case menu_id::kMinimize:
+      windowShowState = kShowMinimized;
+      skipKeyLatch = 0;
+      skipOn = 0;
+      break;
+    case menu_id::kMaximize:
+      windowShowState = kShowMaximized;
+      StartSwitchForShowChange();
+      break;
+    case menu_id::kRestore:
+      windowShowState = kShowNormal;
+      StartSwitchForShowChange();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void RunSystemCommand(platform::WindowSystem& window, int id, bool byMouse) {
+  NoteShowCommand(id);
+  if (id >= menu_id::kGameSpeedNormal && id <= menu_id::kGameSpeedLevel5) {
+    gameSpeedLevel = id - menu_id::kGameSpeedNormal;
+    return CheckOneMenuItem(menu_id::kGameSpeedNormal, menu_id::kGameSpeedLevel5, id);
+  }
+  switch (id) {
+    case menu_id::kWindowSizeReset: return ResetWindowSize(window);
+    case menu_id::kEmergencyExit: return AskEmergencyExit(window);
+    case menu_id::kDirectXOff: return ToggleDirectX(window);
+    case menu_id::kFullScreen: return ToggleStretchScreen(window);
+    case menu_id::kDrawingOptimizationOff: return ToggleDrawingOptimization();
+    case menu_id::kAutoEnterNormal:
+    case menu_id::kAutoEnterFastText:
+    case menu_id::kAutoEnterSkipEffects: return ChooseAutoEnter(id);
+    case menu_id::kEffectStepToggle:
+      effectStepMs = effectStepMs.load() == kShortEffectStepMs ? kLongEffectStepMs : kShortEffectStepMs;
+      return;
+    case menu_id::kCpuPriorityOff: return ToggleCpuPriority();
+    case menu_id::kPreloadSoundsToggle:
+      preloadSounds = !preloadSounds.load();
+      return;
+    case menu_id::kTimerResolutionToggle: return ToggleTimerResolution();
+    case menu_id::kNearestDisplayMode:
+      displayModeSwitcher.useNearestMode = true;
+      return;
+    case menu_id::kWindowsTimer: return ToggleWindowsTimer();
+    case menu_id::kMinimize: return window.Minimize();
+    case menu_id::kMaximize: return window.Maximize();
+    case menu_id::kRestore: return window.Restore();
+    case menu_id::kClose:
+      if (tabletMode.load() != 0 && !byMouse) gameEndMode = 2;
+      return HandleClose(window);
+    default: return RunDebugCommand(id);
+  }
+}
+
+void TurnOffAutoEnter() {
+  autoEnterMode = 0;
+  CheckOneMenuItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, 0);
+}
+
+void AskForcedExit(platform::WindowSystem& window, const std::string& text) {
+  window.Show();
+  RequestShowCursor();
+  if (AskYesNo(window, text)) {
+    exitMode = kExitForced;
+    window.PostClose();
+  } else {
+    RequestHideCursor();
+  }
+}
+
+}  // namespace ruvo
