@@ -12,6 +12,7 @@
 #include "shell/global_services.h"
 #include "shell/input_state.h"
 #include "shell/main_window_proc.h"
+#include "shell/program_messages.h"
 #include "shell/resource_files.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
@@ -39,22 +40,6 @@ namespace style = platform::window_style;
 // The style the window is created with; the first SetDisplay applies the real one.
 constexpr std::uint32_t kCreationStyle =
     style::kCaption | style::kSysMenu | style::kMinimizeBox | style::kClipChildren;
-
-// A text of the program's own in the configured language, in the game code page.
-std::string InConfiguredLanguage(std::string_view japanese, std::string_view english) {
-  return platform::FromUtf8(systemConfig.language == 0 ? japanese : english);
-}
-
-std::string GameTitle() { return systemConfig.gameTitle; }  // fields always end with a NUL
-
-MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
-                     MessageBoxAnswer defaultAnswer) {
-  return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, defaultAnswer);
-}
-
-void Tell(platform::WindowSystem& window, const std::string& text) {
-  window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-}
 
 // The engine lock and, when no other game of this engine runs, the DirectX-switch lock. False when
 // a program holds the DirectX-switch lock while it changes the setting: the game then ends
@@ -109,12 +94,7 @@ void StartPresenter(platform::WindowSystem& window) {
                       kCreationStyle, useDirectX.load())) {
     return;
   }
-  Tell(
-      window,
-      InConfiguredLanguage(
-          "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
-          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
-          "OFF.)"));
+  TellPresenterFailed(window);
   useDirectX = 0;
 }
 

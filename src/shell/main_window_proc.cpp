@@ -1,11 +1,9 @@
 #include "shell/main_window_proc.h"
 
 #include <array>
-#include <functional>
-#include <string_view>
+#include <utility>
 
 #include "graphics/effects.h"
-#include "platform/codepage.h"
 #include "platform/virtual_keys.h"
 #include "script/button_state.h"
 #include "script/key_interrupts.h"
@@ -14,10 +12,10 @@
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"
+#include "shell/program_messages.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_commands.h"
-#include "shell/system_config.h"
 #include "shell/system_menu.h"
 #include "shell/window_geometry.h"
 #include "shell/window_paint.h"
@@ -147,8 +145,7 @@ void HandleKeyDown(platform::WindowSystem& window, int key) {
   if (keyDown[vk::kShift].load() != kKeyPressed || keyDown[vk::kEscape].load() != kKeyPressed) return;
   keyDown[vk::kShift] = kKeyUp;
   keyDown[vk::kEscape] = kKeyUp;
-  AskForcedExit(window, platform::FromUtf8(systemConfig.language == 0 ? std::string_view("強制終了しますか？")
-                                                                       : "Would you like to force exit?"));
+  AskForcedExit(window, InConfiguredLanguage("強制終了しますか？", "Would you like to force exit?"));
 }
 
 void HandleKeyUp(int key) {

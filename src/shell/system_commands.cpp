@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "graphics/compositor.h"
-#include "platform/codepage.h"
+#include "media/audio_manager.h"
 #include "platform/virtual_keys.h"
 #include "shell/clock.h"
 #include "shell/cpu_priority.h"
@@ -11,9 +11,9 @@
 #include "shell/debug/debug_windows.h"
 #include "shell/directx_setting.h"
 #include "shell/entry.h"
-#include "media/audio_manager.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"
+#include "shell/program_messages.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
@@ -28,7 +28,6 @@ namespace ruvo {
 namespace {
 
 using platform::MessageBoxAnswer;
-using platform::MessageBoxButtons;
 namespace style = platform::window_style;
 
 constexpr std::uint32_t kAcceleratedWindowStyle = style::kCaption | style::kSysMenu | style::kThickFrame |
@@ -38,19 +37,9 @@ constexpr std::uint32_t kFullScreenStyle = style::kPopup | style::kClipChildren 
 constexpr std::uint32_t kShortEffectStepMs = 3;
 constexpr std::uint32_t kLongEffectStepMs = 35;
 
-std::string InLanguage(std::string_view japanese, std::string_view english) {
-  return platform::FromUtf8(systemConfig.language == 0 ? japanese : english);
-}
-
-std::string GameTitle() { return systemConfig.gameTitle; }
-
-void Tell(platform::WindowSystem& window, const std::string& text) {
-  window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-}
-
+// Yes/No with No as the default.
 bool AskYesNo(platform::WindowSystem& window, const std::string& text) {
-  return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, MessageBoxAnswer::No) ==
-         MessageBoxAnswer::Yes;
+  return Ask(window, text, MessageBoxAnswer::No) == MessageBoxAnswer::Yes;
 }
 
 bool Accelerated() { return useDirectX.load() != 0; }
@@ -64,7 +53,7 @@ bool SaveDirectXSetting(std::uint8_t value) {
 }
 
 void TellSettingNotSaved(platform::WindowSystem& window) {
-  Tell(window, InLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
+  Tell(window, InConfiguredLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
 }
 
 void ApplyWindowedStyle(platform::WindowSystem& window, std::uint32_t windowed) {
@@ -79,10 +68,10 @@ void StartSwitchForShowChange() {
 
 // Tablet mode: the presentation changes at the next start, so the game ends now if the player agrees.
 void SwitchPresentationAtRestart(platform::WindowSystem& window) {
-  if (!AskYesNo(window, InLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
-                                   "Restart required for changes in setting to be saved. Exit game now?"))) {
-    return;
-  }
+  const std::string question =
+      InConfiguredLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
+                           "Restart required for changes in setting to be saved. Exit game now?");
+  if (!AskYesNo(window, question)) return;
   const std::uint8_t value = MenuItemChecked(menu_id::kDirectXOff) ? 1 : 0;
   if (!SaveDirectXSetting(value)) return TellSettingNotSaved(window);
   useDirectX = value;
@@ -99,9 +88,7 @@ void SwitchToAccelerated(platform::WindowSystem& window) {
     useDirectX = 1;
     return;
   }
-  Tell(window, InLanguage("DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
-                          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
-                          "OFF.)"));
+  TellPresenterFailed(window);
   useDirectX = 0;
   ApplyWindowedStyle(window, kSoftwareWindowStyle);
 }
@@ -118,7 +105,7 @@ void ToggleDirectX(platform::WindowSystem& window) {
   } else {
     ApplyWindowedStyle(window, kSoftwareWindowStyle);
     useDirectX = 0;
-    // Released here, on this thread: the compositor would otherwise release it with presentLock held.
+    // The renderer goes at once: software painting takes the window surface it stands in front of.
     ReleasePresenter(presenter);
   }
   SyncPresentationMenuItems();
@@ -202,10 +189,9 @@ void RunDebugCommand(int id) {
 
 void AskEmergencyExit(platform::WindowSystem& window) {
   if (!debugMode.load()) return;
-  const std::string title = GameTitle();
-  AskForcedExit(window, systemConfig.language == 0
-                            ? title + platform::FromUtf8(" を終了しますか？")
-                            : platform::FromUtf8("Would you like to exit \"") + title + platform::FromUtf8("\"?"));
+  // The question around the game title: "%s を終了しますか？", "Would you like to exit "%s"?".
+  AskForcedExit(window, InConfiguredLanguage("", "Would you like to exit \"") + GameTitle() +
+                            InConfiguredLanguage(" を終了しますか？", "\"?"));
 }
 
 // The bookkeeping of the standard show commands before the window carries them out.

@@ -95,27 +95,20 @@ TEST_F(SystemMenuOverlayTest, DrawsAtTheTopLeftOnlyWhileOpen) {
   EXPECT_LT(area.h, kClientSize.y);
 }
 
-TEST_F(SystemMenuOverlayTest, ClickOnAnItemChoosesIt) {
-  SystemMenuOverlay menu;
-  menu.Open(items_, kClientSize);
-  const SDL_Rect area = DrawnArea(menu);
-  const SystemMenuOverlay::Outcome outcome = ClickAt(menu, {area.w / 2, area.h / 2});
-  EXPECT_TRUE(outcome.taken);
-  EXPECT_TRUE(outcome.closed);
-  EXPECT_EQ(outcome.chosenId, 7);
-  EXPECT_TRUE(outcome.byClick);
-  EXPECT_FALSE(menu.IsOpen());
-}
-
-TEST_F(SystemMenuOverlayTest, GreyedItemCannotBeChosen) {
-  items_[0].greyed = true;
-  SystemMenuOverlay menu;
-  menu.Open(items_, kClientSize);
-  const SDL_Rect area = DrawnArea(menu);
-  const SystemMenuOverlay::Outcome outcome = ClickAt(menu, {area.w / 2, area.h / 2});
-  EXPECT_TRUE(outcome.taken);
-  EXPECT_FALSE(outcome.closed);
-  EXPECT_TRUE(menu.IsOpen());
+// A click on the item chooses it and closes the menu; on a greyed item it does nothing.
+TEST_F(SystemMenuOverlayTest, ClickOnTheItem) {
+  for (const bool greyed : {false, true}) {
+    items_[0].greyed = greyed;
+    SystemMenuOverlay menu;
+    menu.Open(items_, kClientSize);
+    const SDL_Rect area = DrawnArea(menu);
+    const SystemMenuOverlay::Outcome outcome = ClickAt(menu, {area.w / 2, area.h / 2});
+    EXPECT_TRUE(outcome.taken);
+    EXPECT_EQ(outcome.closed, !greyed);
+    EXPECT_EQ(outcome.chosenId, greyed ? 0 : 7);
+    EXPECT_EQ(outcome.byClick, !greyed);
+    EXPECT_EQ(menu.IsOpen(), greyed);
+  }
 }
 
 TEST_F(SystemMenuOverlayTest, PressOutsideClosesAndGoesOnToTheWindow) {

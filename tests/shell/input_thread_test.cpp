@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ constexpr std::uint32_t kStartMs = 1000;
 class InputThreadTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::ResetShellState(); }
+
+  // Runs `steps` on a new window's thread with a new input cycle; the window stays for the checks.
+  void WithCycle(const std::function<void(InputCycle&)>& steps) {
+    shell_.emplace();
+    shell_->OnUi([&] {
+      InputCycle cycle(shell_->window());
+      steps(cycle);
+    });
+  }
+  platform::WindowSystem& Window() { return shell_->window(); }
+
+  std::optional<ShellTestWindow> shell_;
 
   // Runs cycles from kStartMs for `cycles` milliseconds; the times (from kStartMs) a decide fired.
   static std::vector<std::uint32_t> DecideTimes(InputCycle& cycle, std::uint32_t cycles) {
@@ -62,9 +75,7 @@ TEST_F(InputThreadTest, HeldDecideKeyFiresOnceThenRepeatsEveryCycle) {
     SCOPED_TRACE(c.name);
     testing::ResetShellState();
     c.setUp();
-    ShellTestWindow shell;
-    shell.OnUi([&] {
-      InputCycle cycle(shell.window());
+    WithCycle([&](InputCycle& cycle) {
       keyDown[c.key] = kKeyPressed;
       const std::uint32_t last = c.fired.size() > 1 ? c.fired.back() : 2402;
       EXPECT_EQ(DecideTimes(cycle, last + 1), c.fired);
@@ -73,9 +84,7 @@ TEST_F(InputThreadTest, HeldDecideKeyFiresOnceThenRepeatsEveryCycle) {
 }
 
 TEST_F(InputThreadTest, DecideRemembersItsSource) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     lastHitTestX = lastHitTestY = 5;
     keyDown[vk::kLeftButton] = kKeyPressed;
     cycle.Run(kStartMs);
@@ -96,9 +105,7 @@ TEST_F(InputThreadTest, DecideRemembersItsSource) {
 
 TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
   decideOnRelease = true;
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     keyDown[vk::kEnter] = kKeyPressed;
     EXPECT_TRUE(DecideTimes(cycle, 1000).empty());
     keyDown[vk::kEnter] = kKeyReleased;
@@ -109,9 +116,7 @@ TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
 }
 
 TEST_F(InputThreadTest, SkipKeyLatchesWhileHeld) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_TRUE(skipOn != 0 && skipKeyLatch != 0 && skipActive != 0);
@@ -126,9 +131,7 @@ TEST_F(InputThreadTest, SkipKeyLatchesWhileHeld) {
 }
 
 TEST_F(InputThreadTest, SkipKeyForbiddenOrLocked) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     skipForbidden = true;
     keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs);
@@ -186,9 +189,7 @@ TEST_F(MessageWindowToggleTest, KeysAndStates) {
     msgWndMode = c.mode;
     msgWndState = c.stateBefore;
     skipOn = 1;
-    ShellTestWindow shell;
-    shell.OnUi([&] {
-      InputCycle cycle(shell.window());
+    WithCycle([&](InputCycle& cycle) {
       keyDown[c.key] = kKeyPressed;
       cycle.Run(kStartMs);
       ClearFrameFlags(displayManager, frame_flag::kDrawPending);
@@ -205,9 +206,7 @@ TEST_F(MessageWindowToggleTest, KeysAndStates) {
 TEST_F(MessageWindowToggleTest, WaitsForAPendingFrame) {
   msgWndState = 2;
   SetFrameFlags(displayManager, frame_flag::kDrawPending);
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_EQ(msgWndState.load(), 2);
@@ -227,10 +226,8 @@ TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
     displayManager.objArray[n].visibleNow = displayManager.objArray[n].visibleRequested = 1;
   }
   msgWndState = 2;
-  ShellTestWindow shell;
   auto visible = [](int n) { return displayManager.objArray[n].visibleNow != 0; };
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_FALSE(visible(3));
@@ -251,9 +248,7 @@ TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
 }
 
 TEST_F(InputThreadTest, BoundKeysRaiseTheirInterrupt) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     SetKeyAction(vk::kEscape, KEY_ACTION_CALL);
     SetKeyAction(vk::kF1, KEY_ACTION_JUMP);
     interruptKeyTable.owner[vk::kEscape] = 3;
@@ -285,9 +280,7 @@ TEST_F(InputThreadTest, BoundKeysRaiseTheirInterrupt) {
 
 TEST_F(InputThreadTest, BoundKeyActsOnReleaseWhenDecideWaitsForIt) {
   decideOnRelease = true;
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     SetKeyAction(vk::kEscape, KEY_ACTION_JUMP);
     keyDown[vk::kEscape] = kKeyPressed;
     cycle.Run(kStartMs);
@@ -299,9 +292,7 @@ TEST_F(InputThreadTest, BoundKeyActsOnReleaseWhenDecideWaitsForIt) {
 }
 
 TEST_F(InputThreadTest, KeysAreDroppedWhileLoadLocksInterrupts) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
     decideInput = 1;
@@ -317,9 +308,7 @@ TEST_F(InputThreadTest, KeysAreDroppedWhileLoadLocksInterrupts) {
 }
 
 TEST_F(InputThreadTest, LoadLockBeforeAnyDecideKeepsTheKeys) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     loadInterruptLock[0] = 1;
     keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
@@ -352,29 +341,25 @@ TEST_F(InputThreadTest, PointerPositionAndTheGameArea) {
     SCOPED_TRACE(c.name);
     testing::ResetShellState();
     c.setUp();
-    ShellTestWindow shell;
-    shell.OnUi([&] {
-      InputCycle cycle(shell.window());
+    WithCycle([&](InputCycle& cycle) {
       RequestCaptureMouse();
       keyDown[vk::kLeftButton] = kKeyPressed;
-      shell.window().WarpPointer(c.client);
+      Window().WarpPointer(c.client);
       cycle.Run(kStartMs);
     });
     const int offset = c.displaced ? kNoPosition : 0;
     EXPECT_EQ(mouseX.load(), c.client.x + offset);
     EXPECT_EQ(mouseY.load(), c.client.y + offset);
     EXPECT_EQ(mouseTrail[0].load(), c.client) << "the trail keeps the position itself";
-    EXPECT_EQ(shell.Logged("mouse released"), c.released);
+    EXPECT_EQ(shell_->Logged("mouse released"), c.released);
     EXPECT_EQ(keyDown[vk::kLeftButton].load() == kKeyUp, c.buttonsCleared);
   }
 }
 
 TEST_F(InputThreadTest, TrailIsARingOfTheLastHundredPositions) {
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     for (int i = 0; i < kMouseTrailLength + 1; ++i) {
-      shell.window().WarpPointer({i, 1});
+      Window().WarpPointer({i, 1});
       cycle.Run(kStartMs + i);
     }
   });
@@ -385,9 +370,7 @@ TEST_F(InputThreadTest, TrailIsARingOfTheLastHundredPositions) {
 
 TEST_F(InputThreadTest, MuteCountsDownOnePerCycle) {
   inputMuteCount = 2;
-  ShellTestWindow shell;
-  shell.OnUi([&] {
-    InputCycle cycle(shell.window());
+  WithCycle([&](InputCycle& cycle) {
     cycle.Run(kStartMs);
     EXPECT_EQ(inputMuteCount.load(), 1);
     cycle.Run(kStartMs + 1);

@@ -462,6 +462,24 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     RefreshPointer();
   }
 
+  // The window a key or mouse event is for; 0 for other events.
+  static Uint32 InputWindowId(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        return event.key.windowID;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+      case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+      case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+      default:
+        return 0;
+    }
+  }
+
   static bool OpensMenu(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN || key.repeat != 0) return false;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -472,14 +490,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   // The system menu: Alt+Space or the Menu key open it; while it is open it takes the keys and the
   // presses on it. True when the window must not see the event.
   bool TakeMenuEvent(const SDL_Event& event) {
-    if (window_ == nullptr) return false;
-    const bool ours = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) ? IsOurWindow(event.key.windowID)
-                      : (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                          ? IsOurWindow(event.button.windowID)
-                      : event.type == SDL_MOUSEMOTION ? IsOurWindow(event.motion.windowID)
-                      : event.type == SDL_MOUSEWHEEL  ? IsOurWindow(event.wheel.windowID)
-                                                      : false;
-    if (!ours) return false;
+    if (!IsOurWindow(InputWindowId(event))) return false;
     if (!menuOverlay_.IsOpen()) {
       if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
       NoteKey(event.key);
