@@ -1,7 +1,5 @@
 // The flow-control commands: structured blocks, label jumps inside a Seen, calls with the call
 // stack and jumps to other Seens. Block and label targets are relative to the Seen's code origin.
-#include <string>
-
 #include "platform/codepage.h"
 #include "script/choices.h"
 #include "script/command_registry.h"
