@@ -69,6 +69,14 @@ enum class EventKind {
   MenuOpened,      // the system menu was opened
   MenuClosed,      // the system menu was closed
   MenuCommand,     // id: the system-menu item chosen
+  TitleBar,        // id: the TitleBarAction the player took on the title bar
+};
+
+// What the player can do on the title bar shown over a borderless full-screen window.
+enum class TitleBarAction {
+  Windowed = 1,  // its restore button or a double click on its caption
+  Minimize = 2,
+  Close = 3,
 };
 
 struct WindowEvent {
@@ -166,6 +174,11 @@ class WindowSystem {
   // The presenter hands over every frame it has put on screen (any thread). The SDL window already
   // shows it; the headless backend keeps the last one for its captures.
   virtual void FramePresented(const FrameView& frame) = 0;
+
+  // A title bar over the top `height` pixels of the client area (a borderless full-screen window
+  // has none of its own): the title, minimise, windowed and close; its use arrives as TitleBar.
+  virtual void ShowTitleBar(std::string_view title, int height) = 0;
+  virtual void HideTitleBar() = 0;
 
   // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
   // headless control file); the chosen item arrives as MenuCommand.

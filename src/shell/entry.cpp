@@ -16,6 +16,7 @@
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
 #include "shell/timer_period.h"
+#include "shell/window_geometry.h"
 #include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
@@ -96,6 +97,35 @@ void ReadAndConfirmDirectXSetting(platform::WindowSystem& window) {
               "Would you like to launch the game without DirectX active?"),
           MessageBoxAnswer::Yes);
   if (answer == MessageBoxAnswer::No) useDirectX = 1;
+}
+
+// The windowed style the first SetDisplay applies, kept by the display-mode switcher, and the
+// full-screen style.
+void StoreWindowStyles(platform::WindowSystem& window) {
+  const std::uint32_t windowed =
+      useDirectX.load() != 0 ? kAcceleratedWindowedStyle : kSoftwareWindowedStyle;
+  SetWindowModeParams(displayModeSwitcher, window, systemConfig.screenWidth,
+                      systemConfig.screenHeight, windowed, kFullScreenWindowStyle);
+}
+
+// The window procedure's share in this file: the close, and the window's geometry.
+void HandleWindowEvent(platform::WindowSystem& window, const platform::WindowEvent& event) {
+  using platform::EventKind;
+  switch (event.kind) {
+    case EventKind::Close:
+      return HandleClose(window);
+    case EventKind::Minimized:
+    case EventKind::Maximized:
+    case EventKind::Restored:
+    case EventKind::Resized:
+      return HandleWindowSizeEvent(window, event);
+    case EventKind::DisplayChanged:
+      return HandleDisplayChange(window, event);
+    case EventKind::TitleBar:
+      return HandleTitleBarAction(window, static_cast<platform::TitleBarAction>(event.id));
+    default:
+      return;
+  }
 }
 
 void StartPresenter(platform::WindowSystem& window) {
@@ -179,24 +209,29 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   const int height = std::max<int>(systemConfig.screenHeight, 1);
   if (!window.CreateMainWindow(GameTitle(), width, height, kCreationStyle)) return 0;
   mainWindow = &window;
-  window.SetEventHandler([&window](const platform::WindowEvent& event) {
-    if (event.kind == platform::EventKind::Close) HandleClose(window);
-  });
+  window.SetEventHandler(
+      [&window](const platform::WindowEvent& event) { HandleWindowEvent(window, event); });
   if (!quitAtStart.load()) ListenForSecondStarts(window);
   StartPresenter(window);
+  StoreWindowStyles(window);
   InitDisplayScene(displayManager, window, systemConfig.screenWidth, systemConfig.screenHeight);
+  StartWindowGeometry(window);
 
   WorkerThreads workers;
   if (quitAtStart.load()) {
     window.PostClose();
   } else {
     StartRunning(window, workers);
+    // No presentation switch is pending when the loop starts.
+    presenter.skipDrawing = 0;
+    switchDeadlineMs = 0;
   }
   const int exitCode = window.RunMessageLoop();
   // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
   stopWorkers = true;
   workers.JoinAll();
   instanceHandles.beacon.Stop();
+  RestoreDisplayMode(displayModeSwitcher);
   mainWindow = nullptr;
   return exitCode;
 }

@@ -16,11 +16,9 @@ void IdleCountedWorker(std::uint32_t stepMs) {
 
 }  // namespace
 
-void WindowWatchThread() { IdleCountedWorker(10); }
 void PaintThread() { IdleCountedWorker(1); }
 void InputThread() { IdleCountedWorker(1); }
 void ButtonHitTestThread() { IdleCountedWorker(1); }
-void TitleBarHoverThread() { IdleCountedWorker(10); }
 void ScriptThread() { IdleCountedWorker(1); }
 
 void FrameTickThread() {

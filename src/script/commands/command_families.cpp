@@ -5,6 +5,7 @@ namespace ruvo {
 void RegisterAllCommands() {
   RegisterCoreCommands();
   RegisterVariableCommands();
+  RegisterDisplayModeCommands();
 }
 
 }  // namespace ruvo

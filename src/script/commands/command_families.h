@@ -6,6 +6,7 @@ namespace ruvo {
 
 void RegisterCoreCommands();
 void RegisterVariableCommands();
+void RegisterDisplayModeCommands();
 
 void RegisterAllCommands();
 
