@@ -9,7 +9,7 @@ namespace {
 // of the stretch screen 3 pixels taller.
 constexpr int kCaptionHeight = 23;
 
-using Hold = std::lock_guard<std::recursive_mutex>;
+using Hold = CountedLockHold;
 
 // The texture for the mode, or the game-size one when the renderer cannot take the larger size.
 bool MakeFrameTexture(Presenter& p) {
@@ -64,6 +64,17 @@ void ReleasePresenter(Presenter& p) {
   InitPresenterDefaults(p);
 }
 
+void ClosePresenter(Presenter& p) {
+  Hold hold(p.lock);
+  ReleasePresenter(p);
+  p.painter.reset();
+}
+
+bool PresenterDeviceLost(Presenter& p) {
+  Hold hold(p.lock);
+  return p.device != nullptr && !p.deviceUsable;
+}
+
 platform::Point FrameTextureSize(std::uint8_t mode, int gameWidth, int gameHeight) {
   if (mode != kTexturePowerOfTwo) return {gameWidth, gameHeight};
   const int side = gameHeight < gameWidth ? gameWidth : gameHeight;
@@ -80,12 +91,13 @@ bool CreatePresenter(Presenter& p, platform::WindowSystem& window, int gameWidth
     // The renderer takes the window over from the window surface.
     p.painter.reset();
   }
-  return StartPresenter(p, window, platform::CreateGpuPresenter(window), gameWidth, gameHeight, windowStyle,
-                        textureMode);
+  return StartPresenter(p, window, platform::CreateGpuPresenter(window), gameWidth, gameHeight,
+                        windowStyle, textureMode);
 }
 
-bool StartPresenter(Presenter& p, platform::WindowSystem& window, std::unique_ptr<platform::GpuPresenter> device,
-                    int gameWidth, int gameHeight, std::uint32_t windowStyle, std::uint8_t textureMode) {
+bool StartPresenter(Presenter& p, platform::WindowSystem& window,
+                    std::unique_ptr<platform::GpuPresenter> device, int gameWidth, int gameHeight,
+                    std::uint32_t windowStyle, std::uint8_t textureMode) {
   Hold hold(p.lock);
   ReleasePresenter(p);
   p.gameWidth = gameWidth;
@@ -154,22 +166,25 @@ void UploadTextureRect(Presenter& p, const platform::FrameView& frame, const pla
 bool PresentFrame(Presenter& p, int x, int y, const platform::Rect* picture) {
   Hold hold(p.lock);
   if (p.device == nullptr || !p.textureUploaded) return p.deviceUsable != 0;
-  const platform::Point size = picture != nullptr ? platform::Point{picture->Width(), picture->Height()}
-                                                  : p.device->OutputSize();
-  const platform::GpuDraw draw{{0, 0, p.gameWidth, p.gameHeight}, {x, y, x + size.x, y + size.y},
-                               p.skipDrawing == 0};
+  const platform::Point size = picture != nullptr
+                                   ? platform::Point{picture->Width(), picture->Height()}
+                                   : p.device->OutputSize();
+  const platform::GpuDraw draw{
+      {0, 0, p.gameWidth, p.gameHeight}, {x, y, x + size.x, y + size.y}, p.skipDrawing == 0};
   p.deviceUsable = p.device->Present(draw) ? 1 : 0;
   return p.deviceUsable != 0;
 }
 
-bool PaintSurface(Presenter& p, platform::WindowSystem& window, const platform::FrameView& frame, int x, int y,
-                  const platform::Rect& changed, const platform::Rect& clip, std::uint32_t background) {
+bool PaintSurface(Presenter& p, platform::WindowSystem& window, const platform::FrameView& frame,
+                  int x, int y, const platform::Rect& changed, const platform::Rect& clip,
+                  std::uint32_t background) {
   return StretchPaintSurface(p, window, frame, {x, y, x + frame.width, y + frame.height},
                              {0, 0, frame.width, frame.height}, changed, clip, background);
 }
 
-bool StretchPaintSurface(Presenter& p, platform::WindowSystem& window, const platform::FrameView& frame,
-                         const platform::Rect& dest, const platform::Rect& source, const platform::Rect& changed,
+bool StretchPaintSurface(Presenter& p, platform::WindowSystem& window,
+                         const platform::FrameView& frame, const platform::Rect& dest,
+                         const platform::Rect& source, const platform::Rect& changed,
                          const platform::Rect& clip, std::uint32_t background) {
   Hold hold(p.lock);
   if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;

@@ -1,17 +1,17 @@
-// The presenter: puts the composed frame into the main window, through the accelerated renderer (one
-// frame texture filled by the changed rectangles, drawn scaled onto the picture rectangle over black)
-// or, when that is off, by painting the window surface 1:1 or stretched. It also keeps the window
-// sizes and title-bar state that the display-mode code reads.
+// The presenter: puts the composed frame into the main window, through the accelerated renderer
+// (one frame texture filled by the changed rectangles, drawn scaled onto the picture rectangle over
+// black) or, when that is off, by painting the window surface 1:1 or stretched. It also keeps the
+// window sizes and title-bar state that the display-mode code reads.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "platform/gpu_presenter.h"
 #include "platform/software_presenter.h"
 #include "platform/window.h"
+#include "shell/counted_lock.h"
 
 namespace ruvo {
 
@@ -44,8 +44,8 @@ struct Presenter {
   // 1 or 2 while a display switch is in progress: nothing is drawn, presented frames are black.
   std::atomic<std::uint8_t> skipDrawing{0};
   std::uint8_t textureMode = kTextureGameSize;
-  // Guards every operation below; recursive, as SetFrameTextureMode and SetBackBufferSize reset.
-  std::recursive_mutex lock;
+  // Guards every operation below; counted, as SetFrameTextureMode and SetBackBufferSize reset.
+  CountedLock lock;
 
   Presenter();   // InitPresenterDefaults
   ~Presenter();  // ReleasePresenter
@@ -54,18 +54,23 @@ struct Presenter {
 };
 
 void InitPresenterDefaults(Presenter& presenter);
-// Frees the renderer and returns to the defaults; the window surface painter stays. Call it before
-// the window system goes.
+// Frees the renderer and returns to the defaults; the window surface painter stays.
 void ReleasePresenter(Presenter& presenter);
+// Frees the renderer and the painter; called before the window system goes.
+void ClosePresenter(Presenter& presenter);
+// The renderer exists and has lost its device (the window's user-interface thread must reset it).
+bool PresenterDeviceLost(Presenter& presenter);
 
-// The frame texture's size for a game size: mode 2 the smallest power-of-two square from 128 to 4096
-// that holds the larger side (the game size when none does), other modes the game size.
+// The frame texture's size for a game size: mode 2 the smallest power-of-two square from 128 to
+// 4096 that holds the larger side (the game size when none does), other modes the game size.
 platform::Point FrameTextureSize(std::uint8_t mode, int gameWidth, int gameHeight);
 
 // Starts the accelerated renderer for the window; false when it cannot start (the caller paints in
-// software then). A texture larger than the renderer allows falls back to the game size.
-bool CreatePresenter(Presenter& presenter, platform::WindowSystem& window, int gameWidth, int gameHeight,
-                     std::uint32_t windowStyle, std::uint8_t textureMode);
+// software then). A texture larger than the renderer allows falls back to the game size. Making
+// the renderer and its texture waits for the window's user-interface thread: call this and the
+// three operations after it there, or from a thread that holds neither drawLock nor presentLock.
+bool CreatePresenter(Presenter& presenter, platform::WindowSystem& window, int gameWidth,
+                     int gameHeight, std::uint32_t windowStyle, std::uint8_t textureMode);
 // The same with a renderer already made (null: failure).
 bool StartPresenter(Presenter& presenter, platform::WindowSystem& window,
                     std::unique_ptr<platform::GpuPresenter> device, int gameWidth, int gameHeight,
@@ -77,20 +82,22 @@ bool SetBackBufferSize(Presenter& presenter, int width, int height);
 bool SetFrameTextureMode(Presenter& presenter, std::uint8_t mode);
 
 void UploadTexture(Presenter& presenter, const platform::FrameView& frame);
-// One rectangle of the frame; the whole frame while the texture has not been filled since it was made.
-void UploadTextureRect(Presenter& presenter, const platform::FrameView& frame, const platform::Rect& area);
+// One rectangle of the frame; the whole frame while the texture has not been filled since it was
+// made.
+void UploadTextureRect(Presenter& presenter, const platform::FrameView& frame,
+                       const platform::Rect& area);
 // Draws the texture with its top-left corner at (x, y) of the client area, scaled to the size of
-// `picture` (the whole client area when null), and presents; returns `deviceUsable`. Nothing happens
-// before the first whole upload.
+// `picture` (the whole client area when null), and presents; returns `deviceUsable`. Nothing
+// happens before the first whole upload.
 bool PresentFrame(Presenter& presenter, int x, int y, const platform::Rect* picture);
 
-// Software painting of the frame: 1:1 with its top-left corner at (x, y), or stretched from `source`
-// onto `dest`. `changed` is the part of the frame that changed since the last paint, `clip` the part
-// of the client area repainted; the area around the picture shows `background` (0x00RRGGBB). False
-// when the frame is empty or the window surface cannot be had.
-bool PaintSurface(Presenter& presenter, platform::WindowSystem& window, const platform::FrameView& frame,
-                  int x, int y, const platform::Rect& changed, const platform::Rect& clip,
-                  std::uint32_t background);
+// Software painting of the frame: 1:1 with its top-left corner at (x, y), or stretched from
+// `source` onto `dest`. `changed` is the part of the frame that changed since the last paint,
+// `clip` the part of the client area repainted; the area around the picture shows `background`
+// (0x00RRGGBB). False when the frame is empty or the window surface cannot be had.
+bool PaintSurface(Presenter& presenter, platform::WindowSystem& window,
+                  const platform::FrameView& frame, int x, int y, const platform::Rect& changed,
+                  const platform::Rect& clip, std::uint32_t background);
 bool StretchPaintSurface(Presenter& presenter, platform::WindowSystem& window,
                          const platform::FrameView& frame, const platform::Rect& dest,
                          const platform::Rect& source, const platform::Rect& changed,

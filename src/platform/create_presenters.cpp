@@ -17,12 +17,9 @@ HeadlessScreen ScreenOf(WindowSystem& window) {
           }};
 }
 
-SDL_Window* NativeWindowOf(SdlWindowSystem& sdl) {
-  SDL_Window* native = nullptr;
-  const auto ask = [&] { native = sdl.NativeWindow(); };
-  if (sdl.OnUiThread()) ask();
-  else sdl.CallOnUiThread(ask);
-  return native;
+// The SDL window, asked on the user-interface thread.
+NativeWindowSource NativeWindowOf(SdlWindowSystem& sdl) {
+  return [&sdl] { return sdl.NativeWindow(); };
 }
 
 }  // namespace

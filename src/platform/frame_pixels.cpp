@@ -35,7 +35,8 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
 
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
   const Rect r = IntersectRects(area, {0, 0, target.width, target.height});
-  for (int y = r.top; y < r.bottom; ++y) std::fill(target.Row(y) + r.left, target.Row(y) + r.right, rgb);
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill(target.Row(y) + r.left, target.Row(y) + r.right, rgb);
 }
 
 std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture) {
@@ -49,8 +50,8 @@ std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture) {
   return bytes;
 }
 
-void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x, int y,
-              const Rect& clip) {
+void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x,
+              int y, const Rect& clip) {
   const Rect src = IntersectRects(source, {0, 0, picture.width, picture.height});
   // Where the clipped source lands, cut to the target and the clip.
   const Rect placed{x + src.left - source.left, y + src.top - source.top, 0, 0};
@@ -98,8 +99,9 @@ struct AxisTaps {
         given += weight;
       }
       // The rounding remainder goes to the tap with the largest share.
-      auto largest = std::max_element(taps.begin() + first.back(), taps.end(),
-                                      [](const Tap& a, const Tap& b) { return a.weight < b.weight; });
+      auto largest =
+          std::max_element(taps.begin() + first.back(), taps.end(),
+                           [](const Tap& a, const Tap& b) { return a.weight < b.weight; });
       largest->weight += kWeightOne - given;
     }
     first.push_back(static_cast<int>(taps.size()));
@@ -142,7 +144,8 @@ void StretchXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarge
       const int k = x - dest.left;
       std::uint32_t b = 0, g = 0, r = 0;
       for (int t = columns.first[k]; t < columns.first[k + 1]; ++t) {
-        const std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(columns.taps[t].index - srcFirst)];
+        const std::uint32_t* sum =
+            &sums[3 * static_cast<std::size_t>(columns.taps[t].index - srcFirst)];
         const std::uint32_t w = columns.taps[t].weight;
         b += sum[0] * w;
         g += sum[1] * w;

@@ -1,7 +1,8 @@
-// The pixel forms the presenters move between: the composed frame (a FrameView of 24-bit blue, green,
-// red pixels; a bottom-up frame passes its top row and a negative stride) and 32-bit top-down pictures
-// whose texels hold blue, green, red and one unused byte (0x00RRGGBB as a little-endian word), the
-// form of the frame texture and of the window surface. Rectangles are in top-down coordinates.
+// The pixel forms the presenters move between: the composed frame (a FrameView of 24-bit blue,
+// green, red pixels; a bottom-up frame passes its top row and a negative stride) and 32-bit
+// top-down pictures whose texels hold blue, green, red and one unused byte (0x00RRGGBB as a
+// little-endian word), the form of the frame texture and of the window surface. Rectangles are in
+// top-down coordinates.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@ struct XrgbPicture {
   XrgbPicture() = default;
   XrgbPicture(int w, int h) : width(w), height(h), texels(static_cast<std::size_t>(w) * h, 0) {}
   std::uint32_t* Row(int y) { return texels.data() + static_cast<std::size_t>(width) * y; }
-  const std::uint32_t* Row(int y) const { return texels.data() + static_cast<std::size_t>(width) * y; }
+  const std::uint32_t* Row(int y) const {
+    return texels.data() + static_cast<std::size_t>(width) * y;
+  }
   std::uint32_t At(int x, int y) const { return Row(y)[x]; }
 };
 
@@ -42,8 +45,8 @@ Rect IntersectRects(const Rect& a, const Rect& b);
 Rect UniteRects(const Rect& a, const Rect& b);
 bool IsEmptyRect(const Rect& r);
 
-// Copies `area` of the frame into the same place of the target (the texture holds the frame top-left
-// aligned); clipped to both.
+// Copies `area` of the frame into the same place of the target (the texture holds the frame
+// top-left aligned); clipped to both.
 void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& target);
 
 // Fills `area` of the target (clipped to it) with 0x00RRGGBB.
@@ -54,11 +57,12 @@ std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture);
 
 // Copies `source` of the picture with its top-left corner at (x, y) of the target, drawing only
 // inside `clip`.
-void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x, int y,
-              const Rect& clip);
+void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target, int x,
+              int y, const Rect& clip);
 
-// Area-averaging stretch: every target pixel of `dest` is the mean of the part of `source` it covers,
-// each source pixel weighted by the area it shares with it. Only pixels inside `clip` are written.
+// Area-averaging stretch: every target pixel of `dest` is the mean of the part of `source` it
+// covers, each source pixel weighted by the area it shares with it. Only pixels inside `clip` are
+// written.
 void StretchXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target,
                  const Rect& dest, const Rect& clip);
 

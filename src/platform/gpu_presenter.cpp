@@ -10,8 +10,8 @@ void TextureMirror::Resize(int width, int height) {
 }
 
 void TextureMirror::Upload(const FrameView& frame, const Rect& area) {
-  const Rect r = IntersectRects(area, {0, 0, std::min(frame.width, picture_.width),
-                                       std::min(frame.height, picture_.height)});
+  const Rect r = IntersectRects(
+      area, {0, 0, std::min(frame.width, picture_.width), std::min(frame.height, picture_.height)});
   CopyFrameArea(frame, r, XrgbTarget::Of(picture_));
   changed_ = UniteRects(changed_, r);
 }

@@ -27,8 +27,9 @@ class GpuPresenter {
   virtual bool CreateTexture(int width, int height) = 0;
   virtual int TextureWidth() const = 0;
   virtual int TextureHeight() const = 0;
-  // Copies `area` of the frame into the texture at the same place; the rest of the texture keeps what
-  // it held. `whole` first clears the texture, then copies the frame's top-left part that fits.
+  // Copies `area` of the frame into the texture at the same place; the rest of the texture keeps
+  // what it held. `whole` first clears the texture, then copies the frame's top-left part that
+  // fits.
   virtual void UploadArea(const FrameView& frame, const Rect& area) = 0;
   virtual void UploadWhole(const FrameView& frame) = 0;
   // Clears the window to black, draws the picture as asked and presents. False once the device has

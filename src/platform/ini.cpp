@@ -132,6 +132,12 @@ int ParseIniInt(std::string_view text) {
   return static_cast<int>(negative ? 0u - value : value);
 }
 
+std::string DefaultString(std::string_view defaultValue) {
+  // Trailing blanks of the default are dropped, as the Windows call does.
+  const std::size_t end = defaultValue.find_last_not_of(" \t");
+  return std::string(defaultValue.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 }  // namespace
 
 int ReadIniInt(const Path& file, std::string_view section, std::string_view key, int defaultValue) {
@@ -143,10 +149,7 @@ int ReadIniInt(const Path& file, std::string_view section, std::string_view key,
 std::string ReadIniString(const Path& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {
   const auto value = FindValue(file, section, key);
-  if (value) return *value;
-  // Trailing blanks of the default are dropped, as the Windows call does.
-  const std::size_t end = defaultValue.find_last_not_of(" \t");
-  return std::string(defaultValue.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return value ? *value : DefaultString(defaultValue);
 }
 
 bool WriteIniString(const Path& file, std::string_view section, std::string_view key,
@@ -188,6 +191,26 @@ std::vector<std::pair<std::string, std::string>> ReadIniSection(const Path& file
     if (line.kind == IniLine::Kind::Entry) entries.emplace_back(line.name, line.value);
   }
   return entries;
+}
+
+IniSection::IniSection(const Path& file, std::string_view section) {
+  for (auto& [key, value] : ReadIniSection(file, section))
+    values_.emplace(ToUpperForCompare(ToUtf32(key)), std::move(value));
+}
+
+const std::string* IniSection::Find(std::string_view key) const {
+  const auto found = values_.find(ToUpperForCompare(ToUtf32(key)));
+  return found == values_.end() ? nullptr : &found->second;
+}
+
+int IniSection::Int(std::string_view key, int defaultValue) const {
+  const std::string* value = Find(key);
+  return value == nullptr || value->empty() ? defaultValue : ParseIniInt(*value);
+}
+
+std::string IniSection::String(std::string_view key, std::string_view defaultValue) const {
+  const std::string* value = Find(key);
+  return value != nullptr ? *value : DefaultString(defaultValue);
 }
 
 }  // namespace ruvo::platform

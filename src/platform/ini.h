@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,5 +22,18 @@ bool WriteIniString(const Path& file, std::string_view section, std::string_view
 std::vector<std::string> ListIniSections(const Path& file);
 std::vector<std::pair<std::string, std::string>> ReadIniSection(const Path& file,
                                                                 std::string_view section);
+
+// One section read once for many look-ups, with the semantics of ReadIniInt and ReadIniString
+// (the first of two equal keys wins). A missing file or section reads as empty.
+class IniSection {
+ public:
+  IniSection(const Path& file, std::string_view section);
+  int Int(std::string_view key, int defaultValue) const;
+  std::string String(std::string_view key, std::string_view defaultValue) const;
+
+ private:
+  const std::string* Find(std::string_view key) const;
+  std::unordered_map<std::u32string, std::string> values_;  // by the key in compare case
+};
 
 }  // namespace ruvo::platform

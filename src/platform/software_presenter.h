@@ -1,6 +1,6 @@
 // Software presentation: the composed frame painted into the window surface, 1:1 or stretched with
-// area averaging, the client area around the picture filled with the background colour. The SDL form
-// paints on the user-interface thread; frames reach it without blocking the caller.
+// area averaging, the client area around the picture filled with the background colour. The SDL
+// form paints on the user-interface thread; frames reach it without blocking the caller.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 namespace ruvo::platform {
 
 struct SoftwarePaint {
-  Rect source;               // part of the frame shown
-  Rect dest;                 // where it goes in the client area; another size than `source` stretches
-  Rect clip;                 // the part of the client area repainted
+  Rect source;  // part of the frame shown
+  Rect dest;    // where it goes in the client area; another size than `source` stretches
+  Rect clip;    // the part of the client area repainted
   std::uint32_t background;  // 0x00RRGGBB around the picture
 };
 
@@ -23,7 +23,6 @@ class SoftwarePresenter {
   // Takes `area` of the frame (the whole frame the first time and after a size change), then
   // repaints `paint.clip` of the client area. False when the frame is empty.
   virtual bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) = 0;
-  virtual Point OutputSize() const = 0;
 };
 
 // The presenter for the window system's backend (window surface or headless); null when the window
@@ -44,6 +43,7 @@ class FrameCopy {
 
 // Paints `paint` from `frame` into `target`: the surround inside the clip in the background colour,
 // the picture 1:1 or stretched.
-void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint, const XrgbTarget& target);
+void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
+                     const XrgbTarget& target);
 
 }  // namespace ruvo::platform

@@ -1,5 +1,5 @@
-// The user-interface thread as the presenters see it: SDL wants its renderer and window surface used
-// on the thread that pumps the window's events, so the presenters run their SDL calls there.
+// The user-interface thread as the presenters see it: SDL wants its renderer and window surface
+// used on the thread that pumps the window's events, so the presenters run their SDL calls there.
 #pragma once
 
 #include <functional>
@@ -22,7 +22,9 @@ class WindowUiThread final : public UiThreadRunner {
  public:
   explicit WindowUiThread(WindowSystem& window) : window_(window) {}
   bool OnUiThread() const override { return window_.OnUiThread(); }
-  bool CallOnUiThread(std::function<void()> call) override { return window_.CallOnUiThread(std::move(call)); }
+  bool CallOnUiThread(std::function<void()> call) override {
+    return window_.CallOnUiThread(std::move(call));
+  }
   void PostToUi(std::function<void()> call) override { window_.PostToUi(std::move(call)); }
 
  private:

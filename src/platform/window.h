@@ -191,6 +191,8 @@ class WindowSystem {
   virtual void PostQuit(int exitCode) = 0;
   // Queues a Close event, as posting WM_CLOSE would.
   virtual void PostClose() = 0;
+  // Queues a Paint event, as invalidating the window would.
+  virtual void RequestPaint() = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread and waits for it (on that thread: runs it at once).
   // Returns false without running it once the loop has ended.

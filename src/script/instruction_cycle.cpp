@@ -23,6 +23,7 @@
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/debug/debug_windows.h"
+#include "shell/debug/trace_log.h"
 #include "shell/entry.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"

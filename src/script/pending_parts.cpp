@@ -2,7 +2,6 @@
 // built. Each entry goes when its module lands; until then the script VM runs without it.
 #include "graphics/effects.h"
 #include "graphics/font_slots.h"
-#include "graphics/frame_cycle.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
@@ -14,7 +13,6 @@
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
 #include "script/process_commands.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
@@ -22,9 +20,9 @@
 namespace ruvo {
 
 // graphics
-bool IsDrawPending() { return false; }
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
+std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
@@ -58,7 +56,5 @@ void RequestShowCursor() {}
 void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
 void CopyMessageReportToClipboard() {}
-void WriteTraceLog(bool, std::uint16_t) {}
-void StoreErrorText(std::string_view) {}
 
 }  // namespace ruvo

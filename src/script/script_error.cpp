@@ -8,6 +8,7 @@
 #include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/debug/debug_windows.h"
+#include "shell/debug/trace_log.h"
 #include "shell/entry.h"
 #include "shell/input_state.h"
 #include "shell/shutdown.h"

@@ -37,6 +37,7 @@ struct ScriptVm {
   std::array<InsStrSlot, kInsStrSlotCount> insStrSlots{};
   std::uint8_t inputEnabled = 0;
   std::uint8_t selExLoopActive = 0;
+  std::uint8_t pendingDispKind = 0;  // the full-screen transition the next commit starts
   platform::Path videoPath;  // the video folder; empty when its name leads out of the game folder
   Clock allCountClock;
   CallRequest callRequest;

@@ -197,7 +197,7 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   CheckSecondInstance(window);
   if (!quitAtStart.load()) {
     AdjustSeenKeyCode(systemConfig);
-    ReadDebugIni(gameFolder, args);
+    ReadDebugIni(window, gameFolder, args);
     SetStartValues();
   }
   saveFolderPath = PrepareSaveFolder(gameFolder, systemConfig.saveFolder, GameTitle());
@@ -230,6 +230,9 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
   stopWorkers = true;
   workers.JoinAll();
+  // The presenter draws into the window: it lets go of it before the window system goes.
+  ClosePresenter(presenter);
+  displayManager.mainWindow = nullptr;
   instanceHandles.beacon.Stop();
   RestoreDisplayMode(displayModeSwitcher);
   mainWindow = nullptr;

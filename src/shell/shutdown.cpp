@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/time.h"
+#include "shell/debug/debug_ini.h"
 #include "shell/shared_flags.h"
 #include "shell/system_config.h"
 #include "shell/timer_period.h"
@@ -70,6 +71,7 @@ void DestroyMainWindowAndQuit(platform::WindowSystem& window) {
   instanceHandles.beacon.Stop();
   window.DestroyMainWindow();
   if (!quitAtStart.load()) EndTimerPeriod();
+  ReleaseDebugState();
   instanceHandles.titleLock.Release();
   window.PostQuit(0);
 }

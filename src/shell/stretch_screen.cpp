@@ -26,7 +26,7 @@ std::mutex placementMutex;
 Placement windowedPlacement;
 
 void RecordWindowSizes(Presenter& presenter, int frameWidth, int frameHeight) {
-  std::lock_guard hold(presenter.lock);
+  CountedLockHold hold(presenter.lock);
   presenter.windowWidth = presenter.gameWidth + frameWidth;
   presenter.windowHeight = presenter.gameHeight + frameHeight;
   presenter.frameExtraWidth = frameWidth;
@@ -34,7 +34,7 @@ void RecordWindowSizes(Presenter& presenter, int frameWidth, int frameHeight) {
 }
 
 bool PresenterHasDevice(Presenter& presenter) {
-  std::lock_guard hold(presenter.lock);
+  CountedLockHold hold(presenter.lock);
   return presenter.device != nullptr;
 }
 
@@ -84,7 +84,7 @@ void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool
     }
     const platform::Rect frame = window.FrameFor(style);
     {
-      std::lock_guard hold(presenter.lock);
+      CountedLockHold hold(presenter.lock);
       presenter.windowStyle = style;
     }
     RecordWindowSizes(presenter, frame.left + frame.right, frame.top + frame.bottom);
@@ -95,7 +95,7 @@ void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool
 bool ShowStretchTitleBar(Presenter& presenter, bool show) {
   platform::WindowSystem* window;
   {
-    std::lock_guard hold(presenter.lock);
+    CountedLockHold hold(presenter.lock);
     window = presenter.window;
   }
   if (window == nullptr) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/time.h"
 #include "shell/aspect_sizing.h"
 #include "shell/clock.h"
 #include "shell/directx_setting.h"
@@ -31,6 +32,8 @@ namespace {
 
 // The system's caption-button width: six of them make the smallest client width.
 constexpr int kCaptionButtonWidth = 36;
+// How long a size reset lets the window settle before it is painted again.
+constexpr std::uint32_t kSizeResetSettleMs = 10;
 // After correcting the player's resize, the window's own size events are left alone this long.
 constexpr std::uint32_t kSizingHoldMs = 100;
 
@@ -210,9 +213,14 @@ void ApplyAspectLockedSize(platform::WindowSystem& window) {
 
 void ResetWindowSize(platform::WindowSystem& window) {
   if (InFullScreen()) return;
+  // The compositor stays away meanwhile; a lock the script holds stays held.
+  const std::uint8_t locked = displayManager.dispLocked.exchange(1);
   window.Restore();
   FitWindowToGame(window);
+  platform::SleepMs(kSizeResetSettleMs);
   eraseOnNextPaint = true;
+  window.RequestPaint();
+  displayManager.dispLocked = locked;
 }
 
 void HandleWindowSizeEvent(platform::WindowSystem& window, const platform::WindowEvent& event) {

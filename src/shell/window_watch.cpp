@@ -42,7 +42,11 @@ void FollowDisplayChange(platform::WindowSystem& window) {
 
 void WatchWindow(platform::WindowSystem& window) {
   if (displayChangeState.load() != 0) FollowDisplayChange(window);
-  EndOverdueSwitch(ReadClock(mainClock));
+  if (EndOverdueSwitch(ReadClock(mainClock))) {
+    // The window is painted again whoever painted it last.
+    displayManager.paintedByCompositor = 0;
+    window.RequestPaint();
+  }
 }
 
 void WindowWatchThread() {

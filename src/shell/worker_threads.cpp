@@ -16,14 +16,9 @@ void IdleCountedWorker(std::uint32_t stepMs) {
 
 }  // namespace
 
-void PaintThread() { IdleCountedWorker(1); }
 void InputThread() { IdleCountedWorker(1); }
 void ButtonHitTestThread() { IdleCountedWorker(1); }
 void ScriptThread() { IdleCountedWorker(1); }
-
-void FrameTickThread() {
-  while (!WorkersStopping()) platform::SleepMs(1);
-}
 
 bool WorkerThreads::Start(void (*body)()) {
   try {

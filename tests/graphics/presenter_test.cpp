@@ -27,7 +27,8 @@ TEST(FrameTextureSize, PowerOfTwoSquaresForModeTwo) {
       {2, 100, 128, {128, 128}},   {2, 4096, 10, {4096, 4096}},  {1, 1280, 720, {1280, 720}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FrameTextureSize(c.mode, c.w, c.h), c.size) << int(c.mode) << " " << c.w << "x" << c.h;
+    EXPECT_EQ(FrameTextureSize(c.mode, c.w, c.h), c.size)
+        << int(c.mode) << " " << c.w << "x" << c.h;
   }
 }
 
@@ -77,13 +78,16 @@ TEST_F(PresenterTest, ScaledDrawSitsAtThePictureRectanglePlusTheOffsetOverBlack)
     Point offset;
     Rect drawn;
   };
-  const Case cases[] = {{{0, 0}, {11, 0, 188, 100}}, {{5, 3}, {16, 3, 193, 100}}, {{-4, 0}, {7, 0, 184, 100}}};
+  const Case cases[] = {
+      {{0, 0}, {11, 0, 188, 100}}, {{5, 3}, {16, 3, 193, 100}}, {{-4, 0}, {7, 0, 184, 100}}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(PresentFrame(presenter_, picture.left + c.offset.x, picture.top + c.offset.y, &picture));
+    ASSERT_TRUE(
+        PresentFrame(presenter_, picture.left + c.offset.x, picture.top + c.offset.y, &picture));
     ASSERT_EQ(shown_.width, 200);
     for (int x = 0; x < 200; ++x) {
       const bool inside = x >= c.drawn.left && x < c.drawn.right;
-      EXPECT_TRUE(Shows(x, 50, inside ? 0x3060C0 : 0)) << "offset " << c.offset.x << " column " << x;
+      EXPECT_TRUE(Shows(x, 50, inside ? 0x3060C0 : 0))
+          << "offset " << c.offset.x << " column " << x;
     }
     for (int y = 0; y < 100; ++y) {
       const bool inside = y >= c.drawn.top;
@@ -128,7 +132,8 @@ TEST_F(PresenterTest, TextureModeSwitchRemakesTheTexture) {
 // The headless window keeps what was presented; its `capture` writes it as the player sees it.
 class CapturedFrame : public ::testing::Test {
  protected:
-  std::vector<std::uint32_t> PresentAndCapture(const std::function<void(platform::WindowSystem&)>& present) {
+  std::vector<std::uint32_t> PresentAndCapture(
+      const std::function<void(platform::WindowSystem&)>& present) {
     platform::HeadlessScript script;
     const std::string file = (folder_ / "shot.png").string();
     script.actions = {{.atMs = 0, .kind = platform::PlayerActionKind::Capture, .file = file},
@@ -167,7 +172,8 @@ class CapturedFrame : public ::testing::Test {
 TEST_F(CapturedFrame, SoftwarePaintAtOneToOneIsPixelExactInsideTheBackground) {
   const BgrFrame frame = Frame();
   const auto shot = PresentAndCapture([&](platform::WindowSystem& window) {
-    EXPECT_TRUE(PaintSurface(presenter_, window, frame.View(), 2, 1, {0, 0, 3, 2}, {0, 0, 6, 4}, 0x0000FF));
+    EXPECT_TRUE(
+        PaintSurface(presenter_, window, frame.View(), 2, 1, {0, 0, 3, 2}, {0, 0, 6, 4}, 0x0000FF));
   });
   const std::vector<std::uint32_t> expected = {
       0xFF, 0xFF, 0xFF,     0xFF,     0xFF,     0xFF,  //

@@ -27,6 +27,8 @@ class IniRead : public ::testing::Test {
               "Empty=\r\n"
               "Quoted=\"  spaced  \"\r\n"
               "Big=4294967297\r\n"
+              "Dup=1\r\n"
+              "DUP=2\r\n"
               "\x82\x81=wide\r\n"  // full-width a
               "[config]\r\n"
               "Width=1\r\n"
@@ -47,11 +49,14 @@ TEST_F(IniRead, IntegersTakeASignAndStopAtTheFirstOtherCharacter) {
                         Case{"Config", "Neg", -12}, Case{"Config", "Plus", 7},
                         Case{"Config", "Trail", 42}, Case{"Config", "Word", 0},
                         Case{"Config", "Big", 1},  // wraps as a 32-bit value
+                        Case{"Config", "dup", 1},  // the first of two equal keys wins
                         Case{"Config", "Empty", -5}, Case{"Config", "Missing", -5},
                         Case{"Other", "Width", -5}, Case{"Config", "top", -5}}) {
     EXPECT_EQ(ReadIniInt(file, c.section, c.key, -5), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(IniSection(file, c.section).Int(c.key, -5), c.expected) << c.section << "/" << c.key;
   }
   EXPECT_EQ(ReadIniInt(temp / "missing.ini", "Config", "Width", 3), 3);
+  EXPECT_EQ(IniSection(temp / "missing.ini", "Config").Int("Width", 3), 3);
 }
 
 TEST_F(IniRead, StringsAreTrimmedAndUnquoted) {
@@ -66,6 +71,8 @@ TEST_F(IniRead, StringsAreTrimmedAndUnquoted) {
                         Case{"\x83\x5D", "key", "zo"},
                         Case{"Config", "Missing", "fallback"}}) {
     EXPECT_EQ(ReadIniString(file, c.section, c.key, "fallback  "), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(IniSection(file, c.section).String(c.key, "fallback  "), c.expected)
+        << c.section << "/" << c.key;
   }
 }
 

@@ -36,15 +36,25 @@ TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {
   };
   const Case cases[] = {
       // Four pixels into one: their mean per channel.
-      {"halve", PictureOf(2, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}), {0, 0, 1, 1}, {0x404040}},
+      {"halve",
+       PictureOf(2, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}),
+       {0, 0, 1, 1},
+       {0x404040}},
       // One pixel into four: the same colour everywhere.
-      {"double", PictureOf(1, 1, {0x123456}), {0, 0, 2, 2}, {0x123456, 0x123456, 0x123456, 0x123456}},
+      {"double",
+       PictureOf(1, 1, {0x123456}),
+       {0, 0, 2, 2},
+       {0x123456, 0x123456, 0x123456, 0x123456}},
       // Three columns into two: the middle one shared half and half.
-      {"three into two", PictureOf(3, 1, {0x0000F0, 0x000000, 0x0000F0}), {0, 0, 2, 1}, {0x0000A0, 0x0000A0}},
+      {"three into two",
+       PictureOf(3, 1, {0x0000F0, 0x000000, 0x0000F0}),
+       {0, 0, 2, 1},
+       {0x0000A0, 0x0000A0}},
   };
   for (const Case& c : cases) {
     XrgbPicture out(c.dest.Width(), c.dest.Height());
-    StretchXrgb(c.source, {0, 0, c.source.width, c.source.height}, XrgbTarget::Of(out), c.dest, c.dest);
+    StretchXrgb(c.source, {0, 0, c.source.width, c.source.height}, XrgbTarget::Of(out), c.dest,
+                c.dest);
     EXPECT_EQ(out.texels, c.expected) << c.name;
   }
 }
@@ -134,14 +144,16 @@ TEST(HeadlessSoftwarePresenter, RepaintsTheClipAndKeepsTheRestOfTheWindow) {
   Shown shown;
   auto soft = CreateHeadlessSoftwarePresenter(shown.Screen());
   BgrFrame frame(2, 2, 0x101010);
-  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 2, 2}, {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
+  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 2, 2},
+                          {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
   // The first paint covers the whole client area, whatever the clip.
   EXPECT_EQ(shown.last.At(0, 0), 0x0000FFu);
   EXPECT_EQ(shown.last.At(3, 2), 0x101010u);
 
   frame.Set(0, 0, 0xFFFFFF);
   frame.Set(1, 1, 0xFFFFFF);
-  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 1, 1}, {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
+  ASSERT_TRUE(soft->Paint(frame.View(), {0, 0, 1, 1},
+                          {{0, 0, 2, 2}, {2, 1, 4, 3}, {2, 1, 3, 2}, 0x0000FF}));
   EXPECT_EQ(shown.last.At(2, 1), 0xFFFFFFu);
   EXPECT_EQ(shown.last.At(3, 2), 0x101010u) << "outside the area and the clip nothing changed";
   EXPECT_FALSE(soft->Paint({}, {}, {}));

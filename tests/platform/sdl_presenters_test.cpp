@@ -9,7 +9,7 @@
 
 #include "support/bgr_frame.h"
 #include "support/scoped_env.h"
-#include "support/xvfb.h"
+#include "support/xvfb_server.h"
 
 namespace ruvo::platform {
 namespace {
@@ -63,8 +63,8 @@ class QueuedUiThread final : public UiThreadRunner {
 class SdlPresenters : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb_.Available()) GTEST_SKIP() << "Xvfb cannot be started here";
-    display_.emplace("DISPLAY", xvfb_.Display());
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
+    display_.emplace("DISPLAY", xvfb_.display());
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("presenter", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -72,10 +72,10 @@ class SdlPresenters : public ::testing::Test {
   void TearDown() override {
     SetPresentOverlay(nullptr);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (xvfb_.Available()) SDL_Quit();
+    if (!xvfb_.display().empty()) SDL_Quit();
   }
 
-  testing::Xvfb xvfb_;
+  testing::XvfbServer xvfb_;
   std::optional<testing::ScopedEnv> display_;
   testing::ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
   SDL_Window* window_ = nullptr;
@@ -93,7 +93,7 @@ std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
 }
 
 TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
   ASSERT_TRUE(gpu->CreateTexture(32, 32));
@@ -118,7 +118,7 @@ TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
 }
 
 TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   ASSERT_TRUE(gpu->CreateTexture(4, 4));
   std::vector<std::uint32_t> seen;
@@ -137,7 +137,7 @@ TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
 }
 
 TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
-  auto gpu = CreateSdlGpuPresenter(window_, ui_);
+  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
   ASSERT_NE(gpu, nullptr);
   ASSERT_TRUE(gpu->CreateTexture(4, 4));
   SDL_Event reset{};
@@ -150,19 +150,20 @@ TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
 }
 
 TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
-  auto soft = CreateSdlSoftwarePresenter(window_, ui_);
+  auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, ui_);
   ASSERT_NE(soft, nullptr);
   BgrFrame frame(8, 8, 0x204060);
   std::thread paint([&] {
-    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8}, {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
+    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8},
+                            {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
   });
   paint.join();
   EXPECT_EQ(ui_->RunQueued(), 1);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   ASSERT_NE(surface, nullptr);
   std::vector<std::uint32_t> pixels(64 * 48);
-  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGB888,
-                    pixels.data(), 4 * 64);
+  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * 64);
   EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0x204060u) << "stretched twice over";
   EXPECT_EQ(pixels[20 * 64 + 20] & 0xFFFFFF, 0x00FF00u);

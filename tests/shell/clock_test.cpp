@@ -8,32 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_clock_source.h"
+
 namespace ruvo {
 namespace {
 
-// A counter that ticks once per millisecond when the test says so, and timers the test fires.
-class FakeClockSource final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  bool failTimers = false;
-
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()> callback) override {
-    if (failTimers) return 0;
-    timers_[++lastId_] = std::move(callback);
-    return lastId_;
-  }
-  void RemoveTimer(TimerId id) override { timers_.erase(id); }
-  void FireTimers() {
-    for (auto& [id, callback] : timers_) callback();
-  }
-  std::size_t TimerCount() const { return timers_.size(); }
-
- private:
-  std::map<TimerId, std::function<void()>> timers_;
-  TimerId lastId_ = 0;
-};
+using testing::FakeClockSource;
 
 class ClockSettings : public ::testing::Test {
  protected:

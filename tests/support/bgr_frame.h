@@ -12,7 +12,9 @@ namespace ruvo::testing {
 class BgrFrame {
  public:
   BgrFrame(int width, int height, std::uint32_t rgb = 0)
-      : width_(width), height_(height), stride_((3 * width + 3) / 4 * 4),
+      : width_(width),
+        height_(height),
+        stride_((3 * width + 3) / 4 * 4),
         bytes_(static_cast<std::size_t>(stride_) * height) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) Set(x, y, rgb);
@@ -26,7 +28,8 @@ class BgrFrame {
   }
   // The top row and a negative stride, as bottom-up frames are handed to the presenters.
   platform::FrameView View() const {
-    return {bytes_.data() + static_cast<std::size_t>(stride_) * (height_ - 1), width_, height_, -stride_};
+    return {bytes_.data() + static_cast<std::size_t>(stride_) * (height_ - 1), width_, height_,
+            -stride_};
   }
 
  private:

@@ -55,7 +55,7 @@ class GeometryWindow {
 
   ~GeometryWindow() {
     mainWindow = nullptr;
-    ReleasePresenter(presenter);
+    ClosePresenter(presenter);
     RestoreDisplayMode(displayModeSwitcher);
   }
 

@@ -1,11 +1,13 @@
 // Reads a PNG file back as 0x00RRGGBB pixels, top row first (for checking captured frames).
 #pragma once
 
-#include <png.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "platform/image_codec.h"
 
 namespace ruvo::testing {
 
@@ -16,15 +18,17 @@ struct PngPixels {
 };
 
 inline PngPixels ReadPng(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
-  PngPixels out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    out.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  const auto image = platform::DecodePng(bytes, 16384);
+  if (!image) return {};
+  PngPixels out{static_cast<int>(image->width), static_cast<int>(image->height), {}};
+  const std::size_t stride = platform::DecodedRowStride(image->width);
+  for (std::uint32_t y = 0; y < image->height; ++y) {
+    for (std::uint32_t x = 0; x < image->width; ++x) {
+      const std::uint8_t* p = image->rows.data() + y * stride + 3 * x;
+      out.rgb.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    }
   }
   return out;
 }

@@ -19,7 +19,9 @@ class HeadlessGpuPresenter final : public GpuPresenter {
   }
   int TextureWidth() const override { return mirror_.Picture().width; }
   int TextureHeight() const override { return mirror_.Picture().height; }
-  void UploadArea(const FrameView& frame, const Rect& area) override { mirror_.Upload(frame, area); }
+  void UploadArea(const FrameView& frame, const Rect& area) override {
+    mirror_.Upload(frame, area);
+  }
   void UploadWhole(const FrameView& frame) override { mirror_.UploadWhole(frame); }
 
   bool Present(const GpuDraw& draw) override {
@@ -50,7 +52,7 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
   bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
     if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
     frame_.Take(frame, area);
-    const Point size = OutputSize();
+    const Point size = screen_.clientSize ? screen_.clientSize() : Point{};
     SoftwarePaint now = paint;
     if (client_.width != size.x || client_.height != size.y) {
       client_ = XrgbPicture(size.x, size.y);
@@ -61,8 +63,6 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
     return true;
   }
 
-  Point OutputSize() const override { return screen_.clientSize ? screen_.clientSize() : Point{}; }
-
  private:
   HeadlessScreen screen_;
   FrameCopy frame_;
@@ -71,7 +71,8 @@ class HeadlessSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
-std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen, int maxTextureSize) {
+std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen,
+                                                         int maxTextureSize) {
   return std::make_unique<HeadlessGpuPresenter>(std::move(screen), maxTextureSize);
 }
 

@@ -16,7 +16,8 @@ struct HeadlessScreen {
 };
 
 // The accelerated form draws a scaled picture with area averaging in place of a GPU's filter.
-std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen, int maxTextureSize = 16384);
+std::unique_ptr<GpuPresenter> CreateHeadlessGpuPresenter(HeadlessScreen screen,
+                                                         int maxTextureSize = 16384);
 std::unique_ptr<SoftwarePresenter> CreateHeadlessSoftwarePresenter(HeadlessScreen screen);
 
 }  // namespace ruvo::platform

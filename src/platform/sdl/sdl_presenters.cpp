@@ -33,6 +33,14 @@ bool RunOnUi(UiThreadRunner& ui, const std::function<void()>& call) {
   return ui.CallOnUiThread(call);
 }
 
+// Runs `call` at once on the user-interface thread; from elsewhere hands it there without waiting.
+void RunOrPost(UiThreadRunner& ui, std::function<void()> call) {
+  if (ui.OnUiThread())
+    call();
+  else
+    ui.PostToUi(std::move(call));
+}
+
 SDL_Rect ToSdl(const Rect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
 
 // Whether the window the presenter was made for still exists: SDL destroys a window's renderer and
@@ -53,6 +61,9 @@ struct GpuCore {
   GpuDraw draw;
   std::atomic<bool> lost{false};
   std::atomic<bool> renderQueued{false};
+  // The renderer's output size as last seen on the user-interface thread.
+  std::atomic<int> outputWidth{0};
+  std::atomic<int> outputHeight{0};
 
   static int WatchResets(void* self, SDL_Event* event) {
     if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET) {
@@ -65,10 +76,19 @@ struct GpuCore {
     if (renderer != nullptr) SDL_DelEventWatch(WatchResets, this);
   }
 
+  void NoteOutputSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    outputWidth = w;
+    outputHeight = h;
+  }
+
   bool Open(SDL_Window* window) {
+    if (window == nullptr) return false;
     windowId = SDL_GetWindowID(window);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) return false;
+    NoteOutputSize();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
         info.max_texture_height > 0) {
@@ -96,7 +116,8 @@ struct GpuCore {
         height > maxTextureSize) {
       return false;
     }
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
     if (texture == nullptr) return false;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     std::lock_guard hold(mutex);
@@ -119,6 +140,7 @@ struct GpuCore {
       }
       shown = draw;
     }
+    NoteOutputSize();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (shown.drawPicture && texture != nullptr && !lost) {
@@ -137,9 +159,7 @@ class SdlGpuPresenter final : public GpuPresenter {
       : core_(std::move(core)), ui_(std::move(ui)) {}
 
   ~SdlGpuPresenter() override {
-    std::shared_ptr<GpuCore> core = core_;
-    if (ui_->OnUiThread()) core->Close();
-    else ui_->PostToUi([core] { core->Close(); });
+    RunOrPost(*ui_, [core = core_] { core->Close(); });
   }
 
   int MaxTextureSize() const override { return core_->maxTextureSize; }
@@ -174,12 +194,8 @@ class SdlGpuPresenter final : public GpuPresenter {
       std::lock_guard hold(core_->mutex);
       core_->draw = draw;
     }
-    if (ui_->OnUiThread()) {
-      core_->Render();
-    } else if (!core_->renderQueued.exchange(true)) {
-      std::shared_ptr<GpuCore> core = core_;
-      ui_->PostToUi([core] { core->Render(); });
-    }
+    // One picture waits for the user-interface thread at a time; it shows the latest draw.
+    if (!core_->renderQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
     return !core_->lost;
   }
 
@@ -196,13 +212,7 @@ class SdlGpuPresenter final : public GpuPresenter {
     return made;
   }
 
-  Point OutputSize() const override {
-    Point size;
-    RunOnUi(*ui_, [&] {
-      if (core_->renderer != nullptr) SDL_GetRendererOutputSize(core_->renderer, &size.x, &size.y);
-    });
-    return size;
-  }
+  Point OutputSize() const override { return {core_->outputWidth, core_->outputHeight}; }
 
  private:
   std::shared_ptr<GpuCore> core_;
@@ -211,8 +221,8 @@ class SdlGpuPresenter final : public GpuPresenter {
 
 // The window surface and a copy of the frame; the SDL objects are touched on the UI thread only.
 struct SurfaceCore {
-  SDL_Window* window = nullptr;
-  std::uint32_t windowId = 0;
+  NativeWindowSource nativeWindow;
+  std::uint32_t windowId = 0;  // of the window last painted
   SDL_Surface* lastSurface = nullptr;
   SDL_Renderer* overlayRenderer = nullptr;  // a software renderer over lastSurface
 
@@ -230,7 +240,9 @@ struct SurfaceCore {
 
   void Render() {
     paintQueued = false;
-    if (!WindowAlive(windowId)) return;
+    SDL_Window* window = nativeWindow();
+    if (window == nullptr) return;
+    windowId = SDL_GetWindowID(window);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
     std::lock_guard hold(mutex);
@@ -265,8 +277,9 @@ struct SurfaceCore {
       shifted.dest = shift(now.dest);
       shifted.clip = shift(now.clip);
       PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
-      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-          staging.texels.data(), staging.width, staging.height, 32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
+      SDL_Surface* source =
+          SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
+                                             32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
       if (source == nullptr) return;
       SDL_Rect to = ToSdl(now.clip);
       SDL_BlitSurface(source, nullptr, surface, &to);
@@ -290,9 +303,7 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
       : core_(std::move(core)), ui_(std::move(ui)) {}
 
   ~SdlSoftwarePresenter() override {
-    std::shared_ptr<SurfaceCore> core = core_;
-    if (ui_->OnUiThread()) core->Close();
-    else ui_->PostToUi([core] { core->Close(); });
+    RunOrPost(*ui_, [core = core_] { core->Close(); });
   }
 
   bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) override {
@@ -303,21 +314,8 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
       core_->paint = paint;
       core_->pendingClip = UniteRects(core_->pendingClip, paint.clip);
     }
-    if (ui_->OnUiThread()) {
-      core_->Render();
-    } else if (!core_->paintQueued.exchange(true)) {
-      std::shared_ptr<SurfaceCore> core = core_;
-      ui_->PostToUi([core] { core->Render(); });
-    }
+    if (!core_->paintQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
     return true;
-  }
-
-  Point OutputSize() const override {
-    Point size;
-    RunOnUi(*ui_, [&] {
-      if (WindowAlive(core_->windowId)) SDL_GetWindowSizeInPixels(core_->window, &size.x, &size.y);
-    });
-    return size;
   }
 
  private:
@@ -327,27 +325,22 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
-std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window, std::shared_ptr<UiThreadRunner> ui) {
-  if (window == nullptr || ui == nullptr) return nullptr;
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
+                                                    std::shared_ptr<UiThreadRunner> ui) {
+  if (!window || ui == nullptr) return nullptr;
   auto core = std::make_shared<GpuCore>();
   bool opened = false;
-  RunOnUi(*ui, [&] { opened = core->Open(window); });
+  RunOnUi(*ui, [&] { opened = core->Open(window()); });
   if (!opened) return nullptr;
   return std::make_unique<SdlGpuPresenter>(std::move(core), std::move(ui));
 }
 
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(SDL_Window* window,
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
                                                               std::shared_ptr<UiThreadRunner> ui) {
-  if (window == nullptr || ui == nullptr) return nullptr;
+  if (!window || ui == nullptr) return nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto core = std::make_shared<SurfaceCore>();
-  core->window = window;
-  bool opened = false;
-  RunOnUi(*ui, [&] {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    core->windowId = SDL_GetWindowID(window);
-    opened = SDL_GetWindowSurface(window) != nullptr;
-  });
-  if (!opened) return nullptr;
+  core->nativeWindow = std::move(window);
   return std::make_unique<SdlSoftwarePresenter>(std::move(core), std::move(ui));
 }
 

@@ -2,8 +2,8 @@
 // window surface. SDL renderers and window surfaces belong to the thread that pumps the window's
 // events (SDL adjusts the renderer from its event watch on a resize, and the window surface is
 // remade there), so every SDL call of a presenter runs on the user-interface thread: creation,
-// reset and release wait for it; uploads and paints are copied into the presenter and the picture is
-// handed to that thread without waiting, so a caller holding locks never waits on it.
+// reset and release wait for it; uploads and paints are copied into the presenter and the picture
+// is handed to that thread without waiting, so a caller holding locks never waits on it.
 #pragma once
 
 #include <SDL.h>
@@ -17,12 +17,16 @@
 
 namespace ruvo::platform {
 
-// Null when the window cannot get an accelerated renderer.
-std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(SDL_Window* window, std::shared_ptr<UiThreadRunner> ui);
+// The window, asked on the user-interface thread; null while there is none.
+using NativeWindowSource = std::function<SDL_Window*()>;
 
-// Null when the window surface cannot be had. Sets SDL_FRAMEBUFFER_ACCELERATION to 0 first, so that
-// the surface is the window system's own and no renderer stands behind it.
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(SDL_Window* window,
+// Null when the window cannot get an accelerated renderer.
+std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
+                                                    std::shared_ptr<UiThreadRunner> ui);
+
+// Paints the window surface; never waits. Sets SDL_FRAMEBUFFER_ACCELERATION to 0, so that the
+// surface is the window system's own and no renderer stands behind it.
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
                                                               std::shared_ptr<UiThreadRunner> ui);
 
 // Drawn over every presented picture, just before it is shown, on the user-interface thread (the

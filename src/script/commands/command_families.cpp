@@ -5,6 +5,9 @@ namespace ruvo {
 void RegisterAllCommands() {
   RegisterCoreCommands();
   RegisterVariableCommands();
+  RegisterDisplayCommands();
+  RegisterCgBufferCommands();
+  RegisterObjectLoadCommands();
   RegisterDisplayModeCommands();
 }
 

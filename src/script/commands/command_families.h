@@ -6,6 +6,9 @@ namespace ruvo {
 
 void RegisterCoreCommands();
 void RegisterVariableCommands();
+void RegisterDisplayCommands();
+void RegisterCgBufferCommands();
+void RegisterObjectLoadCommands();
 void RegisterDisplayModeCommands();
 
 void RegisterAllCommands();

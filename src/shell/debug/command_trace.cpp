@@ -10,11 +10,12 @@ namespace ruvo {
 
 namespace {
 
-// The script thread and the sub-process thread both trace; never at the same time, but the lock
-// keeps a reader on another thread (the debug windows) from seeing a half-written buffer.
+// The script thread and the sub-process thread both trace, and the debug windows read the header
+// from the user-interface thread: every access holds the lock.
 std::mutex traceMutex;
 std::string traceHeader;
 std::string traceCommandText;
+std::string traceBlockEndText;
 std::string traceArgs;
 
 void AppendBounded(std::string& buffer, std::size_t capacity, std::string_view text) {
@@ -48,7 +49,9 @@ void TraceOffset(std::uint32_t offset) {
   if (!debugMode) return;
   char text[24];
   std::snprintf(text, sizeof text, " -%010u- ", offset);
-  AppendTrace(text);
+  const std::lock_guard lock(traceMutex);
+  AppendBounded(traceCommandText, kTraceCommandTextSize, text);
+  traceBlockEndText.clear();
 }
 
 void AppendTraceArg(std::string_view text) {
@@ -56,6 +59,16 @@ void AppendTraceArg(std::string_view text) {
   const std::lock_guard lock(traceMutex);
   AppendBounded(traceArgs, kTraceArgsSize, "; ");
   AppendBounded(traceArgs, kTraceArgsSize, text);
+}
+
+void TraceBlockEnd(std::string_view text, std::uint32_t offset) {
+  if (!debugMode) return;
+  char tail[24];
+  std::snprintf(tail, sizeof tail, ") -%010u- ", offset);
+  const std::lock_guard lock(traceMutex);
+  traceBlockEndText = "}(";
+  AppendBounded(traceBlockEndText, kTraceBlockEndTextSize, text);
+  AppendBounded(traceBlockEndText, kTraceBlockEndTextSize, tail);
 }
 
 std::string TraceHeader() {
@@ -71,6 +84,20 @@ std::string TraceCommandText() {
 std::string TraceArgs() {
   const std::lock_guard lock(traceMutex);
   return traceArgs;
+}
+
+TraceTexts CurrentTrace() {
+  const std::lock_guard lock(traceMutex);
+  return {traceHeader, traceCommandText, traceArgs};
+}
+
+bool PromoteTraceBlockEnd() {
+  const std::lock_guard lock(traceMutex);
+  if (traceBlockEndText.empty()) return false;
+  traceCommandText = std::move(traceBlockEndText);
+  traceBlockEndText.clear();
+  traceArgs.clear();
+  return true;
 }
 
 }  // namespace ruvo

@@ -1,6 +1,6 @@
 // The command trace the interpreter fills in debug mode: the header of the running process, the
-// command's name with appended text and the operand texts. Every buffer is bounded; a text that does
-// not fit is cut at a character boundary.
+// command's name with appended text, the operand texts and a pending block-end text. Every buffer is
+// bounded; a text that does not fit is cut at a character boundary.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ namespace ruvo {
 
 constexpr std::size_t kTraceHeaderSize = 100;
 constexpr std::size_t kTraceCommandTextSize = 100;
+constexpr std::size_t kTraceBlockEndTextSize = 100;
 constexpr std::size_t kTraceArgsSize = 1000;
 
 // In debug mode: starts the trace of a command: the header "[Proc=%04d Seen%04d -MainProcSeen=%04d-]",
@@ -19,20 +20,29 @@ void TraceCommand(std::string_view name, std::uint16_t process, std::uint16_t se
                   std::uint16_t mainSeenNo);
 // In debug mode: appends to the command text.
 void AppendTrace(std::string_view text);
-// In debug mode: appends " -%010d- " with an instruction offset to the command text.
+// In debug mode: appends " -%010d- " with an instruction offset to the command text and drops a
+// pending block-end text.
 void TraceOffset(std::uint32_t offset);
 // In debug mode: appends "; " and the text to the operand texts.
 void AppendTraceArg(std::string_view text);
-
-// Writes the trace line of the instruction just executed (error false) or the error line of the
-// script error just stored (error true) to the CSV log.
-void WriteTraceLog(bool error, std::uint16_t process);
-// The script error the next error line writes.
-void StoreErrorText(std::string_view text);
+// In debug mode: the block-end text "}(%s) -%010d- ", logged as a line of its own after the next
+// trace line.
+void TraceBlockEnd(std::string_view text, std::uint32_t offset);
 
 std::string TraceHeader();
 std::string TraceCommandText();
 // The operand texts as collected, each with its leading "; ".
 std::string TraceArgs();
+
+// The three texts of one trace line, read together.
+struct TraceTexts {
+  std::string header;
+  std::string commandText;
+  std::string args;
+};
+TraceTexts CurrentTrace();
+// When a block-end text is pending: it becomes the command text, it and the operand texts are
+// cleared, and the result is true.
+bool PromoteTraceBlockEnd();
 
 }  // namespace ruvo

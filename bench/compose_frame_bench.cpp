@@ -1,0 +1,241 @@
+// ComposeFrame against pixman compositing the same layers: (a) a typical scene (an opaque
+// background, three masked sprites, a message window at alpha 200, everything dirty) and (b) a
+// frame of a running full-screen alpha transition, at 1280x720 and at 1920x1080 (the layers scaled
+// along). pixman runs on its 32-bit formats (its fast paths) and on the 24-bit layout the frame
+// has.
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/frame_cycle.h"
+#include "ratio_reporter.h"
+#include "shell/directx_setting.h"
+
+namespace ruvo::bench {
+namespace {
+
+using platform::Rect;
+
+// A counter that only moves when told, so that every attempt finds its frame due.
+class SteppedClock final : public ClockSource {
+ public:
+  std::int64_t nowMs = 0;
+  std::int64_t ReadCounter() override { return nowMs; }
+  std::int64_t CounterFrequency() override { return 1000; }
+  TimerId AddTimer(std::uint32_t, std::function<void()>) override { return 1; }
+  void RemoveTimer(TimerId) override {}
+};
+
+std::uint8_t Channel(int x, int y, int c) {
+  return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);
+}
+
+// A sprite's mask: opaque inside an ellipse with a soft edge, transparent around it.
+std::uint8_t SpriteMask(int x, int y, int w, int h) {
+  const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
+  return static_cast<std::uint8_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy)) * 20, 0.0, 1.0) *
+                                   255);
+}
+
+struct Layer {
+  Rect at;
+  bool masked;
+  std::uint8_t alpha;
+};
+
+// The layers of scene (a) for a game size: 1280x720 and the same shares of the screen at others.
+std::vector<Layer> SceneLayers(int w, int h) {
+  const auto sx = [&](int v) { return v * w / 1280; };
+  const auto sy = [&](int v) { return v * h / 720; };
+  std::vector<Layer> layers{{{0, 0, w, h}, false, 255}};
+  for (int i = 0; i < 3; ++i)
+    layers.push_back({{sx(40 + 300 * i), sy(10), sx(640 + 300 * i), sy(710)}, true, 255});
+  layers.push_back({{sx(40), sy(450), sx(1240), sy(700)}, false, 200});
+  return layers;
+}
+
+// The same pictures as display objects and as pixman images.
+struct Scene {
+  int w, h;
+  SteppedClock clock;
+  DisplayManager manager{clock};
+  std::vector<std::vector<std::uint32_t>> pixels32;  // x8r8g8b8 per layer
+  std::vector<std::vector<std::uint8_t>> masks;      // a8 per layer, rows padded to 4
+  std::vector<pixman_image_t*> sources32, sources24, maskImages;
+  std::vector<std::uint32_t> frame32;
+  std::vector<std::uint8_t> frame24;
+  pixman_image_t* dest32 = nullptr;
+  pixman_image_t* dest24 = nullptr;
+
+  Scene(int width, int height) : w(width), h(height) {
+    useDirectX = 1;  // no renderer: presentation costs nothing here
+    InitDisplayScene(manager, nullptr, w, h, {1, 8, 1, 8, 8});
+    const std::vector<Layer> layers = SceneLayers(w, h);
+    for (std::size_t n = 0; n < layers.size(); ++n) AddLayer(static_cast<int>(n), layers[n]);
+    frame32.resize(std::size_t(w) * h);
+    frame24.resize(std::size_t((3 * w + 3) / 4 * 4) * h);
+    dest32 = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, frame32.data(), 4 * w);
+    dest24 = pixman_image_create_bits(
+        PIXMAN_r8g8b8, w, h, reinterpret_cast<std::uint32_t*>(frame24.data()), (3 * w + 3) / 4 * 4);
+  }
+  ~Scene() {
+    for (auto* images : {&sources32, &sources24, &maskImages})
+      for (pixman_image_t* image : *images) pixman_image_unref(image);
+    pixman_image_unref(dest32);
+    pixman_image_unref(dest24);
+  }
+
+  void AddLayer(int n, const Layer& layer) {
+    const int lw = layer.at.Width(), lh = layer.at.Height();
+    auto picture = std::make_unique<ImageSurface>();
+    CreatePackedSurface(*picture, lw, lh, layer.masked);
+    std::vector<std::uint32_t>& p32 = pixels32.emplace_back(std::size_t(lw) * lh);
+    const int maskStride = (lw + 3) / 4 * 4;
+    std::vector<std::uint8_t>& mask = masks.emplace_back(std::size_t(maskStride) * lh);
+    for (int y = 0; y < lh; ++y) {
+      for (int x = 0; x < lw; ++x) {
+        std::uint8_t* px = GetPixelAddress(*picture, x, y);
+        for (int c = 0; c < 3; ++c) px[c] = Channel(x + n * 17, y, c);
+        p32[std::size_t(y) * lw + x] =
+            0xFF000000u | std::uint32_t(px[2]) << 16 | std::uint32_t(px[1]) << 8 | px[0];
+        if (!layer.masked) continue;
+        const std::uint8_t m = SpriteMask(x, y, lw, lh);
+        *GetMaskAddress(*picture, x, y) = m;
+        mask[std::size_t(y) * maskStride + x] = m;
+      }
+    }
+    sources32.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, lw, lh, p32.data(), 4 * lw));
+    sources24.push_back(pixman_image_create_bits(
+        PIXMAN_r8g8b8, lw, lh, reinterpret_cast<std::uint32_t*>(PixelRow(*picture, lh - 1)),
+        static_cast<int>(Stride(*picture))));
+    maskImages.push_back(
+        layer.masked
+            ? pixman_image_create_bits(PIXMAN_a8, lw, lh,
+                                       reinterpret_cast<std::uint32_t*>(mask.data()), maskStride)
+            : SolidAlpha(layer.alpha));
+
+    DisplayObject& o = manager.objArray[n];
+    SetOwnedImage(o.front, std::move(picture));
+    o.front.destRect = layer.at;
+    o.front.srcRect = {0, 0, lw, lh};
+    o.front.alpha = layer.alpha;
+    o.visibleRequested = o.visibleNow = o.visibleBefore = 1;
+  }
+
+  static pixman_image_t* SolidAlpha(std::uint8_t alpha) {
+    const pixman_color_t colour{0, 0, 0, std::uint16_t(alpha * 257)};
+    return pixman_image_create_solid_fill(&colour);
+  }
+
+  // Everything dirty and a frame due, as after a commit that changed every object.
+  void RequestWholeFrame() {
+    for (int n = 0; n < manager.objCount; ++n) manager.objArray[n].dirty = 1;
+    manager.topObj = static_cast<int>(sources32.size()) - 1;
+    SetFrameFlags(manager, frame_flag::kFrameRequested);
+    clock.nowMs += 17;
+  }
+
+  // A running cross-fade half way, its new picture drawn once: each frame rebuilds the old picture
+  // and blends the new one over the whole screen.
+  void StartTransition() {
+    manager.transitionKind = kSnapshotTransition;
+    manager.screenEffect.kind = EF_KIND_ALPHA;
+    manager.screenEffect.progress = 128;
+    manager.transitionDrawnOnce = 1;
+    manager.allEFMode = 1;
+    manager.frameDrawnRect = manager.screenRect;
+    manager.presentAccumRect = manager.screenRect;
+  }
+
+  void PixmanScene(pixman_image_t* dest, const std::vector<pixman_image_t*>& sources) {
+    const std::vector<Layer> layers = SceneLayers(w, h);
+    const pixman_color_t black{0, 0, 0, 0xFFFF};
+    pixman_image_t* fill = pixman_image_create_solid_fill(&black);
+    pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, dest, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(fill);
+    for (std::size_t n = 0; n < layers.size(); ++n) {
+      const Rect& at = layers[n].at;
+      const bool opaque = !layers[n].masked && layers[n].alpha == 255;
+      pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, sources[n],
+                               opaque ? nullptr : maskImages[n], dest, 0, 0, 0, 0, at.left, at.top,
+                               at.Width(), at.Height());
+    }
+  }
+
+  // The old picture copied in whole, the new one (here the background layer) blended over it.
+  void PixmanTransition(pixman_image_t* dest, const std::vector<pixman_image_t*>& sources) {
+    pixman_image_t* half = SolidAlpha(128);
+    pixman_image_composite32(PIXMAN_OP_SRC, sources[0], nullptr, dest, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, sources[0], half, dest, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(half);
+  }
+};
+
+Scene& SceneOf(int w, int h) {
+  static std::unique_ptr<Scene> scenes[2];
+  std::unique_ptr<Scene>& scene = scenes[w == 1280 ? 0 : 1];
+  if (!scene) scene = std::make_unique<Scene>(w, h);
+  return *scene;
+}
+
+void ComposeScene(benchmark::State& state, int w, int h) {
+  Scene& s = SceneOf(w, h);
+  s.manager.transitionKind = kNoTransition;
+  for (auto _ : state) {
+    s.RequestWholeFrame();
+    if (!ComposeFrame(s.manager)) state.SkipWithError("no frame composed");
+  }
+}
+
+void ComposeTransition(benchmark::State& state, int w, int h) {
+  Scene& s = SceneOf(w, h);
+  s.StartTransition();
+  for (auto _ : state) {
+    SetFrameFlags(s.manager, frame_flag::kFrameRequested);
+    s.clock.nowMs += 17;
+    if (!ComposeFrame(s.manager)) state.SkipWithError("no frame composed");
+  }
+  s.manager.transitionKind = kNoTransition;
+}
+
+// pixman on the same layers, on its 32-bit formats or on the frame's 24-bit layout.
+void Pixman(benchmark::State& state, int w, int h, bool transition, bool wide) {
+  Scene& s = SceneOf(w, h);
+  pixman_image_t* dest = wide ? s.dest32 : s.dest24;
+  const std::vector<pixman_image_t*>& sources = wide ? s.sources32 : s.sources24;
+  for (auto _ : state) {
+    if (transition)
+      s.PixmanTransition(dest, sources);
+    else
+      s.PixmanScene(dest, sources);
+  }
+}
+
+}  // namespace
+}  // namespace ruvo::bench
+
+int main(int argc, char** argv) {
+  using namespace ruvo::bench;
+  std::vector<RatioPair> pairs;
+  for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (const bool transition : {false, true}) {
+      const std::string kind = transition ? "transition/" : "scene/";
+      const std::string measured = "ComposeFrame/" + kind + size;
+      benchmark::RegisterBenchmark(measured.c_str(), transition ? ComposeTransition : ComposeScene,
+                                   w, h)
+          ->Unit(benchmark::kMillisecond);
+      for (const bool wide : {true, false}) {
+        const std::string reference = (wide ? "pixman32/" : "pixman24/") + kind + size;
+        benchmark::RegisterBenchmark(reference.c_str(), Pixman, w, h, transition, wide)
+            ->Unit(benchmark::kMillisecond);
+        pairs.push_back({measured, reference});
+      }
+    }
+  }
+  return RunWithRatios(argc, argv, pairs);
+}

@@ -1,0 +1,132 @@
+#include "graphics/blend_rows.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "platform/cpu_features.h"
+
+namespace ruvo {
+
+namespace scalar {
+
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally) {
+  for (std::size_t i = 0; i < count; ++i) BlendPixel(dst + 3 * i, src + 3 * i, weight, tally);
+}
+
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
+                      int scale, BlendTally& tally) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const int weight = scale == 256 ? weights[i] : (weights[i] * scale) >> 8;
+    if (weight != 0) BlendPixel(dst + 3 * i, src + 3 * i, weight, tally);
+  }
+}
+
+}  // namespace scalar
+
+namespace {
+
+// Byte lanes are independent: out = (d * (256 - W) + s * W) >> 8 with W = w, or 256 for w = 255,
+// which is d + ((s - d) * w >> 8) (and s for 255) without leaving 16 bits.
+__attribute__((target("avx2"))) inline __m256i BlendLanes16(__m256i d, __m256i s, __m256i w) {
+  w = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, _mm256_set1_epi16(255)));
+  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, inverse), _mm256_mullo_epi16(s, w)), 8);
+}
+
+// 32 bytes at once; unpacking and packing within each 128-bit lane keeps the byte order.
+__attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s, __m256i wLo, __m256i wHi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = BlendLanes16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wLo);
+  const __m256i hi = BlendLanes16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wHi);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                          std::size_t count, int weight, BlendTally& tally) {
+  const std::size_t bytes = 3 * count;
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+  __m256i differ = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    differ = _mm256_or_si256(differ, _mm256_xor_si256(d, s));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendBytes32(d, s, w, w));
+  }
+  bool blended = !_mm256_testz_si256(differ, differ);
+  // The bytes of a pixel blend alike, so the tail can go byte by byte.
+  for (; i < bytes; ++i) {
+    blended |= dst[i] != src[i];
+    dst[i] = static_cast<std::uint8_t>(dst[i] + (((src[i] - dst[i]) * weight) >> 8));
+  }
+  tally.drawn |= count > 0;
+  tally.blended |= blended;
+}
+
+__attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                          const std::uint8_t* weights, std::size_t count, int scale,
+                                                          BlendTally& tally) {
+  // Spreading the weights of pixels 0..15 over their 48 bytes takes three shuffles of 16 bytes;
+  // a 256-bit step covers 32 pixels, each lane taking its pixels' weights.
+  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m256i spread[3] = {_mm256_set_m128i(spread1, spread0), _mm256_set_m128i(spread0, spread2),
+                             _mm256_set_m128i(spread2, spread1)};
+  const __m256i scale16 = _mm256_set1_epi16(static_cast<short>(scale));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi8(static_cast<char>(0xFF));
+  __m256i drawn = zero;
+  __m256i blended = zero;
+  std::size_t p = 0;
+  for (; p + 32 <= count; p += 32) {
+    __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + p));
+    if (scale != 256) {
+      const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), scale16), 8);
+      const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), scale16), 8);
+      m = _mm256_packus_epi16(lo, hi);
+    }
+    if (_mm256_testz_si256(m, m)) continue;  // nothing to draw in these 32 pixels
+    drawn = _mm256_or_si256(drawn, m);
+    const __m128i a = _mm256_castsi256_si128(m), b = _mm256_extracti128_si256(m, 1);
+    const __m256i sources[3] = {_mm256_set_m128i(a, a), _mm256_set_m128i(b, a), _mm256_set_m128i(b, b)};
+    for (int k = 0; k < 3; ++k) {
+      std::uint8_t* d8 = dst + 3 * p + 32 * k;
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d8));
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 3 * p + 32 * k));
+      const __m256i w = _mm256_shuffle_epi8(sources[k], spread[k]);
+      const __m256i edge = _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
+      blended = _mm256_or_si256(blended, _mm256_andnot_si256(edge, _mm256_xor_si256(d, s)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d8),
+                          BlendBytes32(d, s, _mm256_unpacklo_epi8(w, zero), _mm256_unpackhi_epi8(w, zero)));
+    }
+  }
+  tally.drawn |= !_mm256_testz_si256(drawn, drawn);
+  tally.blended |= !_mm256_testz_si256(blended, blended);
+  scalar::BlendRowWeighted(dst + 3 * p, src + 3 * p, weights + p, count - p, scale, tally);
+}
+
+}  // namespace
+
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally) {
+  if (weight >= 255) {
+    std::memmove(dst, src, 3 * count);
+    tally.drawn |= count > 0;
+  } else if (platform::HasAvx2()) {
+    BlendRowConstantAvx2(dst, src, count, weight, tally);
+  } else {
+    scalar::BlendRowConstant(dst, src, count, weight, tally);
+  }
+}
+
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
+                      int scale, BlendTally& tally) {
+  if (platform::HasAvx2()) {
+    BlendRowWeightedAvx2(dst, src, weights, count, scale, tally);
+  } else {
+    scalar::BlendRowWeighted(dst, src, weights, count, scale, tally);
+  }
+}
+
+}  // namespace ruvo

@@ -1,0 +1,154 @@
+#include "graphics/display_object.h"
+
+#include <algorithm>
+
+namespace ruvo {
+namespace {
+
+void BumpPropertyGenerations(ObjTweenState& t) {
+  ++t.alphaGen;
+  ++t.srcGen;
+  ++t.destGen;
+  ++t.toneGen;
+  ++t.spinGen;
+  ++t.transformGen;
+}
+
+void ResetTransform(ObjStateFields& s) {
+  s.transformSrcX = s.transformSrcY = s.transformSrcW = s.transformSrcH = 0;
+  s.transformAngle = 0;
+  s.transformInterpolation = 2;
+  s.transformChanged = 0;
+}
+
+// Ends the animations and tweens on the state and forgets its animation progress.
+void ResetAnimations(ObjStateFields& s) {
+  BumpPropertyGenerations(s.tween);
+  ++s.tween.animationGen;
+  s.tween.runningTweens = 0;
+  s.pattern.patMode = 0;
+  s.pattern.patCount = 0;
+  s.pattern.patCurrent = 0;
+  s.frameAnimation.aniWrapped = 0;
+  s.frameAnimation.aniListEntry = 0;
+  s.frameAnimation.aniListCounts = {};
+  s.frameAnimation.aniListNames = {};
+  ResetTransform(s);
+}
+
+// Releases the state's own pictures and forgets borrowed ones (and, after a move, the pointers to
+// what the other state owns now).
+void ReleasePictures(ObjState& s) {
+  s.ownedSource.reset();
+  s.ownedImage.reset();
+  s.sourceImage = nullptr;
+  s.image = nullptr;
+  s.sourceLink = kOwnPicture;
+  s.imageLink = kOwnPicture;
+}
+
+std::unique_ptr<ImageSurface> CloneOf(const ImageSurface* picture) {
+  if (picture == nullptr || !IsLoaded(*picture)) return nullptr;
+  auto clone = std::make_unique<ImageSurface>();
+  CloneSurface(*clone, *picture);
+  return clone;
+}
+
+}  // namespace
+
+int OverhangOnScreen(std::int32_t overhang, int destLength, int srcLength) {
+  const std::int64_t factor = srcLength == 0 ? 1 : destLength / srcLength;
+  // Overhangs come from picture files: keep absurd ones from overflowing the rectangles.
+  constexpr std::int64_t kLimit = 1 << 24;
+  return static_cast<int>(std::clamp<std::int64_t>(overhang * factor, -kLimit, kLimit));
+}
+
+Tone ToneOf(const ObjStateFields& s) {
+  return {s.lightR, s.lightG, s.lightB, s.valueR, s.valueG, s.valueB, s.saiR, s.saiG, s.saiB};
+}
+
+bool HasNeutralTone(const ObjStateFields& s) { return IsNeutralTone(ToneOf(s)); }
+
+void SetOwnedImage(ObjState& s, std::unique_ptr<ImageSurface> picture) {
+  s.ownedImage = std::move(picture);
+  s.image = s.ownedImage.get();
+  s.imageLink = kOwnPicture;
+}
+
+void SetOwnedSourceImage(ObjState& s, std::unique_ptr<ImageSurface> picture) {
+  s.ownedSource = std::move(picture);
+  s.sourceImage = s.ownedSource.get();
+  s.sourceLink = kOwnPicture;
+}
+
+void BorrowImage(ObjState& s, ImageSurface& cgbPicture, std::int16_t cgbNo) {
+  if (s.ownedImage != nullptr) ReleaseSurface(*s.ownedImage);
+  s.ownedImage.reset();
+  s.image = &cgbPicture;
+  s.imageLink = cgbNo;
+}
+
+void ClearObjState(ObjState& s) {
+  if (HoldsPicture(s)) {
+    if (s.sourceImage != nullptr) s.spinAngle = 0;
+    ReleasePictures(s);
+    ResetAnimations(s);
+  }
+  ReleasePictures(s);
+  s.fileName = {};
+}
+
+void ClearObjStateImage(ObjState& s) {
+  if (s.sourceImage != nullptr) s.spinAngle = 0;
+  ReleasePictures(s);
+  BumpPropertyGenerations(s.tween);
+  ResetTransform(s);
+}
+
+void DetachObjState(ObjState& s) {
+  if (HoldsPicture(s)) {
+    s.spinAngle = 0;
+    ResetAnimations(s);
+  }
+  ReleasePictures(s);
+  s.fileName = {};
+}
+
+void MoveObjState(ObjState& to, ObjState& from) {
+  ClearObjState(to);
+  static_cast<ObjStateFields&>(to) = from;
+  to.ownedImage = std::move(from.ownedImage);
+  to.ownedSource = std::move(from.ownedSource);
+  DetachObjState(from);
+}
+
+void CloneObjState(ObjState& to, const ObjState& from) {
+  ClearObjState(to);
+  static_cast<ObjStateFields&>(to) = from;
+  SetOwnedImage(to, CloneOf(from.image));
+  SetOwnedSourceImage(to, CloneOf(from.sourceImage));
+  if (from.imageLink < 0) to.imageLink = from.imageLink;
+}
+
+bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {
+  rect = {};
+  if (!HoldsPicture(s)) return false;
+  const CgHeader& header = *s.image->header;
+  const platform::Rect& dest = s.destRect;
+  const platform::Rect& src = s.srcRect;
+  const bool oneToOne =
+      dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
+  if (oneToOne) {
+    const int left = dest.left + header.originX;
+    const int top = dest.top + header.originY;
+    rect = {left, top, left + StoredWidth(*s.image), top + StoredHeight(*s.image)};
+  } else {
+    rect = dest;
+  }
+  const int mx = OverhangOnScreen(header.overhangX, dest.Width(), src.Width());
+  const int my = OverhangOnScreen(header.overhangY, dest.Height(), src.Height());
+  rect = {rect.left - mx - 1, rect.top - my - 1, rect.right + mx + 1, rect.bottom + my + 1};
+  return !oneToOne;
+}
+
+}  // namespace ruvo

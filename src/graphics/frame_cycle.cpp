@@ -1,0 +1,283 @@
+#include "graphics/frame_cycle.h"
+
+#include <algorithm>
+
+#include "graphics/blit.h"
+#include "graphics/compositor.h"
+#include "graphics/presenter.h"
+#include "platform/frame_pixels.h"
+#include "platform/time.h"
+#include "shell/directx_setting.h"
+#include "shell/global_services.h"
+#include "shell/window_geometry.h"
+#include "shell/worker_protocol.h"
+
+namespace ruvo {
+namespace {
+
+using platform::Rect;
+namespace flag = frame_flag;
+
+std::uint32_t EffectClockMs() { return static_cast<std::uint32_t>(ReadScaledClock(effectClock)); }
+
+// Steps 1 to 5 of the commit, with drawLock held.
+void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispKind) {
+  m.topObj = 0;
+  for (int i = 0; i < m.objCount; ++i) {
+    DisplayObject& o = m.objArray[i];
+    if (o.visibleNow != o.visibleRequested) {
+      o.visibleBefore = o.visibleNow;
+      o.visibleNow = o.visibleRequested;
+    }
+    if (o.effect.progEFSinceDisp) {
+      o.effect.progEFSinceDisp = 0;
+      SetClockValue(o.effect.progEFClock, 0);
+    }
+    if (o.visibleNow || o.visibleBefore) m.topObj = i;
+  }
+  const std::uint8_t kind = pendingDispKind;
+  if (kind != kNoTransition && kind != kPresentedTransition) {
+    // A running transition jumps to its end picture, which becomes the old picture of this one.
+    if (m.transitionKind != kNoTransition) CopyWholeImage(*m.frameSurface, *m.workSurface);
+    CopyWholeImage(m.snapshotSurface, *m.frameSurface);
+  }
+  drawChangePending = 0;
+  m.transitionKind = kind;
+  m.transitionDrawnOnce = 0;
+  pendingDispKind = kNoTransition;
+  effectStartMs = EffectClockMs();
+  goFlag = 1;
+}
+
+bool FrameDue(DisplayManager& m) {
+  return !m.dispLocked && TestFrameFlags(m, flag::kFrameRequested) &&
+         ReadClock(m.frameClock) > minFrameIntervalMs.load();
+}
+
+// Armed workers take goFlag and their start time before the first frame of their effect. A worker
+// that never does must not stop drawing: the wait is bounded.
+void WaitForArmedWorkers() {
+  for (std::uint32_t waited = 0;
+       armedWorkerCount.load() != 0 && goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
+       ++waited) {
+    if (WorkersStopping()) return;
+    platform::SleepMs(1);
+  }
+}
+
+void SetDrawRects(ObjState& s) {
+  if (!HoldsSourcePicture(s)) {
+    s.drawDest = s.destRect;
+    s.drawScr = s.srcRect;
+    return;
+  }
+  const CgHeader& header = *s.image->header;
+  const int mx = OverhangOnScreen(header.overhangX, s.destRect.Width(), s.srcRect.Width());
+  const int my = OverhangOnScreen(header.overhangY, s.destRect.Height(), s.srcRect.Height());
+  s.drawDest = {s.destRect.left - mx, s.destRect.top - my, s.destRect.right + mx,
+                s.destRect.bottom + my};
+  s.drawScr = {s.srcRect.left, s.srcRect.top, s.srcRect.right + 2 * mx, s.srcRect.bottom + 2 * my};
+}
+
+void PrepareObjects(DisplayManager& m) {
+  for (int i = 0; i < m.objCount; ++i) {
+    for (ObjState* s : {&m.objArray[i].front, &m.objArray[i].back}) {
+      s->framePresented = 0;
+      s->spinRenderPending = 0;
+    }
+  }
+  int last = 0;
+  for (int i = 0; i <= std::min(m.topObj, m.objCount - 1); ++i) {
+    DisplayObject& o = m.objArray[i];
+    if (o.visibleNow || o.visibleBefore) last = i;
+    for (ObjState* s : {&o.front, &o.back}) {
+      if (HoldsPicture(*s)) SetDrawRects(*s);
+    }
+  }
+  m.topObj = last;
+}
+
+void InvalidateState(DisplayManager& m, const ObjState& s) {
+  Rect covered;
+  GetObjScreenRect(covered, s);
+  InvalidateScreenRect(m, covered);
+}
+
+void InvalidateChangedObjects(DisplayManager& m) {
+  const bool transition = m.transitionKind != kNoTransition;
+  const int top = std::min(m.topObj, m.objCount - 1);
+  for (int i = 0; i <= top; ++i) {
+    DisplayObject& o = m.objArray[i];
+    if (!o.dirty && !transition) continue;
+    const bool headOfGroup = i < top && m.objArray[i + 1].groupLinked;
+    if (o.visibleNow || o.inTransition || headOfGroup) {
+      for (const ObjState* s : {&o.front, &o.back}) InvalidateState(m, *s);
+    }
+    o.dirty = 0;
+    for (; i < top && m.objArray[i + 1].groupLinked; ++i) {
+      DisplayObject& member = m.objArray[i + 1];
+      member.dirty = 0;
+      for (const ObjState* s : {&member.front, &member.back}) InvalidateState(m, *s);
+    }
+  }
+  // Scaled and rotated pictures are redrawn in every frame.
+  for (int i = 0; i <= top; ++i) {
+    DisplayObject& o = m.objArray[i];
+    if (!o.visibleNow && !o.inTransition) continue;
+    for (const ObjState* s : {&o.front, &o.back}) {
+      Rect covered;
+      if (GetObjScreenRect(covered, *s)) InvalidateScreenRect(m, covered);
+    }
+  }
+}
+
+void CountStatistics(DisplayManager& m, std::uint32_t startMs) {
+  m.lastFrameMs = ReadClock(mainClock) - startMs;
+  if (runningEffectCount.load() == 0 && !m.skipFrameSample) {
+    CountFrameSample(m.frameStatistics, m.lastFrameMs, m.averageFrameMs);
+  }
+  m.skipFrameSample = 0;
+}
+
+void ComposeLocked(DisplayManager& m) {
+  ClearFrameFlags(m, flag::kWorkerDirty);
+  const std::uint32_t startMs = ReadClock(mainClock);
+  PrepareObjects(m);
+  const bool transition = m.transitionKind != kNoTransition;
+  // With allEFMode a running transition draws the new picture once; later frames only blend.
+  const bool blendOnly = transition && m.transitionDrawnOnce && m.allEFMode;
+  if (!blendOnly) InvalidateChangedObjects(m);
+  // Nothing below reads the dirty rectangle outside the screen.
+  m.dirtyRect = platform::IntersectRects(m.dirtyRect, m.screenRect);
+  ClearFrameFlags(m, flag::kDrawPending | flag::kTickPending | flag::kFrameRequested);
+
+  const std::uint32_t background = BackgroundRgb(m);
+  if (!transition) {
+    FillSurfaceRect(*m.frameSurface, m.dirtyRect, background);
+  } else {
+    if (!blendOnly) FillSurfaceRect(*m.workSurface, m.dirtyRect, background);
+    if (m.transitionKind != kPresentedTransition)
+      CopyWholeImage(*m.frameSurface, m.snapshotSurface);
+  }
+  m.effectBlitDrawn = 0;
+  if (!blendOnly) {
+    m.transitionDrawnOnce = 1;
+    m.frameDrawnRect = {};
+    m.groupUsesWork = 0;
+    DrawObjectGroups(m);
+  }
+  if (transition) DrawTransitionBlit(m);
+  PresentComposedFrame(m);
+  ClearDirtyRect(m);
+  CountStatistics(m, startMs);
+}
+
+// The frame could not reach the window: the window's user-interface thread rebuilds the renderer
+// and shows the frame again. One such call waits at a time.
+std::atomic<bool> repaintPending{false};
+
+void RepaintAfterDeviceLoss(DisplayManager& m) {
+  if (m.mainWindow == nullptr || repaintPending.exchange(true)) return;
+  m.mainWindow->PostToUi([&m] {
+    repaintPending = false;
+    CountedLockHold hold(presentLock);
+    if (!ResetPresenterDevice(presenter)) return;
+    const ImageSurface& frame = *m.frameSurface;
+    if (IsLoaded(frame)) {
+      UploadTexture(presenter, {PixelRow(frame, 0), StoredWidth(frame), StoredHeight(frame),
+                                -static_cast<std::ptrdiff_t>(Stride(frame))});
+    }
+    const PictureRect laidOut = CurrentPictureRect();
+    const Rect picture{laidOut.x, laidOut.y, laidOut.x + laidOut.w, laidOut.y + laidOut.h};
+    PresentFrame(presenter, picture.left, picture.top, laidOut.w > 0 ? &picture : nullptr);
+  });
+}
+
+}  // namespace
+
+void CommitDisplay(DisplayManager& m, std::uint8_t& pendingDispKind) {
+  CountedLockHold hold(drawLock);
+  CommitVisibilityAndTransition(m, pendingDispKind);
+  SetFrameFlags(m, flag::kDrawPending | flag::kFrameRequested);
+}
+
+void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
+  CountedLockHold hold(drawLock);
+  CommitVisibilityAndTransition(m, pendingDispKind);
+  SetClockValue(m.frameClock, 1000);
+}
+
+void WaitFrameTaken(const DisplayManager& m) {
+  while (TestFrameFlags(m, flag::kFrameRequested) && !WorkersStopping()) platform::SleepMs(1);
+}
+
+bool ComposeFrame(DisplayManager& m) {
+  if (!FrameDue(m)) {
+    platform::SleepMs(1);
+    return false;
+  }
+  SetClockValue(m.frameClock, 0);
+  WaitForArmedWorkers();
+  CountedLockHold draw(drawLock);
+  CountedLockHold present(presentLock);
+  if (!TestFrameFlags(m, flag::kFrameRequested)) return false;
+  if (!IsLoaded(*m.frameSurface) || !IsLoaded(*m.workSurface)) {
+    // No scene to draw into (an empty game size): the request is taken all the same.
+    ClearFrameFlags(
+        m, flag::kDrawPending | flag::kTickPending | flag::kFrameRequested | flag::kWorkerDirty);
+    ClearDirtyRect(m);
+    return false;
+  }
+  ComposeLocked(m);
+  return true;
+}
+
+void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
+                      std::atomic<std::uint32_t>& averageFrameMs) {
+  for (FrameStatistics::Window& w : statistics.windows) {
+    w.total += lastFrameMs;
+    if (w.count > 199) {
+      w.total = 0;
+      w.count = 0;
+    } else if (++w.count > 100) {
+      averageFrameMs = (w.total / w.count + averageFrameMs.load()) / 2;
+    }
+  }
+}
+
+void PaintThread() {
+  CountedWorker counted;
+  while (!WorkersStopping()) {
+    ComposeFrame(displayManager);
+    if (useDirectX != 0 && PresenterDeviceLost(presenter)) {
+      displayManager.paintedByCompositor = 0;
+      RepaintAfterDeviceLoss(displayManager);
+    }
+  }
+}
+
+void FrameTickThread() {
+  std::uint32_t tickStart = EffectClockMs();
+  while (!WorkersStopping()) {
+    platform::SleepMs(1);
+    const std::uint32_t now = EffectClockMs();
+    if (now - tickStart <= std::max(displayManager.dispIntervalMs, minFrameIntervalMs.load()) / 2)
+      continue;
+    tickStart = now;
+    RequestFrameForWorkers(displayManager);
+  }
+}
+
+bool IsDrawPending() { return TestFrameFlags(displayManager, flag::kDrawPending); }
+
+bool RequestFrameForWorkers(DisplayManager& m) {
+  CountedLockHold hold(drawLock);
+  const std::uint32_t flags = m.frameFlags.load();
+  if (!(flags & flag::kWorkerDirty) || (flags & (flag::kDrawPending | flag::kFrameRequested)))
+    return false;
+  // One store: the three set, workerDirty cleared.
+  m.frameFlags.store(flag::kDrawPending | flag::kTickPending | flag::kFrameRequested);
+  return true;
+}
+
+}  // namespace ruvo

@@ -1,0 +1,77 @@
+// Presentation of a composed frame: the area that changed (grown while effect blits run) is put
+// into the window through the accelerated presenter or painted in software, at the picture
+// rectangle and shifted by the picture offset.
+#include "graphics/compositor.h"
+#include "graphics/presenter.h"
+#include "platform/frame_pixels.h"
+#include "shell/directx_setting.h"
+#include "shell/global_services.h"
+#include "shell/window_geometry.h"
+
+namespace ruvo {
+namespace {
+
+using platform::Rect;
+
+platform::FrameView ViewOf(const ImageSurface& s) {
+  if (!IsLoaded(s)) return {};
+  // Bottom-up rows: the top row and a negative stride.
+  return {PixelRow(s, 0), StoredWidth(s), StoredHeight(s), -static_cast<std::ptrdiff_t>(Stride(s))};
+}
+
+// The picture rectangle; before the window has been laid out, the game size at the origin.
+PictureRect PictureArea(const DisplayManager& m) {
+  const PictureRect laidOut = CurrentPictureRect();
+  if (laidOut.w > 0 && laidOut.h > 0) return laidOut;
+  return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
+}
+
+}  // namespace
+
+void PresentComposedFrame(DisplayManager& m) {
+  Rect area;
+  if (m.effectBlitDrawn) {
+    m.presentAccumRect = platform::UniteRects(m.presentAccumRect, m.dirtyRect);
+    area = m.presentAccumRect;
+  } else {
+    area = m.dirtyRect;
+    m.presentAccumRect = {};
+  }
+  const PictureRect pictureArea = PictureArea(m);
+  const Rect picture{pictureArea.x, pictureArea.y, pictureArea.x + pictureArea.w,
+                     pictureArea.y + pictureArea.h};
+  const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
+  // A stretched pixel reaches into its neighbours.
+  if (stretched && !platform::IsEmptyRect(area))
+    area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+  area = platform::IntersectRects(area, m.screenRect);
+  m.paintedByCompositor = 1;
+  if (!platform::IsEmptyRect(area)) {
+    // The offsets scaled by picture size over game size.
+    const int offsetX =
+        stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
+    const int offsetY =
+        stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
+    const platform::FrameView frame = ViewOf(*m.frameSurface);
+    if (useDirectX == 0) {
+      Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
+      clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
+      // A shifted picture also changes the border it uncovers.
+      if ((offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr)
+        clip = m.mainWindow->ClientRect();
+      const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX,
+                      picture.bottom + offsetY};
+      if (m.mainWindow != nullptr) {
+        StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip,
+                            m.classBrush);
+      }
+      if (presenter.device != nullptr) ReleasePresenter(presenter);
+    } else {
+      UploadTextureRect(presenter, frame, area);
+      PresentFrame(presenter, picture.left + offsetX, picture.top + offsetY, &picture);
+    }
+  }
+  ClearDirtyRect(m);
+}
+
+}  // namespace ruvo

@@ -1,0 +1,226 @@
+// The CG-buffer commands: loading pictures into the script's numbered CG buffers, copying the
+// pictures of objects and of other buffers into them (also scaled, cropped and turned), releasing
+// them.
+//
+// A state linked to a CG buffer borrows the buffer's picture record, not its pixels: it always shows
+// what the buffer holds now. Loading or copying another picture into the buffer re-links it to the
+// new picture (drawn at the state's rectangles as they are), emptying the buffer leaves it without a
+// picture; it never points at freed pixels.
+#include "graphics/cg_folder_picture.h"
+#include "graphics/display_manager.h"
+#include "graphics/load_state.h"
+#include "graphics/transformed_picture.h"
+#include "platform/codepage.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
+#include "script/commands/picture_command_support.h"
+#include "script/operands.h"
+#include "shell/field_text.h"
+
+namespace ruvo {
+namespace {
+
+// Before buffer n takes another picture: every state linked to it is redrawn, and a picture that
+// was rendered from the old one (spin, transform) is dropped.
+void UnlinkBuffer(std::uint16_t n) {
+  if (!IsLoaded(CgBufferAt(n).image)) return;
+  for (int i = 0; i < displayManager.objCount; ++i) {
+    DisplayObject& o = displayManager.objArray[i];
+    for (ObjState* s : {&o.front, &o.back}) {
+      if (s->imageLink != n) continue;
+      MarkObjectChanged(displayManager, i);
+      if (HoldsPicture(*s)) InvalidateStatePicture(displayManager, *s);
+      if (HoldsSourcePicture(*s)) {
+        SetOwnedSourceImage(*s, nullptr);
+        s->spinAngle = 0;
+      }
+    }
+  }
+}
+
+// Buffer n takes `picture` (replacing and freeing what it held) and the name that goes with it.
+void StoreInBuffer(std::uint16_t n, ImageSurface&& picture, std::string_view name) {
+  UnlinkBuffer(n);
+  CgBuffer& b = CgBufferAt(n);
+  b.image = std::move(picture);
+  platform::CopyToField(b.name.data(), b.name.size(), name);
+}
+
+// The states linked to buffer n are emptied (a shown object also hides at the next commit), then
+// the buffer.
+void ReleaseBuffer(std::uint16_t n) {
+  CgBuffer& b = CgBufferAt(n);
+  if (IsLoaded(b.image)) {
+    for (int i = 0; i < displayManager.objCount; ++i) {
+      DisplayObject& o = displayManager.objArray[i];
+      for (ObjState* s : {&o.front, &o.back}) {
+        if (s->imageLink != n) continue;
+        if (o.visibleNow) {
+          MarkObjectChanged(displayManager, i);
+          InvalidateStatePicture(displayManager, *s);
+          o.visibleRequested = 0;
+        }
+        ClearObjState(*s);
+      }
+    }
+  }
+  ReleaseSurface(b.image);
+  b.name = {};
+}
+
+
+void LoadCgb(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  StrBuffer file;
+  FetchStr(vm, file);
+  const std::string_view name = BufferText(file);
+  if (ScriptErrorText error = CheckCgbNumber(n); !error.empty()) {
+    ReportScriptError(vm, error);
+    return;
+  }
+  // Decoded before drawLock is taken: the paint thread goes on meanwhile.
+  ImageSurface picture;
+  const bool loaded = LoadCgFolderPicture(name, picture);
+  UnderDrawLock(vm, [&] {
+    if (!loaded) {
+      // The buffer is left empty and keeps its old name.
+      UnlinkBuffer(n);
+      ReleaseSurface(CgBufferAt(n).image);
+      return UnreadableImageText(name);
+    }
+    StoreInBuffer(n, std::move(picture), name);
+    return ScriptErrorText();
+  });
+}
+
+// The back's picture when the back holds one, else the front's, with its file name.
+void ObjCopyToCgb(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  const std::uint16_t obj = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckCgbNumber(n), CheckObjNumber(obj)});
+    if (!error.empty()) return error;
+    const DisplayObject& o = displayManager.objArray[obj];
+    UnlinkBuffer(n);
+    const ObjState* s = HoldsPicture(o.back) ? &o.back : HoldsPicture(o.front) ? &o.front : nullptr;
+    if (s == nullptr) return error;
+    // A copy first: the state may show this very buffer's picture.
+    ImageSurface copy;
+    CloneSurface(copy, *s->image);
+    StoreInBuffer(n, std::move(copy), FieldText(s->fileName));
+    return error;
+  });
+}
+
+// Renders the back's decoded picture (else the front's) into the buffer; the state remembers the
+// transform and its frame animation stops.
+void ObjCopyToCgbTransformed(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  const std::uint16_t obj = FetchNumber16(vm);
+  const TransformOperands t = FetchTransformOperands(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckCgbNumber(n), CheckObjNumber(obj)});
+    if (!error.empty()) return error;
+    DisplayObject& o = displayManager.objArray[obj];
+    ObjState* s = HoldsDecodedPicture(o.back) ? &o.back : HoldsDecodedPicture(o.front) ? &o.front : nullptr;
+    if (s == nullptr) return EmptyOrUnsupportedObjectText(obj);
+    if (!t.error.empty()) return t.error;
+    UnlinkBuffer(n);
+    ImageSurface rendered;
+    int width = 0, height = 0;
+    if (!RenderTransformedPicture(*s->image, t.transform, rendered, width, height)) {
+      ReleaseSurface(CgBufferAt(n).image);
+      return error;
+    }
+    const std::string pictureName = s->image->name;
+    StoreInBuffer(n, std::move(rendered), pictureName);
+    FrameAnimationState& ani = s->frameAnimation;
+    ani.aniMode = 0;
+    ani.aniFrame = 0;
+    ani.aniWrapped = 0;
+    ani.aniSpeedOffsetMs = 0;
+    ani.aniSpeedFactor = 1.0;
+    s->transformSrcX = t.transform.srcX;
+    s->transformSrcY = t.transform.srcY;
+    s->transformSrcW = t.transform.srcWidth;
+    s->transformSrcH = t.transform.srcHeight;
+    s->transformAngle = t.transform.angleDegrees;
+    s->transformInterpolation = static_cast<std::uint8_t>(t.transform.interpolation);
+    s->transformChanged = 0;
+    s->framePresented = 0;
+    return error;
+  });
+}
+
+void CgbCopyToCgb(ScriptVm& vm) {
+  const std::uint16_t d = FetchNumber16(vm);
+  const std::uint16_t s = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckCgbNumber(d), CheckCgbNumber(s)});
+    if (!error.empty()) return error;
+    if (!IsLoaded(CgBufferAt(s).image)) return EmptyCgbText(s);
+    ImageSurface copy;
+    CloneSurface(copy, CgBufferAt(s).image);
+    const std::array<char, 260> name = CgBufferAt(s).name;
+    StoreInBuffer(d, std::move(copy), FieldText(name));
+    return error;
+  });
+}
+
+void CgbCopyToCgbTransformed(ScriptVm& vm) {
+  const std::uint16_t d = FetchNumber16(vm);
+  const std::uint16_t s = FetchNumber16(vm);
+  const TransformOperands t = FetchTransformOperands(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckCgbNumber(d), CheckCgbNumber(s)});
+    if (!error.empty()) return error;
+    const ImageSurface& source = CgBufferAt(s).image;
+    if (!IsLoaded(source) || !IsDecodedSurface(source)) return EmptyOrUnsupportedCgbText(s);
+    if (!t.error.empty()) return t.error;
+    UnlinkBuffer(d);
+    ImageSurface rendered;
+    int width = 0, height = 0;
+    if (!RenderTransformedPicture(source, t.transform, rendered, width, height)) {
+      ReleaseSurface(CgBufferAt(d).image);
+      return error;
+    }
+    const std::array<char, 260> name = CgBufferAt(s).name;
+    StoreInBuffer(d, std::move(rendered), FieldText(name));
+    return error;
+  });
+}
+
+void ReleaseCgb(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = CheckCgbNumber(n);
+    if (error.empty()) ReleaseBuffer(n);
+    return error;
+  });
+}
+
+// Buffers min(a, b) to max(a, b) - 1.
+void ReleaseCgbRange(ScriptVm& vm) {
+  const std::uint16_t a = FetchNumber16(vm);
+  const std::uint16_t b = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckCgbNumber(a), CheckCgbNumber(b)});
+    if (!error.empty()) return error;
+    for (std::uint16_t n = std::min(a, b); n < std::max(a, b); ++n) ReleaseBuffer(n);
+    return error;
+  });
+}
+
+}  // namespace
+
+void RegisterCgBufferCommands() {
+  RegisterCommand(0x0D03, LoadCgb);
+  RegisterCommand(0x0D04, ObjCopyToCgb);
+  RegisterCommand(0x0D05, CgbCopyToCgb);
+  RegisterCommand(0x0D06, ReleaseCgb);
+  RegisterCommand(0x0D07, ReleaseCgbRange);
+  RegisterCommand(0x0D4C, ObjCopyToCgbTransformed);
+  RegisterCommand(0x0D4D, CgbCopyToCgbTransformed);
+}
+
+}  // namespace ruvo

@@ -1,0 +1,147 @@
+// The display commands: the commit (Disp, DispWait), the composition lock, showing objects, and
+// reading object properties back into variables.
+#include "graphics/effects.h"
+#include "graphics/frame_cycle.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
+#include "script/commands/picture_command_support.h"
+#include "script/operands.h"
+#include "script/script_vm.h"
+#include "shell/field_text.h"
+#include "shell/shared_flags.h"
+
+namespace ruvo {
+namespace {
+
+void Disp(ScriptVm& vm) {
+  CommitDisplay(displayManager, vm.pendingDispKind);
+  WaitFrameTaken(displayManager);
+}
+
+// Commits once, then waits until the process's effects have ended.
+void DispWait(ScriptVm& vm) {
+  if (displayManager.allEFMode && IsScreenEffectRunning()) {
+    // Lets the effect workers go on writing while the transition runs.
+    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
+    WaitForNextPass(vm);
+    return;
+  }
+  ScriptFrame& frame = CurrentFrame(vm);
+  const bool mainProc = vm.currentProc == 0;
+  if (!frame.dispWaitActive) {
+    frame.dispWaitActive = 1;
+    CommitDisplay(displayManager, vm.pendingDispKind);
+    WaitFrameTaken(displayManager);
+  }
+  if (ProcEffectCount(vm.currentProc) != 0) {
+    if (mainProc) mainDispWaiting = true;
+    WaitForNextPass(vm);
+    return;
+  }
+  WaitFrameTaken(displayManager);
+  frame.dispWaitActive = 0;
+  // The flags speak of process 0: another process ending its wait leaves them alone.
+  if (mainProc) {
+    mainDispWaiting = false;
+    mainProcWaiting = false;
+  }
+}
+
+void DispLock(ScriptVm& vm) { displayManager.dispLocked = FetchInt(vm) != 0 ? 1 : 0; }
+
+void ShowObj(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  const bool show = FetchInt(vm) != 0;
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = CheckObjNumber(n);
+    if (!error.empty()) return error;
+    DisplayObject& o = displayManager.objArray[n];
+    if (HoldsPicture(o.front) || HoldsPicture(o.back)) {
+      MarkObjectChanged(displayManager, n);
+      o.visibleRequested = show ? 1 : 0;
+    }
+    return error;
+  });
+}
+
+// The read-backs look at the back when it holds a picture, else at the front. They change nothing
+// and take drawLock only so as not to read a state the paint thread is committing.
+template <class Read>
+void ReadObject(ScriptVm& vm, std::uint16_t n, Read&& read) {
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = CheckObjNumber(n);
+    if (error.empty()) read(displayManager.objArray[n]);
+    return error;
+  });
+}
+
+const ObjState& ReadBackState(const DisplayObject& o) { return HoldsPicture(o.back) ? o.back : o.front; }
+
+void GetShowObj(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  std::int32_t& shown = FetchIntRef(vm);
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    const bool pictured = HoldsPicture(o.front) || HoldsPicture(o.back);
+    shown = pictured && (o.visibleNow || o.visibleRequested || o.visibleBefore) ? 1 : 0;
+  });
+}
+
+void GetObjFileName(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  StrCell& name = FetchStrRef(vm);
+  ReadObject(vm, n, [&](const DisplayObject& o) { SetCellText(name, FieldText(ReadBackState(o).fileName)); });
+}
+
+// The name without its extension: up to its last '.', empty when it has none.
+void GetObjFileNameEx(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  StrCell& name = FetchStrRef(vm);
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    const std::string_view file = FieldText(ReadBackState(o).fileName);
+    const std::size_t dot = file.rfind('.');
+    SetCellText(name, dot == std::string_view::npos ? std::string_view() : file.substr(0, dot));
+  });
+}
+
+// The logical size of the picture; 0 x 0 without one.
+void GetObjSize(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  std::int32_t& width = FetchIntRef(vm);
+  std::int32_t& height = FetchIntRef(vm);
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    const ObjState& s = ReadBackState(o);
+    width = HoldsPicture(s) ? s.image->header->width : 0;
+    height = HoldsPicture(s) ? s.image->header->height : 0;
+  });
+}
+
+void GetObjRect(ScriptVm& vm) {
+  const std::uint16_t n = FetchNumber16(vm);
+  std::int32_t& left = FetchIntRef(vm);
+  std::int32_t& top = FetchIntRef(vm);
+  std::int32_t& right = FetchIntRef(vm);
+  std::int32_t& bottom = FetchIntRef(vm);
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    const platform::Rect& dest = ReadBackState(o).destRect;
+    left = dest.left;
+    top = dest.top;
+    right = dest.right;
+    bottom = dest.bottom;
+  });
+}
+
+}  // namespace
+
+void RegisterDisplayCommands() {
+  RegisterCommand(0x0D00, Disp);
+  RegisterCommand(0x0D01, DispWait);
+  RegisterCommand(0x0D02, ShowObj);
+  RegisterCommand(0x0D57, DispLock);
+  RegisterCommand(0x0D59, GetObjFileName);
+  RegisterCommand(0x0D5A, GetShowObj);
+  RegisterCommand(0x0D5B, GetObjSize);
+  RegisterCommand(0x0D5E, GetObjFileNameEx);
+  RegisterCommand(0x0D60, GetObjRect);
+}
+
+}  // namespace ruvo

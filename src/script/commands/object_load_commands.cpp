@@ -1,0 +1,207 @@
+// The object-loading commands: a picture into a display object from an image file (also rendered
+// through a source rectangle, a scale and a turn), from another object's picture rendered the same
+// way, from a CG buffer by link, by copy or rendered; and emptying an object.
+//
+// Each command checks its operands and prepares the new picture first (a file is decoded before
+// drawLock is taken); then, under drawLock, it marks the object changed, empties the state that
+// SelectLoadState picks and fills it. Errors are shown once the lock is left.
+#include "graphics/cg_folder_picture.h"
+#include "graphics/display_manager.h"
+#include "graphics/load_state.h"
+#include "graphics/transformed_picture.h"
+#include "platform/codepage.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
+#include "script/commands/picture_command_support.h"
+#include "script/operands.h"
+#include "shell/field_text.h"
+
+namespace ruvo {
+namespace {
+
+// Marks object n changed and empties the state its new picture goes to.
+ObjState& BeginLoad(std::uint16_t n) {
+  DisplayObject& o = displayManager.objArray[n];
+  MarkObjectChanged(displayManager, n);
+  o.aniSkippable = 0;
+  return SelectLoadState(displayManager, o, false);
+}
+
+// A picture of a state's own, with its origin, name and the transform it was rendered with.
+struct OwnedPicture {
+  ImageSurface picture;
+  std::int16_t link = kOwnPicture;
+  std::string fileName;
+  int width = 0;
+  int height = 0;
+  const SurfaceTransform* rendered = nullptr;
+};
+
+void FillState(ObjState& s, OwnedPicture&& p) {
+  SetOwnedImage(s, std::make_unique<ImageSurface>(std::move(p.picture)));
+  s.imageLink = p.link;
+  platform::CopyToField(s.fileName.data(), s.fileName.size(), p.fileName);
+  s.isFramePack = 0;
+  ResetLoadedState(s, p.width, p.height, p.rendered);
+}
+
+
+// The rendering of a state's or a buffer's picture for the chosen state: empty when it failed.
+OwnedPicture Rendered(const ImageSurface* source, std::string fileName, const TransformOperands& t) {
+  OwnedPicture p{{}, kOwnChangedPicture, std::move(fileName), 0, 0, &t.transform};
+  if (source != nullptr && IsLoaded(*source)) RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
+  return p;
+}
+
+// The rendered picture goes into the state; a failed rendering leaves it empty.
+void FillRendered(ObjState& s, OwnedPicture&& p) {
+  if (IsLoaded(p.picture)) FillState(s, std::move(p));
+}
+
+void LoadObj(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  StrBuffer file;
+  FetchStr(vm, file);
+  const std::string_view name = BufferText(file);
+  if (ScriptErrorText error = CheckObjNumber(obj); !error.empty()) {
+    ReportScriptError(vm, error);
+    return;
+  }
+  OwnedPicture p{{}, kOwnPicture, std::string(name)};
+  const bool loaded = LoadCgFolderPicture(name, p.picture);
+  UnderDrawLock(vm, [&] {
+    ObjState& s = BeginLoad(obj);
+    // A file that cannot be read leaves the chosen state empty.
+    if (!loaded) return UnreadableImageText(name);
+    p.width = p.picture.header->width;
+    p.height = p.picture.header->height;
+    FillState(s, std::move(p));
+    return ScriptErrorText();
+  });
+}
+
+void LoadObjTrans(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  StrBuffer file;
+  FetchStr(vm, file);
+  const std::string_view name = BufferText(file);
+  const TransformOperands t = FetchTransformOperands(vm);
+  if (ScriptErrorText error = FirstError({CheckObjNumber(obj), t.error}); !error.empty()) {
+    ReportScriptError(vm, error);
+    return;
+  }
+  ImageSurface loaded;
+  const bool readable = LoadCgFolderPicture(name, loaded);
+  OwnedPicture p = Rendered(&loaded, std::string(name), t);
+  ReleaseSurface(loaded);
+  UnderDrawLock(vm, [&] {
+    FillRendered(BeginLoad(obj), std::move(p));
+    return readable ? ScriptErrorText() : UnreadableImageText(name);
+  });
+}
+
+// Object src's front picture when the chosen state of obj is its front, else src's back picture.
+void ObjTransCopy(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  const std::uint16_t src = FetchNumber16(vm);
+  const TransformOperands t = FetchTransformOperands(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckObjNumber(src)});
+    if (!error.empty()) return error;
+    const DisplayObject& from = displayManager.objArray[src];
+    if (!HoldsDecodedPicture(from.front)) return EmptyOrUnsupportedObjectText(src);
+    if (!t.error.empty()) return t.error;
+    // Rendered before the chosen state is emptied: obj and src may be the same object.
+    const ObjState& source =
+        ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front ? from.front : from.back;
+    OwnedPicture p = Rendered(source.image, std::string(FieldText(source.fileName)), t);
+    FillRendered(BeginLoad(obj), std::move(p));
+    return error;
+  });
+}
+
+// The chosen state shows CG buffer cgb's picture, whatever picture the buffer holds from now on.
+void CgbLink(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  const std::uint16_t cgb = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    if (!error.empty()) return error;
+    ImageSurface& picture = CgBufferAt(cgb).image;
+    if (!IsLoaded(picture)) return EmptyCgbText(cgb);
+    ObjState& s = BeginLoad(obj);
+    BorrowImage(s, picture, static_cast<std::int16_t>(cgb));
+    s.isFramePack = 0;
+    ResetLoadedState(s, picture.header->width, picture.header->height, nullptr);
+    return error;
+  });
+}
+
+// A copy of the buffer's picture; it counts as the file's own picture when the buffer names one.
+void CgbCopy(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  const std::uint16_t cgb = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    if (!error.empty()) return error;
+    const CgBuffer& b = CgBufferAt(cgb);
+    if (!IsLoaded(b.image)) return EmptyCgbText(cgb);
+    const std::string_view name = FieldText(b.name);
+    OwnedPicture p{{}, name.empty() ? kOwnChangedPicture : kOwnPicture, std::string(name),
+                   b.image.header->width, b.image.header->height};
+    CloneSurface(p.picture, b.image);
+    FillState(BeginLoad(obj), std::move(p));
+    return error;
+  });
+}
+
+void CgbCopyTrans(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  const std::uint16_t cgb = FetchNumber16(vm);
+  const TransformOperands t = FetchTransformOperands(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    if (!error.empty()) return error;
+    const ImageSurface& picture = CgBufferAt(cgb).image;
+    if (!IsLoaded(picture)) return EmptyCgbText(cgb);
+    if (!IsDecodedSurface(picture)) return EmptyOrUnsupportedCgbText(cgb);
+    if (!t.error.empty()) return t.error;
+    OwnedPicture p = Rendered(&picture, picture.name, t);
+    FillRendered(BeginLoad(obj), std::move(p));
+    return error;
+  });
+}
+
+// Empties both states; a shown object disappears with the next frame.
+void ReleaseObj(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  UnderDrawLock(vm, [&] {
+    ScriptErrorText error = CheckObjNumber(obj);
+    if (!error.empty()) return error;
+    DisplayObject& o = displayManager.objArray[obj];
+    if (o.visibleNow) {
+      MarkObjectChanged(displayManager, obj);
+      InvalidateStatePicture(displayManager, o.back);
+      InvalidateStatePicture(displayManager, o.front);
+      o.visibleRequested = o.visibleNow = o.visibleBefore = o.inTransition = 0;
+    }
+    o.aniSkippable = 0;
+    ClearObjState(o.front);
+    ClearObjState(o.back);
+    return error;
+  });
+}
+
+}  // namespace
+
+void RegisterObjectLoadCommands() {
+  RegisterCommand(0x0D08, LoadObj);
+  RegisterCommand(0x0D09, CgbLink);
+  RegisterCommand(0x0D0A, CgbCopy);
+  RegisterCommand(0x0D0B, ReleaseObj);
+  RegisterCommand(0x0D4A, LoadObjTrans);
+  RegisterCommand(0x0D4B, CgbCopyTrans);
+  RegisterCommand(0x0D4E, ObjTransCopy);
+}
+
+}  // namespace ruvo

@@ -1,0 +1,90 @@
+#include "script/commands/picture_command_support.h"
+
+#include <string>
+
+#include "graphics/cg_header.h"
+#include "platform/codepage.h"
+#include "script/operands.h"
+#include "script/script_vm.h"
+
+namespace ruvo {
+namespace {
+
+// A message written here in UTF-8 around a part that is already in the game code page.
+ScriptErrorText Message(std::string_view before, std::string_view gameText, std::string_view after) {
+  return platform::FromUtf8(before) + std::string(gameText) + platform::FromUtf8(after);
+}
+
+ScriptErrorText NumberMessage(std::string_view before, std::int64_t n, std::string_view after) {
+  return Message(before, std::to_string(n), after);
+}
+
+bool SideFits(std::int64_t side) { return side >= 1 && side <= kMaxPictureSide; }
+
+}  // namespace
+
+std::uint16_t FetchNumber16(ScriptVm& vm) { return static_cast<std::uint16_t>(FetchInt(vm)); }
+
+ScriptErrorText CheckObjNumber(std::uint16_t n) {
+  if (n < displayManager.objCount) return {};
+  return NumberMessage("指定レイヤー番号「", n, "」が範囲外です");
+}
+
+ScriptErrorText CheckCgbNumber(std::uint16_t n) {
+  if (n < displayManager.cgbCount) return {};
+  return NumberMessage("指定ＣＧバッファ番号「", n, "」が範囲外です");
+}
+
+ScriptErrorText FirstError(std::initializer_list<ScriptErrorText> errors) {
+  for (const ScriptErrorText& e : errors) {
+    if (!e.empty()) return e;
+  }
+  return {};
+}
+
+ScriptErrorText UnreadableImageText(std::string_view name) {
+  return Message("画像ファイルが読み込めません　『", name, "』");
+}
+
+ScriptErrorText EmptyOrUnsupportedObjectText(std::uint16_t n) {
+  return NumberMessage("空のオブジェクト又は対応していない形式データを参照しました　『No:", n, "』");
+}
+
+ScriptErrorText EmptyCgbText(std::uint16_t n) {
+  return NumberMessage("ＣＧバッファ「No.", n, "」空のバッファを参照しました");
+}
+
+ScriptErrorText EmptyOrUnsupportedCgbText(std::uint16_t n) {
+  return NumberMessage("ＣＧバッファ「No.", n, "」空のバッファ又は対応していない形式データを参照しました");
+}
+
+TransformOperands FetchTransformOperands(ScriptVm& vm) {
+  const std::int32_t outW = FetchInt(vm);
+  const std::int32_t outH = FetchInt(vm);
+  const std::int32_t left = FetchInt(vm);
+  const std::int32_t top = FetchInt(vm);
+  const std::int32_t right = FetchInt(vm);
+  const std::int32_t bottom = FetchInt(vm);
+  const std::int32_t angle = FetchInt(vm);
+  const std::uint8_t interpolation = static_cast<std::uint8_t>(FetchInt(vm));
+  TransformOperands t;
+  const std::string command(vm.commandName);
+  const std::int64_t srcW = std::int64_t{right} - left;
+  const std::int64_t srcH = std::int64_t{bottom} - top;
+  if (!SideFits(srcW) || !SideFits(srcH)) {
+    t.error = platform::FromUtf8("元画像の範囲「" + std::to_string(left) + "," + std::to_string(top) + "-" +
+                                 std::to_string(right) + "," + std::to_string(bottom) + "」が範囲外です　『" +
+                                 command + "』");
+    return t;
+  }
+  const RotatedSize turned = RotatedSizeOf(outW, outH, angle);
+  if (!SideFits(outW) || !SideFits(outH) || !SideFits(turned.width) || !SideFits(turned.height)) {
+    t.error = platform::FromUtf8("出力サイズ「" + std::to_string(outW) + "×" + std::to_string(outH) +
+                                 "」が範囲外です　『" + command + "』");
+    return t;
+  }
+  t.transform = {outW, outH, left, top, static_cast<int>(srcW), static_cast<int>(srcH), double(angle), interpolation};
+  return t;
+}
+
+}  // namespace ruvo

@@ -1,0 +1,64 @@
+// What the CG-buffer, display and object-loading commands share: their object and CG-buffer number
+// operands with the checks and messages for them, the transform operands, and the rule that an error
+// found while drawLock is held is shown only after the lock is left, so that the paint thread never
+// waits behind an error box.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "graphics/surface_transform.h"
+#include "script/script_error.h"
+#include "graphics/display_manager.h"
+#include "shell/global_services.h"
+
+namespace ruvo {
+
+struct ScriptVm;
+
+// A script error text in the game code page; empty for none.
+using ScriptErrorText = std::string;
+
+// Runs `change` (returning a ScriptErrorText) under drawLock and reports its error after leaving.
+template <class Change>
+void UnderDrawLock(ScriptVm& vm, Change&& change) {
+  ScriptErrorText error;
+  {
+    CountedLockHold hold(drawLock);
+    error = std::forward<Change>(change)();
+  }
+  if (!error.empty()) ReportScriptError(vm, error);
+}
+
+// Object and CG-buffer numbers are integer operands taken as 16-bit unsigned values.
+std::uint16_t FetchNumber16(ScriptVm& vm);
+
+// Empty when the number is an object (a CG buffer) of the display manager; else its range message.
+ScriptErrorText CheckObjNumber(std::uint16_t n);
+ScriptErrorText CheckCgbNumber(std::uint16_t n);
+
+// The first error of a list of checks.
+ScriptErrorText FirstError(std::initializer_list<ScriptErrorText> errors);
+
+// `name` as the script gave it.
+ScriptErrorText UnreadableImageText(std::string_view name);
+ScriptErrorText EmptyOrUnsupportedObjectText(std::uint16_t n);
+ScriptErrorText EmptyCgbText(std::uint16_t n);
+ScriptErrorText EmptyOrUnsupportedCgbText(std::uint16_t n);
+
+inline CgBuffer& CgBufferAt(std::uint16_t n) { return displayManager.cgbArray[n]; }
+inline bool HoldsDecodedPicture(const ObjStateFields& s) { return HoldsPicture(s) && IsDecodedSurface(*s.image); }
+
+// The operands outW, outH, left, top, right, bottom, angle, interpolation (its low byte) of the
+// rendering commands, as the transform they ask for. `error` is set when the output size, the source
+// rectangle or the turned size is not a picture this program can make.
+struct TransformOperands {
+  SurfaceTransform transform;
+  ScriptErrorText error;
+};
+TransformOperands FetchTransformOperands(ScriptVm& vm);
+
+}  // namespace ruvo

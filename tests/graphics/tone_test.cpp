@@ -1,0 +1,129 @@
+#include "graphics/tone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace ruvo {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+Rgb Apply(const Tone& tone, Rgb c) {
+  std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                         static_cast<std::uint8_t>(c.r)};
+  ToneFilter(tone).Apply(bgr);
+  return {bgr[2], bgr[1], bgr[0]};
+}
+
+Tone Saturation(std::int16_t sai) { return Tone{0, 0, 0, 0, 0, 0, sai, sai, sai}; }
+
+TEST(ToneFilter, SaturationFollowsTheFloatArithmetic) {
+  const struct {
+    Tone tone;
+    Rgb in, out;
+  } cases[] = {
+      {Saturation(0), {255, 0, 0}, {85, 85, 85}},
+      {Saturation(200), {200, 100, 100}, {255, 54, 54}},
+      {Saturation(150), {200, 100, 50}, {241, 92, 16}},
+      {Saturation(100), {3, 9, 200}, {3, 9, 200}},  // all 100: skipped
+      {Tone{0, 0, 0, 0, 0, 0, 300, 100, 100}, {250, 10, 10}, {255, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apply(c.tone, c.in), c.out) << c.in;
+}
+
+TEST(ToneFilter, ValueAddsAndClamps) {
+  const Tone tone{0, 0, 0, 50, -50, 10, 100, 100, 100};
+  EXPECT_EQ(Apply(tone, {220, 30, 0}), (Rgb{255, 0, 10}));
+}
+
+TEST(ToneFilter, LightMovesTowardsWhiteOrBlack) {
+  const Tone tone{128, -128, 64, 0, 0, 0, 100, 100, 100};
+  // 100 + 128 * 155 / 256 = 177; 100 - 128 * 100 / 256 = 50; 0 + 64 * 255 / 256 = 63.
+  EXPECT_EQ(Apply(tone, {100, 100, 0}), (Rgb{177, 50, 63}));
+}
+
+TEST(ToneFilter, AppliesSaturationThenValueThenLight) {
+  const Tone tone{-256, 0, 0, 100, 0, 0, 0, 100, 100};
+  // Saturation 0 on red alone brings it to the mean 100, value +100 to 200, light -256 to 0.
+  EXPECT_EQ(Apply(tone, {200, 50, 50}), (Rgb{0, 50, 50}));
+}
+
+// The definition written out plainly, to check the table-driven filter on many colours.
+Rgb ApplyByDefinition(const Tone& tone, Rgb c) {
+  int ch[3] = {c.r, c.g, c.b};
+  const int sai[3] = {tone.saiR, tone.saiG, tone.saiB};
+  const int value[3] = {tone.valueR, tone.valueG, tone.valueB};
+  const int light[3] = {tone.lightR, tone.lightG, tone.lightB};
+  if (sai[0] != 100 || sai[1] != 100 || sai[2] != 100) {
+    const int m = (ch[0] + ch[1] + ch[2]) / 3;
+    for (int i = 0; i < 3; ++i) {
+      ch[i] = static_cast<int>(std::trunc(static_cast<double>(static_cast<float>(ch[i] - m) / 100.0f) * sai[i] + m));
+    }
+    const int largest = std::max({ch[0], ch[1], ch[2]});
+    if (largest >= 256) {
+      for (int& v : ch) v -= (largest + 1) % 256;
+    }
+    for (int& v : ch) v = std::max(v, 0);
+  }
+  if (value[0] != 0 || value[1] != 0 || value[2] != 0) {
+    for (int i = 0; i < 3; ++i) ch[i] = std::clamp(ch[i] + value[i], 0, 255);
+  }
+  if (light[0] != 0 || light[1] != 0 || light[2] != 0) {
+    for (int i = 0; i < 3; ++i) ch[i] += light[i] > 0 ? (light[i] * (255 - ch[i])) >> 8 : (light[i] * ch[i]) >> 8;
+  }
+  return {ch[0] & 0xFF, ch[1] & 0xFF, ch[2] & 0xFF};
+}
+
+TEST(ToneFilter, MatchesTheDefinitionOnRandomColours) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255), sai(-300, 400), shift(-300, 300);
+  for (int t = 0; t < 200; ++t) {
+    Tone tone;
+    if (t % 3 != 0) tone.saiR = static_cast<std::int16_t>(sai(random)), tone.saiG = static_cast<std::int16_t>(sai(random)),
+                    tone.saiB = static_cast<std::int16_t>(sai(random));
+    if (t % 3 != 1) tone.valueR = static_cast<std::int16_t>(shift(random)), tone.valueB = static_cast<std::int16_t>(shift(random));
+    if (t % 2 == 0) tone.lightG = static_cast<std::int16_t>(shift(random)), tone.lightR = static_cast<std::int16_t>(shift(random));
+    for (int i = 0; i < 50; ++i) {
+      const Rgb c{byte(random), byte(random), byte(random)};
+      ASSERT_EQ(Apply(tone, c), ApplyByDefinition(tone, c)) << "tone " << t << " colour " << c;
+    }
+  }
+}
+
+TEST(ToneFilter, RowsMatchTheScalarForm) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> byte(0, 255), wide(-32768, 32767), near(-300, 300);
+  for (int t = 0; t < 300; ++t) {
+    auto pick = [&] { return static_cast<std::int16_t>(t % 2 ? wide(random) : near(random)); };
+    Tone tone;
+    if (t % 4 != 0) tone.saiR = pick(), tone.saiG = pick(), tone.saiB = pick();
+    if (t % 3 != 0) tone.valueR = pick(), tone.valueG = pick(), tone.valueB = pick();
+    if (t % 5 != 0) tone.lightR = pick(), tone.lightG = pick(), tone.lightB = pick();
+    const ToneFilter filter(tone);
+    const std::size_t count = static_cast<std::size_t>(t % 40);
+    std::vector<std::uint8_t> row(3 * count);
+    for (auto& b : row) b = static_cast<std::uint8_t>(byte(random));
+    std::vector<std::uint8_t> expected = row;
+    filter.ApplyRowScalar(expected.data(), count);
+    filter.ApplyRow(row.data(), count);
+    ASSERT_EQ(row, expected) << "tone " << t;
+  }
+}
+
+TEST(ScaleToneForMaskWeight, ScalesInStepsOf128) {
+  const Tone tone{255, -300, 100, 128, 0, -129, 300, 0, 100};
+  const Tone scaled = ScaleToneForMaskWeight(tone, 250);  // s = 5
+  EXPECT_EQ(scaled, (Tone{5, -10, 0, 5, 0, -5, 105, 100, 100}));
+  EXPECT_EQ(ScaleToneForMaskWeight(tone, 100), (Tone{100, -200, 0, 100, 0, -100, 200, 100, 100}));
+}
+
+}  // namespace
+}  // namespace ruvo
