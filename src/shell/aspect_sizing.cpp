@@ -9,8 +9,35 @@ namespace {
 // The part of the window that stays inside the work area whatever the drag.
 constexpr int kInsideStrip = 2;
 
-int Limit(int value, int smallest, int largest) {
-  return std::min(std::max(value, smallest), largest);
+struct SizeRange {
+  int smallest;
+  int largest;
+};
+
+int Limit(int value, SizeRange range) {
+  return std::min(std::max(value, range.smallest), range.largest);
+}
+
+platform::Rect Transposed(const platform::Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+PixelSize Transposed(PixelSize size) { return {size.y, size.x}; }
+
+// A drag of the left or right side: the width within its range, the client height following the
+// client width and the width recomputed from it; the top and the other side stay.
+platform::Rect SideDrag(PixelSize game, PixelSize frame, SizeRange widths,
+                        const platform::Rect& current, const platform::Rect& proposed, bool left,
+                        const platform::Rect& work) {
+  const int width = Limit(proposed.Width(), widths);
+  const int clientHeight = ScalePixels(width - frame.x, game.y, game.x);
+  const int aspectWidth = ScalePixels(clientHeight, game.x, game.y) + frame.x;
+  platform::Rect r{0, current.top, 0, current.top + clientHeight + frame.y};
+  if (left) {
+    r.right = current.right;
+    r.left = std::min(r.right - aspectWidth, work.right - kInsideStrip);
+  } else {
+    r.left = current.left;
+    r.right = std::max(r.left + aspectWidth, work.left + kInsideStrip);
+  }
+  return r;
 }
 
 }  // namespace
@@ -26,7 +53,8 @@ platform::Rect AspectLockedWindowRect(const SizingLimits& limits, const platform
                                       const platform::Rect& proposed, SizingEdge edge) {
   const int gw = limits.game.x, gh = limits.game.y;
   if (gw <= 0 || gh <= 0) return proposed;
-  const int fw = limits.frameExtra.x, fh = limits.frameExtra.y;
+  const PixelSize frame = limits.frameExtra;
+  const int fw = frame.x, fh = frame.y;
 
   const int minClientWidth = 6 * limits.captionButtonWidth;
   const int minWidth = minClientWidth + fw;
@@ -47,36 +75,14 @@ platform::Rect AspectLockedWindowRect(const SizingLimits& limits, const platform
     }
   }
 
-  platform::Rect r = proposed;
-  const platform::Rect& work = limits.workArea;
   if (edge == SizingEdge::Left || edge == SizingEdge::Right) {
-    const int width = Limit(r.Width(), minWidth, maxWidth);
-    const int clientHeight = ScalePixels(width - fw, gh, gw);
-    const int aspectWidth = ScalePixels(clientHeight, gw, gh) + fw;
-    r.top = current.top;
-    r.bottom = r.top + clientHeight + fh;
-    if (edge == SizingEdge::Left) {
-      r.right = current.right;
-      r.left = std::min(r.right - aspectWidth, work.right - kInsideStrip);
-    } else {
-      r.left = current.left;
-      r.right = std::max(r.left + aspectWidth, work.left + kInsideStrip);
-    }
-    return r;
+    return SideDrag(limits.game, frame, {minWidth, maxWidth}, current, proposed,
+                    edge == SizingEdge::Left, limits.workArea);
   }
-  const int height = Limit(r.Height(), minHeight, maxHeight);
-  const int clientWidth = ScalePixels(height - fh, gw, gh);
-  const int aspectHeight = ScalePixels(clientWidth, gh, gw) + fh;
-  r.left = current.left;
-  r.right = r.left + clientWidth + fw;
-  if (edge == SizingEdge::Top) {
-    r.bottom = current.bottom;
-    r.top = std::min(r.bottom - aspectHeight, work.bottom - kInsideStrip);
-  } else {
-    r.top = current.top;
-    r.bottom = std::max(r.top + aspectHeight, work.top + kInsideStrip);
-  }
-  return r;
+  // A top or bottom drag is a left or right drag with the axes swapped.
+  return Transposed(SideDrag(Transposed(limits.game), Transposed(frame), {minHeight, maxHeight},
+                             Transposed(current), Transposed(proposed), edge == SizingEdge::Top,
+                             Transposed(limits.workArea)));
 }
 
 }  // namespace ruvo

@@ -23,4 +23,12 @@ void ClearKeyAndDecideTables() {
   decideByKey = 0;
 }
 
+void ClearKeysDecideAndSkip() {
+  ClearKeyAndDecideTables();
+  skipActive = 0;
+  skipOn = 0;
+  skipOnCompanion = 0;
+  skipKeyLatch = 0;
+}
+
 }  // namespace ruvo

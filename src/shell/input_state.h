@@ -27,5 +27,7 @@ extern std::atomic<std::uint8_t> skipKeyLatch;
 
 // Forgets every key state of keys 1..145 and the pending decide.
 void ClearKeyAndDecideTables();
+// The same, and skipping stops.
+void ClearKeysDecideAndSkip();
 
 }  // namespace ruvo

@@ -68,15 +68,6 @@ SizingLimits CurrentSizingLimits(const platform::WindowSystem& window) {
   return limits;
 }
 
-// A minimised window takes no input: no key, decide or skip state survives it.
-void ForgetKeysAndSkip() {
-  ClearKeyAndDecideTables();
-  skipKeyLatch = 0;
-  skipOn = 0;
-  skipOnCompanion = 0;
-  skipActive = 0;
-}
-
 // The player dragged the window's frame: the new size keeps the game's aspect and the limits.
 void CorrectPlayerResize(platform::WindowSystem& window) {
   if (InFullScreen() || window.IsMinimized() || window.IsMaximized()) return;
@@ -238,7 +229,8 @@ void HandleWindowSizeEvent(platform::WindowSystem& window, const platform::Windo
       break;
     case EventKind::Minimized:
       windowShowState = kShowMinimized;
-      ForgetKeysAndSkip();
+      // A minimised window takes no input: no key, decide or skip state survives it.
+      ClearKeysDecideAndSkip();
       break;
     case EventKind::Restored:
       windowShowState = kShowNormal;

@@ -27,6 +27,7 @@ Log Joined(Log first, const Log& second) {
 
 struct DisplayCase {
   const char* name;
+  std::uint8_t directX;
   std::vector<std::int32_t> modes;  // the SetDisplay operands in turn
   Log log;
   PictureRect picture;
@@ -36,79 +37,73 @@ struct DisplayCase {
 const Log kModeChangedFullScreen = {"display mode 1280 720", "window style 0x82080000",
                                     "window resized 1286 749", "window resized 1280 720",
                                     "window shown"};
+const Log kStretchScreenOn = {"window style 0x82080000",  "window resized 1296 759",
+                              "window maximized",         "window moved 0 0",
+                              "window resized 1920 1080", "window topmost on"};
+const Log kStretchScreenOff = {"window style 0x02CF0000", "window resized 1920 1017",
+                               "window restored",         "window moved 312 140",
+                               "window resized 1280 720", "window topmost off"};
+const PictureRect kGameSizePicture{0, 0, 1280, 720};
 
-const std::vector<DisplayCase> kSoftwareCases = {
-    {"windowed", {0}, FirstWindowed("0x02CE0000"), {0, 0, 1280, 720}, 0},
+// With software painting full screen is a display-mode change; accelerated, the stretch screen.
+const std::vector<DisplayCase> kDisplayCases = {
+    {"windowed", 0, {0}, FirstWindowed("0x02CE0000"), kGameSizePicture, 0},
     {"full screen changes the display mode to the game's and covers it",
+     0,
      {1},
      kModeChangedFullScreen,
-     {0, 0, 1280, 720},
+     kGameSizePicture,
      1},
     {"full screen twice changes the display mode once",
+     0,
      {1, 1},
      kModeChangedFullScreen,
-     {0, 0, 1280, 720},
+     kGameSizePicture,
      1},
-    {"any operand but 0 is full screen", {7}, kModeChangedFullScreen, {0, 0, 1280, 720}, 1},
+    {"any operand but 0 is full screen", 0, {7}, kModeChangedFullScreen, kGameSizePicture, 1},
     {"back to the window restores the desktop's mode",
+     0,
      {1, 0},
      Joined(kModeChangedFullScreen,
             {"display mode 1920 1080", "window style 0x02CE0000", "window resized 1264 681",
              "window moved 312 140", "window resized 1280 720"}),
-     {0, 0, 1280, 720},
+     kGameSizePicture,
      2},
-};
-
-TEST(SetDisplay, WithSoftwarePaintingChangesTheDisplayModeForFullScreen) {
-  for (const DisplayCase& c : kSoftwareCases) {
-    SCOPED_TRACE(c.name);
-    GeometryWindow game(0);
-    for (const std::int32_t mode : c.modes) SetDisplay(game.window(), mode);
-    EXPECT_EQ(game.TakeLog(), c.log);
-    EXPECT_TRUE(game.window().IsVisible());
-    EXPECT_EQ(CurrentPictureRect(), c.picture);
-    EXPECT_EQ(desktopChangeCount.load(), c.desktopChanges);
-    EXPECT_TRUE(displaySetOnce.load());
-  }
-}
-
-const Log kStretchScreenOn = {"window style 0x82080000",  "window resized 1296 759",
-                              "window maximized",         "window moved 0 0",
-                              "window resized 1920 1080", "window topmost on"};
-
-const std::vector<DisplayCase> kAcceleratedCases = {
-    {"windowed", {0}, FirstWindowed("0x02CF0000"), {0, 0, 1280, 720}, 0},
-    {"full screen is the stretch screen over the whole display",
+    {"accelerated, windowed", 1, {0}, FirstWindowed("0x02CF0000"), kGameSizePicture, 0},
+    {"the stretch screen over the whole display",
+     1,
      {1},
      Joined(FirstWindowed("0x02CF0000"), kStretchScreenOn),
      {0, 0, 1920, 1080},
      0},
-    {"full screen twice",
+    {"the stretch screen twice",
+     1,
      {1, 1},
      Joined(FirstWindowed("0x02CF0000"), kStretchScreenOn),
      {0, 0, 1920, 1080},
      0},
     {"back to the window where it was",
+     1,
      {1, 0},
-     Joined(Joined(FirstWindowed("0x02CF0000"), kStretchScreenOn),
-            {"window style 0x02CF0000", "window resized 1920 1017", "window restored",
-             "window moved 312 140", "window resized 1280 720", "window topmost off"}),
-     {0, 0, 1280, 720},
+     Joined(Joined(FirstWindowed("0x02CF0000"), kStretchScreenOn), kStretchScreenOff),
+     kGameSizePicture,
      0},
 };
 
-TEST(SetDisplay, WithAcceleratedPresentationUsesTheStretchScreen) {
-  for (const DisplayCase& c : kAcceleratedCases) {
+TEST(SetDisplay, ShowsTheWindowOrTheGameFullScreen) {
+  for (const DisplayCase& c : kDisplayCases) {
     SCOPED_TRACE(c.name);
-    GeometryWindow game(1);
+    GeometryWindow game(c.directX);
     for (const std::int32_t mode : c.modes) SetDisplay(game.window(), mode);
     EXPECT_EQ(game.TakeLog(), c.log);
     EXPECT_TRUE(game.window().IsVisible());
     EXPECT_EQ(CurrentPictureRect(), c.picture);
-    EXPECT_EQ(presenter.stretchScreen.load(), c.modes.back() != 0 ? 1 : 0);
-    // The presentation switch around the change has ended.
+    EXPECT_EQ(desktopChangeCount.load(), c.desktopChanges);
+    EXPECT_EQ(presenter.stretchScreen.load(), c.directX != 0 && c.modes.back() != 0 ? 1 : 0);
+    // No presentation switch is left pending.
     EXPECT_FALSE(PresenterSwitchPending());
     EXPECT_EQ(switchDeadlineMs.load(), 0u);
+    EXPECT_TRUE(displaySetOnce.load());
   }
 }
 
