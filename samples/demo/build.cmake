@@ -42,7 +42,7 @@ foreach(scene ${RUVO_DEMO_SCENES})
 endforeach()
 
 # Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
-set(RUVO_DEMO_PICTURES bg_sky chara_aoi msg_frame msg_plate sel_frame sel_frame_on)
+set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on)
 set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
 set(drawn "")
 foreach(picture ${RUVO_DEMO_PICTURES})

@@ -10,6 +10,12 @@ convert -size 640x480 gradient:'#6fa8dc-#d9ecff' \
   -fill '#ffd966' -draw 'circle 520,90 560,90' \
   -depth 8 "PNG24:$out/bg_sky.png"
 
+# The same hill in the evening, for the change of scene.
+convert -size 640x480 gradient:'#3d1c4f-#f6a04d' \
+  -fill '#38571a' -draw 'ellipse 320,560 520,200 0,360' \
+  -fill '#ff7b39' -draw 'circle 120,300 150,300' \
+  -depth 8 "PNG24:$out/bg_evening.png"
+
 # A figure with transparent surroundings: head, body, arms.
 convert -size 200x300 xc:none \
   -fill '#f4cccc' -draw 'circle 100,60 100,20' \

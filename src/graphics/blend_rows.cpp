@@ -26,12 +26,11 @@ void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uin
 
 namespace {
 
-// Byte lanes are independent: out = (d * (256 - W) + s * W) >> 8 with W = w, or 256 for w = 255,
-// which is d + ((s - d) * w >> 8) (and s for 255) without leaving 16 bits.
+// Byte lanes are independent: out = (d * 256 + (s - d) * W) >> 8, which is d + ((s - d) * W >> 8).
+// The sum lies in 0..65280, so 16-bit lanes that wrap on the way still end on it exactly. W = 256
+// copies s, which is what a weight of 255 does.
 __attribute__((target("avx2"))) inline __m256i BlendLanes16(__m256i d, __m256i s, __m256i w) {
-  w = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, _mm256_set1_epi16(255)));
-  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, inverse), _mm256_mullo_epi16(s, w)), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)), 8);
 }
 
 // 32 bytes at once; unpacking and packing within each 128-bit lane keeps the byte order.
@@ -42,26 +41,29 @@ __attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s
   return _mm256_packus_epi16(lo, hi);
 }
 
+// Whether a partly blended pixel has been seen is only looked for until it is found.
 __attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst, const std::uint8_t* src,
                                                           std::size_t count, int weight, BlendTally& tally) {
   const std::size_t bytes = 3 * count;
   const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
-  __m256i differ = _mm256_setzero_si256();
+  bool blended = tally.blended;
   std::size_t i = 0;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    differ = _mm256_or_si256(differ, _mm256_xor_si256(d, s));
+    if (!blended) {
+      const __m256i differ = _mm256_xor_si256(d, s);
+      blended = !_mm256_testz_si256(differ, differ);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendBytes32(d, s, w, w));
   }
-  bool blended = !_mm256_testz_si256(differ, differ);
   // The bytes of a pixel blend alike, so the tail can go byte by byte.
   for (; i < bytes; ++i) {
     blended |= dst[i] != src[i];
     dst[i] = static_cast<std::uint8_t>(dst[i] + (((src[i] - dst[i]) * weight) >> 8));
   }
   tally.drawn |= count > 0;
-  tally.blended |= blended;
+  tally.blended = blended;
 }
 
 __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, const std::uint8_t* src,
@@ -77,12 +79,15 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, con
   const __m256i scale16 = _mm256_set1_epi16(static_cast<short>(scale));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i full16 = _mm256_set1_epi16(255);
+  // Only weights given as they are (scale 256) can be 255, which must copy.
+  const bool mayReplace = scale == 256;
   __m256i drawn = zero;
-  __m256i blended = zero;
+  bool blended = tally.blended;
   std::size_t p = 0;
   for (; p + 32 <= count; p += 32) {
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + p));
-    if (scale != 256) {
+    if (!mayReplace) {
       const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), scale16), 8);
       const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), scale16), 8);
       m = _mm256_packus_epi16(lo, hi);
@@ -96,14 +101,21 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, con
       const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d8));
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 3 * p + 32 * k));
       const __m256i w = _mm256_shuffle_epi8(sources[k], spread[k]);
-      const __m256i edge = _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
-      blended = _mm256_or_si256(blended, _mm256_andnot_si256(edge, _mm256_xor_si256(d, s)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d8),
-                          BlendBytes32(d, s, _mm256_unpacklo_epi8(w, zero), _mm256_unpackhi_epi8(w, zero)));
+      if (!blended) {
+        const __m256i edge = _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
+        const __m256i partial = _mm256_andnot_si256(edge, _mm256_xor_si256(d, s));
+        blended = !_mm256_testz_si256(partial, partial);
+      }
+      __m256i wLo = _mm256_unpacklo_epi8(w, zero), wHi = _mm256_unpackhi_epi8(w, zero);
+      if (mayReplace) {
+        wLo = _mm256_sub_epi16(wLo, _mm256_cmpeq_epi16(wLo, full16));
+        wHi = _mm256_sub_epi16(wHi, _mm256_cmpeq_epi16(wHi, full16));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d8), BlendBytes32(d, s, wLo, wHi));
     }
   }
   tally.drawn |= !_mm256_testz_si256(drawn, drawn);
-  tally.blended |= !_mm256_testz_si256(blended, blended);
+  tally.blended = blended;
   scalar::BlendRowWeighted(dst + 3 * p, src + 3 * p, weights + p, count - p, scale, tally);
 }
 

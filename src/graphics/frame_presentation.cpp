@@ -26,6 +26,39 @@ PictureRect PictureArea(const DisplayManager& m) {
   return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
 }
 
+// Puts `area` of the frame (game coordinates) into the window. `wholeClient` repaints the whole client
+// area in software (the border around the picture included); `upload` hands the area to the
+// accelerated texture first.
+void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool upload) {
+  if (m.frameSurface == nullptr) return;
+  const PictureRect pictureArea = PictureArea(m);
+  const Rect picture{pictureArea.x, pictureArea.y, pictureArea.x + pictureArea.w,
+                     pictureArea.y + pictureArea.h};
+  const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
+  // A stretched pixel reaches into its neighbours.
+  if (stretched && !platform::IsEmptyRect(area)) area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+  area = platform::IntersectRects(area, m.screenRect);
+  if (platform::IsEmptyRect(area)) return;
+  // The offsets scaled by picture size over game size.
+  const int offsetX = stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
+  const int offsetY = stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
+  const platform::FrameView frame = ViewOf(*m.frameSurface);
+  if (useDirectX == 0) {
+    Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
+    clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
+    // A shifted picture also changes the border it uncovers.
+    if ((wholeClient || offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr) clip = m.mainWindow->ClientRect();
+    const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX, picture.bottom + offsetY};
+    if (m.mainWindow != nullptr) {
+      StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip, m.classBrush);
+    }
+    if (presenter.device != nullptr) ReleasePresenter(presenter);
+  } else {
+    if (upload) UploadTextureRect(presenter, frame, area);
+    PresentFrame(presenter, picture.left + offsetX, picture.top + offsetY, &picture);
+  }
+}
+
 }  // namespace
 
 void PresentComposedFrame(DisplayManager& m) {
@@ -37,41 +70,15 @@ void PresentComposedFrame(DisplayManager& m) {
     area = m.dirtyRect;
     m.presentAccumRect = {};
   }
-  const PictureRect pictureArea = PictureArea(m);
-  const Rect picture{pictureArea.x, pictureArea.y, pictureArea.x + pictureArea.w,
-                     pictureArea.y + pictureArea.h};
-  const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
-  // A stretched pixel reaches into its neighbours.
-  if (stretched && !platform::IsEmptyRect(area))
-    area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
-  area = platform::IntersectRects(area, m.screenRect);
   m.paintedByCompositor = 1;
-  if (!platform::IsEmptyRect(area)) {
-    // The offsets scaled by picture size over game size.
-    const int offsetX =
-        stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
-    const int offsetY =
-        stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
-    const platform::FrameView frame = ViewOf(*m.frameSurface);
-    if (useDirectX == 0) {
-      Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
-      clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
-      // A shifted picture also changes the border it uncovers.
-      if ((offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr)
-        clip = m.mainWindow->ClientRect();
-      const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX,
-                      picture.bottom + offsetY};
-      if (m.mainWindow != nullptr) {
-        StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip,
-                            m.classBrush);
-      }
-      if (presenter.device != nullptr) ReleasePresenter(presenter);
-    } else {
-      UploadTextureRect(presenter, frame, area);
-      PresentFrame(presenter, picture.left + offsetX, picture.top + offsetY, &picture);
-    }
-  }
+  PresentFrameArea(m, area, false, true);
   ClearDirtyRect(m);
+}
+
+void RepaintFrame(DisplayManager& m, bool eraseClient) {
+  if (useDirectX != 0 && PresenterDeviceLost(presenter) && !ResetPresenterDevice(presenter)) return;
+  // After a reset the texture is filled again.
+  PresentFrameArea(m, m.screenRect, eraseClient, presenter.textureUploaded == 0);
 }
 
 }  // namespace ruvo

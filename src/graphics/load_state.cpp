@@ -64,8 +64,10 @@ void ResetLoadedState(ObjState& s, int width, int height, const SurfaceTransform
   t.destTarget = s.destRect;
   t.srcTarget = s.srcRect;
   t.alphaTarget = s.alpha;
-  t.toneTarget = {s.lightR, s.lightG, s.lightB, s.valueR, s.valueG, s.valueB, s.saiR, s.saiG, s.saiB};
-  t.transformTarget = {s.transformSrcX, s.transformSrcY, s.transformSrcW, s.transformSrcH, s.transformAngle};
+  t.toneTarget = {s.lightR, s.lightG, s.lightB, s.valueR, s.valueG,
+                  s.valueB, s.saiR,   s.saiG,   s.saiB};
+  t.transformTarget = {s.transformSrcX, s.transformSrcY, s.transformSrcW, s.transformSrcH,
+                       s.transformAngle};
   t.destTweenCount = t.srcTweenCount = t.alphaTweenCount = 0;
   t.toneTweenCount = t.spinTweenCount = t.transformTweenCount = 0;
 }

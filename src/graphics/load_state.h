@@ -1,5 +1,6 @@
-// Where a command that puts a new picture into a display object puts it, and the defaults of a state
-// that has just received its picture. The loading, animation and text-object commands share them.
+// Where a command that puts a new picture into a display object puts it, and the defaults of a
+// state that has just received its picture. The loading, animation and text-object commands share
+// them.
 #pragma once
 
 #include "graphics/display_manager.h"
@@ -22,8 +23,8 @@ LoadTarget ChooseLoadState(const DisplayObject& o);
 ObjState& SelectLoadState(DisplayManager& m, DisplayObject& o, bool keepFront);
 
 // The defaults of a state that now holds a width x height picture: drawn whole at (0, 0), opaque,
-// neutral tone, no animation, no tween, and the transform it was rendered with (`rendered`; null for
-// a picture taken as it is: its whole rectangle, angle 0, interpolation 2).
+// neutral tone, no animation, no tween, and the transform it was rendered with (`rendered`; null
+// for a picture taken as it is: its whole rectangle, angle 0, interpolation 2).
 void ResetLoadedState(ObjState& s, int width, int height, const SurfaceTransform* rendered);
 
 }  // namespace ruvo

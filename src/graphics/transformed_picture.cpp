@@ -6,8 +6,8 @@ bool TurnsPicture(const SurfaceTransform& transform) {
   return static_cast<long long>(transform.angleDegrees) % 360 != 0;
 }
 
-bool RenderTransformedPicture(const ImageSurface& source, const SurfaceTransform& transform, ImageSurface& out,
-                              int& width, int& height) {
+bool RenderTransformedPicture(const ImageSurface& source, const SurfaceTransform& transform,
+                              ImageSurface& out, int& width, int& height) {
   ImageSurface rendered;
   bool ok = false;
   if (TurnsPicture(transform) && IsDecodedSurface(source) && !HasMask(source)) {

@@ -14,7 +14,7 @@ bool TurnsPicture(const SurfaceTransform& transform);
 // decoded picture without mask is drawn as if it had an opaque one, so that the corners the turn
 // uncovers come out transparent; the opaque mask goes on a private copy, never on `source`, which
 // other states and buffers may share. False, with `out` empty, when nothing could be rendered.
-bool RenderTransformedPicture(const ImageSurface& source, const SurfaceTransform& transform, ImageSurface& out,
-                              int& width, int& height);
+bool RenderTransformedPicture(const ImageSurface& source, const SurfaceTransform& transform,
+                              ImageSurface& out, int& width, int& height);
 
 }  // namespace ruvo

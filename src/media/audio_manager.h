@@ -11,6 +11,9 @@ namespace ruvo {
 
 class AudioManager {};
 
+// Sounds are read whole into memory once opened.
+inline std::atomic<bool> preloadSounds{true};
+
 // Whether the sound output could be started.
 inline std::atomic<bool> audioStarted{false};
 

@@ -5,4 +5,8 @@ namespace ruvo {
 
 class VideoWindow {};
 
+// On the user-interface thread.
+inline void OpenVideoWindow(VideoWindow&) {}
+inline void CloseVideoWindow(VideoWindow&) {}
+
 }  // namespace ruvo

@@ -67,8 +67,9 @@ enum class EventKind {
   Paint,           // the window needs its picture again
   DisplayChanged,  // the display mode or the usable area changed; size: the display's new size
   MenuOpened,      // the system menu was opened
-  MenuClosed,      // the system menu was closed
-  MenuCommand,     // id: the system-menu item chosen
+  MenuClosed,      // the system menu was closed; pos: the pointer (client coordinates); key: the
+                   // mouse button held as it closed (1, 2 or 4; 0 none)
+  MenuCommand,     // id: the system-menu item chosen; byClick: chosen with the mouse
   TitleBar,        // id: the TitleBarAction the player took on the title bar
 };
 
@@ -84,7 +85,7 @@ struct WindowEvent {
   int key = 0;
   int delta = 0;
   int id = 0;
-  bool byClick = false;
+  bool byClick = false;  // Activate: activated by a click; MenuCommand: chosen with the mouse
   // A key Windows reports as a system key (Alt itself, F10, any key while Alt is held without
   // Ctrl): the window procedure leaves these to the menu instead of recording them.
   bool systemKey = false;
@@ -131,6 +132,7 @@ class WindowSystem {
   virtual bool HasMainWindow() const = 0;
   virtual void SetTitle(std::string_view title) = 0;
   virtual void SetStyle(std::uint32_t style) = 0;
+  virtual std::uint32_t Style() const = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Minimize() = 0;
@@ -170,6 +172,8 @@ class WindowSystem {
   // Whether a virtual key is held now, as the system sees it (mouse buttons 1, 2 and 4 included).
   virtual bool IsKeyDown(int vk) const = 0;
   virtual bool SetClipboardText(std::string_view text) = 0;
+  // Text input (with the input method) for the text-entry boxes; off while none is open.
+  virtual void EnableTextInput(bool on) = 0;
 
   // The presenter hands over every frame it has put on screen (any thread). The SDL window already
   // shows it; the headless backend keeps the last one for its captures.

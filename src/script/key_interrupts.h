@@ -1,5 +1,7 @@
-// Keys bound to actions by the script (decide, skip, message-window toggle, call, jump in the process
-// that bound them), and the locks a local load puts on input.
+// The interrupt key table: what each virtual key and mouse button does when pressed. Scripts bind
+// the keys (decide, skip, message-window toggle, call or jump in the process that bound them); the
+// input thread acts on decide, skip and the toggle at once and hands calls and jumps to the
+// interpreter through pendingInterrupt. Also the locks a local load puts on input.
 #pragma once
 
 #include <array>
@@ -7,10 +9,41 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window.h"
+#include "shell/system_config.h"
+
 namespace ruvo {
 
+constexpr std::uint8_t KEY_ACTION_NONE = 0;
+constexpr std::uint8_t KEY_ACTION_DECIDE = 1;
+constexpr std::uint8_t KEY_ACTION_SKIP = 2;
+constexpr std::uint8_t KEY_ACTION_MSGWND = 3;
 constexpr std::uint8_t KEY_ACTION_CALL = 10;
 constexpr std::uint8_t KEY_ACTION_JUMP = 11;
+
+// Stored raw in local save files.
+struct InterruptKeyTable {
+  std::uint8_t action[platform::kVirtualKeyCount];
+  std::uint16_t owner[platform::kVirtualKeyCount];  // the process that bound a call or jump
+  std::uint16_t seen[platform::kVirtualKeyCount];
+  char label[platform::kVirtualKeyCount][kNameFieldSize];  // empty: the Seen's start
+};
+static_assert(sizeof(InterruptKeyTable) == 38690);
+
+// Whole-table changes hold inputLock; single bindings are written without it.
+extern InterruptKeyTable interruptKeyTable;
+
+// One key's action, read and written as a single byte whatever thread holds the table.
+inline std::uint8_t KeyAction(int key) {
+  return std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key]).load(std::memory_order_relaxed);
+}
+inline void SetKeyAction(int key, std::uint8_t action) {
+  std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key]).store(action, std::memory_order_relaxed);
+}
+
+// The bindings of a game that starts: the left button and Enter decide, Ctrl skips, Space toggles
+// the message window; no other key does anything.
+void SetDefaultKeyBindings();
 
 struct KeyBinding {
   std::uint8_t action = 0;
@@ -19,7 +52,7 @@ struct KeyBinding {
   std::string label;  // empty: the Seen's start
 };
 
-// The binding of a virtual key 1..145, read under inputLock.
+// The binding of a virtual key 1..145 (none for other numbers), read under inputLock.
 KeyBinding KeyBindingOf(std::uint8_t key);
 
 // Byte 0 stops the interpreter's input update and the tail's interrupts and requests; byte 1 stops

@@ -14,5 +14,10 @@ void SetUpMessageText(ScriptVm& vm);
 void ApplyTextFadeSettings(ScriptVm& vm);
 // Releases the pictures of the message-window and choice templates.
 void ReleaseTemplatePictures(ScriptVm& vm);
+// Whether object `objectNo` of the message-window range stays hidden when the player shows the
+// message window again: a choice item beyond the shown choices or the fourth object of an item, the
+// name plate while no name is displayed or the plate is off, the click-wait indicator while it is
+// shown separately, the voice-repeat object while no voice can be repeated. Under drawLock.
+bool StaysHiddenWithMessageWindow(int objectNo);
 
 }  // namespace ruvo

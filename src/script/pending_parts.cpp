@@ -8,11 +8,9 @@
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
-#include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
-#include "script/process_commands.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
@@ -39,22 +37,18 @@ void SetUpMessageWindowObjects(ScriptVm&) {}
 void SetUpMessageText(ScriptVm&) {}
 void ApplyTextFadeSettings(ScriptVm&) {}
 void ReleaseTemplatePictures(ScriptVm&) {}
+bool StaysHiddenWithMessageWindow(int) { return false; }
 void DeleteCustomCursor(ScriptVm&) {}
+bool IsAutoModeThreadRunning() { return false; }
+void HideShownChoices(ScriptVm&) {}
 void RunButtonScripts(ScriptVm&, int) {}
-void JumpToSeen(ScriptVm&, std::uint16_t) {}
-void JumpToLabel(ScriptVm&, std::uint16_t, std::string_view) {}
-KeyBinding KeyBindingOf(std::uint8_t) { return {}; }
 std::atomic<std::int32_t> selActiveCount{0};
 std::atomic<std::uint8_t> choiceKeyHighlight{0};
-std::atomic<std::int32_t> systemCallDepth{0};
-std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
-std::atomic<std::int32_t> procPriorityCount{0};
 
 // shell
 void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
-void RequestShowCursor() {}
-void RequestHideCursor() {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
+void RefreshDebugInfoWindows() {}
 void CopyMessageReportToClipboard() {}
 
 }  // namespace ruvo

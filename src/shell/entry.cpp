@@ -6,15 +6,20 @@
 
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
+#include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"
+#include "shell/input_state.h"
+#include "shell/main_window_proc.h"
+#include "shell/program_messages.h"
 #include "shell/resource_files.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
+#include "shell/system_menu.h"
 #include "shell/timer_period.h"
 #include "shell/window_geometry.h"
 #include "shell/worker_protocol.h"
@@ -35,22 +40,6 @@ namespace style = platform::window_style;
 // The style the window is created with; the first SetDisplay applies the real one.
 constexpr std::uint32_t kCreationStyle =
     style::kCaption | style::kSysMenu | style::kMinimizeBox | style::kClipChildren;
-
-// A text of the program's own in the configured language, in the game code page.
-std::string InConfiguredLanguage(std::string_view japanese, std::string_view english) {
-  return platform::FromUtf8(systemConfig.language == 0 ? japanese : english);
-}
-
-std::string GameTitle() { return systemConfig.gameTitle; }  // fields always end with a NUL
-
-MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
-                     MessageBoxAnswer defaultAnswer) {
-  return window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::YesNo, defaultAnswer);
-}
-
-void Tell(platform::WindowSystem& window, const std::string& text) {
-  window.ShowMessageBox(text, GameTitle(), MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-}
 
 // The engine lock and, when no other game of this engine runs, the DirectX-switch lock. False when
 // a program holds the DirectX-switch lock while it changes the setting: the game then ends
@@ -108,38 +97,13 @@ void StoreWindowStyles(platform::WindowSystem& window) {
                       systemConfig.screenHeight, windowed, kFullScreenWindowStyle);
 }
 
-// The window procedure's share in this file: the close, and the window's geometry.
-void HandleWindowEvent(platform::WindowSystem& window, const platform::WindowEvent& event) {
-  using platform::EventKind;
-  switch (event.kind) {
-    case EventKind::Close:
-      return HandleClose(window);
-    case EventKind::Minimized:
-    case EventKind::Maximized:
-    case EventKind::Restored:
-    case EventKind::Resized:
-      return HandleWindowSizeEvent(window, event);
-    case EventKind::DisplayChanged:
-      return HandleDisplayChange(window, event);
-    case EventKind::TitleBar:
-      return HandleTitleBarAction(window, static_cast<platform::TitleBarAction>(event.id));
-    default:
-      return;
-  }
-}
-
 void StartPresenter(platform::WindowSystem& window) {
   if (useDirectX.load() == 0) return;
   if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
                       kCreationStyle, useDirectX.load())) {
     return;
   }
-  Tell(
-      window,
-      InConfiguredLanguage(
-          "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
-          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
-          "OFF.)"));
+  TellPresenterFailed(window);
   useDirectX = 0;
 }
 
@@ -177,6 +141,8 @@ void StartWorkers(platform::WindowSystem& window, WorkerThreads& workers) {
 
 void StartRunning(platform::WindowSystem& window, WorkerThreads& workers) {
   BeginTimerPeriod();
+  ClearInputState();
+  ResetMouseTrail();
   audioStarted = StartAudioSystem(audioManager, window, systemConfig.audioChannelCount, gameFolder);
   StartClocks();
   StartWorkers(window, workers);
@@ -209,10 +175,12 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   const int height = std::max<int>(systemConfig.screenHeight, 1);
   if (!window.CreateMainWindow(GameTitle(), width, height, kCreationStyle)) return 0;
   mainWindow = &window;
-  window.SetEventHandler(
-      [&window](const platform::WindowEvent& event) { HandleWindowEvent(window, event); });
+  window.SetEventHandler([&window](const platform::WindowEvent& event) { MainWindowProc(window, event); });
+  BuildSystemMenu(window);
+  ApplyCpuPriority();
   if (!quitAtStart.load()) ListenForSecondStarts(window);
   StartPresenter(window);
+  SyncPresentationMenuItems();
   StoreWindowStyles(window);
   InitDisplayScene(displayManager, window, systemConfig.screenWidth, systemConfig.screenHeight);
   StartWindowGeometry(window);

@@ -1,7 +1,9 @@
 #include "shell/set_display.h"
 
 #include "shell/global_services.h"
+#include "shell/system_menu.h"
 #include "shell/window_geometry.h"
+#include "shell/window_requests.h"
 
 namespace ruvo {
 namespace {
@@ -23,6 +25,7 @@ void SetSoftwareDisplay(platform::WindowSystem& window, bool fullScreen) {
   gdiDisplaySetOnce = true;
 
   if (after == DisplayModeSwitcher::kModeChanged || window.IsMinimized() || window.IsMaximized()) {
+    GreyMenuItem(menu_id::kFullScreen, true);
     CoverScreen(window);
     window.Show();
     return;
@@ -46,10 +49,11 @@ void SetAcceleratedDisplay(platform::WindowSystem& window, bool fullScreen) {
     FitWindowToGame(window);
     window.Restore();
   }
-  if (presenter.titleBarShown.load() != 0) RequestTitleBarShown(window, false);
+  if (presenter.titleBarShown.load() != 0) RequestTitleBarShown(false);
   if (!first && !PresenterSwitchPending()) StartPresenterSwitch(kSwitchByShell);
   SetStretchScreen(presenter, window, fullScreen);
-  if (presenter.stretchScreen.load() != 0) {
+  GreyMenuItem(menu_id::kFullScreen, StretchScreenOn());
+  if (StretchScreenOn()) {
     windowTopmost = true;
     window.SetTopmost(true);
   } else if (windowTopmost.exchange(false)) {

@@ -13,6 +13,18 @@ std::atomic<bool> namePlateShown{true};
 std::atomic<bool> nameActive{false};
 std::atomic<std::int32_t> shownChoiceCount{0};
 std::atomic<bool> skipReadOnly{false};
+std::atomic<bool> loadInputLock{false};
+std::atomic<std::int32_t> saveLoadLockCount{0};
+
+bool CloseRequestPending() { return IsCloseRequest(pendingInterrupt.load()); }
+
+bool RaiseInterrupt(std::uint8_t request) {
+  std::uint8_t pending = pendingInterrupt.load();
+  do {
+    if (IsCloseRequest(pending)) return false;
+  } while (!pendingInterrupt.compare_exchange_weak(pending, request));
+  return true;
+}
 
 void SetStartValues() {
   cursorShown = true;

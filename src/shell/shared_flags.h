@@ -13,6 +13,16 @@ constexpr std::uint8_t SYSREQ_MENU_FULLSCREEN_SCRIPT = 252;
 constexpr std::uint8_t SYSREQ_SCREEN_SWITCH_SCRIPT = 253;
 constexpr std::uint8_t SYSREQ_EXIT_PROMPT = 254;
 constexpr std::uint8_t SYSREQ_EXIT_SCRIPT = 255;
+constexpr std::uint8_t kLastKeyInterrupt = 145;
+
+constexpr bool IsCloseRequest(std::uint8_t request) {
+  return request == SYSREQ_EXIT_SCRIPT || request == SYSREQ_EXIT_PROMPT;
+}
+// A close of the window waits for the script (its exit script or the built-in question).
+bool CloseRequestPending();
+// Puts `request` in the mailbox, replacing what is pending, except a close request, which stays;
+// false then.
+bool RaiseInterrupt(std::uint8_t request);
 
 // Process 0 waits in DispWait.
 extern std::atomic<bool> mainDispWaiting;
@@ -26,6 +36,11 @@ extern std::atomic<bool> namePlateShown;
 extern std::atomic<bool> nameActive;
 extern std::atomic<std::int32_t> shownChoiceCount;
 extern std::atomic<bool> skipReadOnly;
+
+// Set by a local load until the script's return: presses, clicks and the wheel are not recorded.
+extern std::atomic<bool> loadInputLock;
+// Raised by open dialogs and program effects: saving and loading refuse while it is above 0.
+extern std::atomic<std::int32_t> saveLoadLockCount;
 
 // The message, skip and cursor state of a game that starts.
 void SetStartValues();

@@ -21,11 +21,6 @@ namespace {
 constexpr int kCloseWaitSteps = 500;
 constexpr int kRetitleAfterSteps = 100;
 
-bool CloseRequestPending() {
-  const std::uint8_t request = pendingInterrupt.load();
-  return request == SYSREQ_EXIT_SCRIPT || request == SYSREQ_EXIT_PROMPT;
-}
-
 // The workers are stopped first on every path: the objects they use go away with the window.
 void StopWorkersAndDestroy(platform::WindowSystem& window) {
   StopWorkersAndWait(window);

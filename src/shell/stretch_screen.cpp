@@ -10,7 +10,9 @@
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/system_config.h"
+#include "shell/system_menu.h"
 #include "shell/window_geometry.h"
+#include "shell/window_requests.h"
 #include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
@@ -47,14 +49,17 @@ bool PointerInTopStrip(const platform::WindowSystem& window, int stripHeight) {
 // The title bar's restore: back to the window, with the screen-switch script when there is one.
 void LeaveStretchScreenByTitleBar(platform::WindowSystem& window) {
   ShowStretchTitleBar(presenter, false);
+  GreyMenuItem(menu_id::kFullScreen, false);
   StartPresenterSwitch(kSwitchByShell);
   SetStretchScreen(presenter, window, false);
   EndPresenterSwitch();
   if (windowTopmost.exchange(false)) window.SetTopmost(false);
-  if (systemConfig.screenSwitchScript.seen != -1) pendingInterrupt = SYSREQ_SCREEN_SWITCH_SCRIPT;
+  if (systemConfig.screenSwitchScript.seen != -1) RaiseInterrupt(SYSREQ_SCREEN_SWITCH_SCRIPT);
 }
 
 }  // namespace
+
+bool StretchScreenOn() { return presenter.stretchScreen.load() != 0; }
 
 void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on) {
   if ((presenter.stretchScreen.load() != 0) == on) return;
@@ -118,25 +123,18 @@ void HandleTitleBarAction(platform::WindowSystem& window, platform::TitleBarActi
     case platform::TitleBarAction::Minimize:
       ShowStretchTitleBar(presenter, false);
       window.Minimize();
-      skipKeyLatch = 0;
-      skipOn = 0;
+      StopSkipKey();
       return;
     case platform::TitleBarAction::Close:
       return HandleClose(window);
   }
 }
 
-bool RequestTitleBarShown(platform::WindowSystem& window, bool shown) {
-  return window.SendRequest(shown ? "REQ_TITLEBAR_SHOW" : "REQ_TITLEBAR_HIDE",
-                            [shown] { ShowStretchTitleBar(presenter, shown); });
-}
-
 void FollowPointerForTitleBar(platform::WindowSystem& window) {
-  const bool wanted = useDirectX.load() != 0 && PresenterHasDevice(presenter) &&
-                      presenter.stretchScreen.load() != 0 &&
+  const bool wanted = useDirectX.load() != 0 && PresenterHasDevice(presenter) && StretchScreenOn() &&
                       PointerInTopStrip(window, presenter.titleBarHeight);
   const bool shown = presenter.titleBarShown.load() != 0;
-  if (wanted != shown) RequestTitleBarShown(window, wanted);
+  if (wanted != shown) RequestTitleBarShown(wanted);
 }
 
 void TitleBarHoverThread() {
@@ -145,9 +143,7 @@ void TitleBarHoverThread() {
     if (platform::WindowSystem* window = mainWindow) FollowPointerForTitleBar(*window);
     platform::SleepMs(10);
   }
-  if (platform::WindowSystem* window = mainWindow; window && presenter.titleBarShown.load() != 0) {
-    RequestTitleBarShown(*window, false);
-  }
+  if (presenter.titleBarShown.load() != 0) RequestTitleBarShown(false);
 }
 
 }  // namespace ruvo

@@ -10,6 +10,7 @@
 
 namespace ruvo {
 
+bool StretchScreenOn();
 // Turns the stretch screen on or off; nothing happens when it already is as asked. Off brings back
 // the windowed style and the window's place from before.
 void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on);
@@ -19,10 +20,6 @@ void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool
 bool ShowStretchTitleBar(Presenter& presenter, bool show);
 // What the player did on the title bar (user-interface thread).
 void HandleTitleBarAction(platform::WindowSystem& window, platform::TitleBarAction action);
-
-// Asks the user-interface thread to show or hide the title bar and waits (REQ_TITLEBAR_SHOW,
-// REQ_TITLEBAR_HIDE).
-bool RequestTitleBarShown(platform::WindowSystem& window, bool shown);
 
 // One round of TitleBarHoverThread: the bar is shown while the pointer lies in the top strip of the
 // stretch screen, and hidden otherwise.

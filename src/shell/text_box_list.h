@@ -1,4 +1,4 @@
-// The text-entry boxes that scripts open over the picture.
+// The text-entry boxes that scripts open over the picture, and the font dialog.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +9,16 @@ class TextBoxList {};
 
 // The configured number of text-entry box slots, all closed.
 void CreateTextBoxSlots(TextBoxList& list, std::uint32_t count);
+
+// What a script asks of a text-entry box or the font dialog it opens.
+struct TextBoxRequest {};
+struct FontDialogRequest {};
+
+// On the user-interface thread.
+inline void OpenTextBox(TextBoxList&, const TextBoxRequest&) {}
+inline void OpenRichTextBox(TextBoxList&, const TextBoxRequest&) {}
+inline void CloseTextBox(TextBoxList&, int /*slot*/) {}
+inline void OpenFontDialog(TextBoxList&, const FontDialogRequest&) {}
+inline void CloseFontDialog(TextBoxList&) {}
 
 }  // namespace ruvo

@@ -151,7 +151,7 @@ TaskbarEdge GetWorkArea(const platform::WindowSystem& window, platform::Rect& ar
 
 bool InFullScreen() {
   return displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
-         presenter.stretchScreen.load() != 0;
+         StretchScreenOn();
 }
 
 platform::Rect ScreenRect(const platform::WindowSystem& window) {
@@ -217,7 +217,7 @@ void ResetWindowSize(platform::WindowSystem& window) {
 void HandleWindowSizeEvent(platform::WindowSystem& window, const platform::WindowEvent& event) {
   using platform::EventKind;
   // A window being minimised is left minimised; its refit waits for the next size event.
-  if (PictureMayGrow() && refitOnNextSize.load() && presenter.stretchScreen.load() == 0 &&
+  if (PictureMayGrow() && refitOnNextSize.load() && !StretchScreenOn() &&
       event.kind != EventKind::Minimized) {
     refitOnNextSize = false;
     ResetWindowSize(window);
@@ -258,7 +258,7 @@ void HandleDisplayChange(platform::WindowSystem& window, const platform::WindowE
   if (window.IsMinimized() || window.IsMaximized()) refitPending = true;
   displayChangeState = kDisplayChangeReported;
   if (!PictureMayGrow()) return;
-  if (presenter.stretchScreen.load() != 0) {
+  if (StretchScreenOn()) {
     windowTopmost = true;
     window.SetTopmost(true);
   } else if (windowTopmost.exchange(false)) {

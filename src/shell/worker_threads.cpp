@@ -16,9 +16,7 @@ void IdleCountedWorker(std::uint32_t stepMs) {
 
 }  // namespace
 
-void InputThread() { IdleCountedWorker(1); }
 void ButtonHitTestThread() { IdleCountedWorker(1); }
-void ScriptThread() { IdleCountedWorker(1); }
 
 bool WorkerThreads::Start(void (*body)()) {
   try {

@@ -51,7 +51,9 @@ TEST(Creators, ClearPixelsAndMask) {
     ImageSurface s;
     ASSERT_TRUE(create(s));
     EXPECT_TRUE(std::all_of(s.pixels, s.pixels + Stride(s) * 5, [](std::uint8_t b) { return b == 0; }));
-    if (HasMask(s)) EXPECT_TRUE(std::all_of(s.mask, s.mask + s.header->maskSize, [](std::uint8_t b) { return b == 0; }));
+    if (HasMask(s)) {
+      EXPECT_TRUE(std::all_of(s.mask, s.mask + s.header->maskSize, [](std::uint8_t b) { return b == 0; }));
+    }
   }
 }
 

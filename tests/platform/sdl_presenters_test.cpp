@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_presenters.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -60,26 +62,39 @@ class QueuedUiThread final : public UiThreadRunner {
   std::deque<std::function<void()>> queue_;
 };
 
+// Each test runs SDL in a child process of its own on a virtual display: the libraries behind SDL
+// keep allocations for the life of a process, which the parent's leak check must not see.
 class SdlPresenters : public ::testing::Test {
  protected:
   void SetUp() override {
     if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
     display_.emplace("DISPLAY", xvfb_.display());
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("presenter", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
   }
-  void TearDown() override {
+
+  void InChild(const std::function<void()>& body) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RunBody(body));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
+  }
+
+  int RunBody(const std::function<void()>& body) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
+    window_ = SDL_CreateWindow("presenter", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) return 3;
+    ui_ = std::make_shared<QueuedUiThread>();
+    body();
     SetPresentOverlay(nullptr);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (!xvfb_.display().empty()) SDL_Quit();
+    return HasFailure() ? 1 : 0;
   }
 
   testing::XvfbServer xvfb_;
   std::optional<testing::ScopedEnv> display_;
   testing::ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
   SDL_Window* window_ = nullptr;
-  std::shared_ptr<QueuedUiThread> ui_ = std::make_shared<QueuedUiThread>();
+  std::shared_ptr<QueuedUiThread> ui_;
 };
 
 // Reads the client area as the renderer drew it, just before it is shown.
@@ -93,80 +108,88 @@ std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
 }
 
 TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
-  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
-  ASSERT_NE(gpu, nullptr);
-  EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
-  ASSERT_TRUE(gpu->CreateTexture(32, 32));
-  std::vector<std::uint32_t> seen;
-  SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+  InChild([&] {
+    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
+    ASSERT_TRUE(gpu->CreateTexture(32, 32));
+    std::vector<std::uint32_t> seen;
+    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
 
-  BgrFrame frame(16, 8, 0x336699);
-  frame.Set(0, 0, 0xFF0000);
-  std::thread paint([&] {
-    gpu->UploadWhole(frame.View());
-    EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
-    EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
+    BgrFrame frame(16, 8, 0x336699);
+    frame.Set(0, 0, 0xFF0000);
+    std::thread paint([&] {
+      gpu->UploadWhole(frame.View());
+      EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
+      EXPECT_TRUE(gpu->Present({{0, 0, 16, 8}, {10, 20, 26, 28}, true}));
+    });
+    paint.join();  // the paint thread never waited for the UI thread
+    EXPECT_EQ(ui_->RunQueued(), 1) << "frames waiting for the UI thread are drawn once";
+    ASSERT_EQ(seen.size(), 64u * 48u);
+    EXPECT_EQ(seen[20 * 64 + 10], 0xFF0000u);
+    EXPECT_EQ(seen[27 * 64 + 25], 0x336699u);
+    EXPECT_EQ(seen[19 * 64 + 10], 0u) << "black around the picture";
+    EXPECT_EQ(seen[28 * 64 + 26], 0u);
+    EXPECT_EQ(gpu->OutputSize(), (Point{64, 48}));
   });
-  paint.join();  // the paint thread never waited for the UI thread
-  EXPECT_EQ(ui_->RunQueued(), 1) << "frames waiting for the UI thread are drawn once";
-  ASSERT_EQ(seen.size(), 64u * 48u);
-  EXPECT_EQ(seen[20 * 64 + 10], 0xFF0000u);
-  EXPECT_EQ(seen[27 * 64 + 25], 0x336699u);
-  EXPECT_EQ(seen[19 * 64 + 10], 0u) << "black around the picture";
-  EXPECT_EQ(seen[28 * 64 + 26], 0u);
-  EXPECT_EQ(gpu->OutputSize(), (Point{64, 48}));
 }
 
 TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
-  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
-  ASSERT_NE(gpu, nullptr);
-  ASSERT_TRUE(gpu->CreateTexture(4, 4));
-  std::vector<std::uint32_t> seen;
-  SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
-  gpu->UploadWhole(BgrFrame(4, 4, 0x0000FF).View());
-  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
-  gpu->UploadArea(BgrFrame(4, 4, 0x00FF00).View(), {2, 2, 4, 4});
-  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
-  EXPECT_EQ(seen[0], 0x0000FFu);
-  EXPECT_EQ(seen[3 * 64 + 3], 0x00FF00u);
+  InChild([&] {
+    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_TRUE(gpu->CreateTexture(4, 4));
+    std::vector<std::uint32_t> seen;
+    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+    gpu->UploadWhole(BgrFrame(4, 4, 0x0000FF).View());
+    gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+    gpu->UploadArea(BgrFrame(4, 4, 0x00FF00).View(), {2, 2, 4, 4});
+    gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+    EXPECT_EQ(seen[0], 0x0000FFu);
+    EXPECT_EQ(seen[3 * 64 + 3], 0x00FF00u);
 
-  ASSERT_TRUE(gpu->Reset());
-  EXPECT_FALSE(gpu->DeviceLost());
-  gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
-  EXPECT_EQ(seen[0], 0u);
+    ASSERT_TRUE(gpu->Reset());
+    EXPECT_FALSE(gpu->DeviceLost());
+    gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
+    EXPECT_EQ(seen[0], 0u);
+  });
 }
 
 TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
-  auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
-  ASSERT_NE(gpu, nullptr);
-  ASSERT_TRUE(gpu->CreateTexture(4, 4));
-  SDL_Event reset{};
-  reset.type = SDL_RENDER_DEVICE_RESET;
-  SDL_PushEvent(&reset);
-  EXPECT_TRUE(gpu->DeviceLost());
-  EXPECT_FALSE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
-  EXPECT_TRUE(gpu->Reset());
-  EXPECT_TRUE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
+  InChild([&] {
+    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_TRUE(gpu->CreateTexture(4, 4));
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&reset);
+    EXPECT_TRUE(gpu->DeviceLost());
+    EXPECT_FALSE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
+    EXPECT_TRUE(gpu->Reset());
+    EXPECT_TRUE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
+  });
 }
 
 TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
-  auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, ui_);
-  ASSERT_NE(soft, nullptr);
-  BgrFrame frame(8, 8, 0x204060);
-  std::thread paint([&] {
-    EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8},
-                            {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
+  InChild([&] {
+    auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, ui_);
+    ASSERT_NE(soft, nullptr);
+    BgrFrame frame(8, 8, 0x204060);
+    std::thread paint([&] {
+      EXPECT_TRUE(soft->Paint(frame.View(), {0, 0, 8, 8},
+                              {{0, 0, 8, 8}, {4, 4, 20, 20}, {0, 0, 64, 48}, 0x00FF00}));
+    });
+    paint.join();
+    EXPECT_EQ(ui_->RunQueued(), 1);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    ASSERT_NE(surface, nullptr);
+    std::vector<std::uint32_t> pixels(64 * 48);
+    SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * 64);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0x204060u) << "stretched twice over";
+    EXPECT_EQ(pixels[20 * 64 + 20] & 0xFFFFFF, 0x00FF00u);
   });
-  paint.join();
-  EXPECT_EQ(ui_->RunQueued(), 1);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  ASSERT_NE(surface, nullptr);
-  std::vector<std::uint32_t> pixels(64 * 48);
-  SDL_ConvertPixels(64, 48, surface->format->format, surface->pixels, surface->pitch,
-                    SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * 64);
-  EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(pixels[10 * 64 + 10] & 0xFFFFFF, 0x204060u) << "stretched twice over";
-  EXPECT_EQ(pixels[20 * 64 + 20] & 0xFFFFFF, 0x00FF00u);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
+#include "platform/gpu_presenter.h"
+#include "platform/virtual_keys.h"
 #include "support/png_read.h"
 #include "support/programs.h"
 #include "support/scoped_env.h"
@@ -162,6 +165,85 @@ TEST_F(SdlWindowTest, MessageBoxFromAWorkerTakesThePlayersKey) {
   ASSERT_FALSE(box.empty()) << "the box never appeared";
   ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", box, "key", "Escape"}).exitCode, 0);
   EXPECT_EQ(ChildExitCode(), 10 + static_cast<int>(MessageBoxAnswer::Cancel));
+}
+
+// Alt+Space opens the system menu over the window; the arrow keys and Enter choose an item, which
+// reaches the window as its command.
+TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
+  const std::string title = "ruvo menu " + std::to_string(getpid());
+  StartChild([&title](int report) {
+    const auto windows = CreateSdlWindowSystem();
+    if (!windows->CreateMainWindow(title, 200, 100, 0x02CA0000)) return 91;
+    windows->SetSystemMenu({{.id = 0xF020, .text = "Minimize", .greyed = true}, {.id = 7, .text = "Seven"}});
+    windows->SetEventHandler([&](const WindowEvent& event) {
+      if (event.kind == EventKind::MenuOpened) Report(report, "opened\n");
+      if (event.kind == EventKind::KeyDown && event.key == vk::kSpace) Report(report, "space reached the game\n");
+      if (event.kind != EventKind::MenuCommand) return;
+      Report(report, "command " + std::to_string(event.id) + (event.byClick ? " by click" : "") + "\n");
+      windows->PostQuit(0);
+    });
+    windows->Show();
+    return windows->RunMessageLoop();
+  });
+  const std::string window = FindWindowTitled(title);
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
+  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
+  EXPECT_EQ(ReadReportLine(), "opened");
+  ASSERT_EQ(RunProgram({"xdotool", "key", "Down", "Return"}).exitCode, 0);
+  EXPECT_EQ(ReadReportLine(), "command 7");
+  EXPECT_EQ(ChildExitCode(), 0);
+}
+
+// The open menu is drawn over every picture the accelerated presenter puts on screen.
+TEST_F(SdlWindowTest, OpenMenuIsDrawnOverThePicture) {
+  const std::string title = "ruvo drawn menu " + std::to_string(getpid());
+  StartChild([&title](int report) {
+    const auto windows = CreateSdlWindowSystem();
+    if (!windows->CreateMainWindow(title, 200, 100, 0x82080000)) return 91;
+    windows->SetSystemMenu({{.id = 7, .text = "Seven"}});
+    const auto presenter = CreateGpuPresenter(*windows);
+    if (presenter == nullptr || !presenter->CreateTexture(200, 100)) return 93;
+    const std::vector<std::uint8_t> grey(200 * 100 * 3, 0xCC);
+    presenter->UploadWhole({grey.data(), 200, 100, 600});
+    bool opened = false;
+    bool reported = false;
+    windows->SetEventHandler([&](const WindowEvent& event) {
+      if (event.kind == EventKind::MenuOpened) opened = true;
+      if (event.kind != EventKind::Paint) return;
+      presenter->Present({{0, 0, 200, 100}, {0, 0, 200, 100}});
+      if (!reported) Report(report, "painted\n");
+      reported = true;
+      if (!opened) return;
+      const Point origin = windows->ClientToDesktop({0, 0});
+      Report(report, std::to_string(origin.x) + " " + std::to_string(origin.y) + "\n");
+    });
+    windows->Show();
+    return windows->RunMessageLoop();
+  });
+  ASSERT_EQ(ReadReportLine(), "painted");
+  const std::string window = FindWindowTitled(title);
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
+  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
+  int x = -1, y = -1;
+  const std::string shown = ReadReportLine();
+  ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &x, &y), 2) << "no picture with the menu";
+
+  // The presenter hands its pictures to the window's thread: look until the picture is there.
+  TempFolder temp;
+  const auto screenshot = temp / "screen.png";
+  const std::uint32_t picture = 0xCCCCCC;
+  ruvo::testing::PngPixels screen;
+  auto pixelAt = [&](int px, int py) { return screen.rgb[py * screen.width + px]; };
+  for (int attempt = 0; attempt < kWaitMs / 100; ++attempt) {
+    ASSERT_EQ(RunProgram({"import", "-window", "root", screenshot.string()}).exitCode, 0);
+    screen = ruvo::testing::ReadPng(screenshot);
+    ASSERT_GT(screen.width, x + 200);
+    ASSERT_GT(screen.height, y + 100);
+    if (pixelAt(x + 190, y + 90) == picture) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(pixelAt(x + 190, y + 90), picture) << "the picture never showed";
+  EXPECT_NE(pixelAt(x + 5, y + 5), picture) << "the menu covers the top-left corner";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/config_description.h"
+#include "common/debug_ini_writer.h"
+#include "common/script_assembler.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "support/file_text.h"
@@ -37,8 +39,9 @@ using Events = std::vector<std::string>;
 
 constexpr const char* kTitle = "テストゲーム";
 
-// Two closes end a game whose script never takes the close request; the spare ones cover a start
-// slower than the first ones. The kill ends a run that hangs.
+// Two closes end a game whose script never takes the close request (the game's script runs with the
+// priority raised, which keeps requests pending); the spare ones cover a start slower than the first
+// ones. The kill ends a run that hangs.
 constexpr const char* kClosesTwice =
     "at 400 close\nat 600 close\nat 800 close\nat 1000 close\nat 30000 kill\n";
 
@@ -50,12 +53,27 @@ class StartupTest : public ::testing::Test {
     for (const fs::path& folder : {game, documents, runtime, home}) fs::create_directories(folder);
   }
 
-  void WriteConfig(const std::string& extraLines = "") {
+  // The game's scenario key: its configured seenKeyCode and gameId.
+  struct GameKey {
+    std::string seenKeyCode;
+    std::string gameId;
+  };
+
+  void WriteConfig(const std::string& extraLines = "", const GameKey& key = {}) {
     const tools::Bytes bytes = tools::BuildSystemDat(
         std::string("gameTitle = \"") + kTitle + "\"\nscreenWidth = 640\nscreenHeight = 480\n" +
-            "saveFolder = \"save\"\n" + extraLines,
+            "saveFolder = \"save\"\nseenKeyCode = \"" + key.seenKeyCode + "\"\ngameId = \"" +
+            key.gameId + "\"\n" + extraLines,
         "system.txt");
     WriteText(game / "system.dat", std::string(bytes.begin(), bytes.end()));
+    tools::AssemblerOptions options;
+    options.sourceName = "seen0000";
+    options.keyCode = key.seenKeyCode;
+    options.gameId = key.gameId;
+    const tools::AssemblyResult scenario =
+        tools::AssembleScenario("ProcPriorityON\nidle: GOTO idle", options);
+    ASSERT_TRUE(scenario.Ok());
+    WriteText(game / "seen0000.sdt", std::string(scenario.file.begin(), scenario.file.end()));
   }
 
   // Starts the program on the game folder with `control` as its control file.
@@ -277,6 +295,31 @@ TEST_F(StartupTest, AGameFolderThePlayerCannotWriteKeepsItsSavesInTheDocuments) 
   EXPECT_TRUE(Has(EventsOf("game"), "window destroyed"));
   EXPECT_TRUE(fs::is_directory(documents / kTitle / "save"));
   EXPECT_FALSE(fs::exists(game / "save"));
+}
+
+TEST_F(StartupTest, AnUnlockingDebugIniIsReadBeforeTheWindowIsMade) {
+  for (const bool unlocks : {true, false}) {
+    SCOPED_TRACE(unlocks ? "the game's key" : "a wrong key");
+    fs::remove_all(game / "RUVo_Debug");
+    WriteConfig("", {"k3y", "g"});
+    const std::string systemDat = testing::ReadText(game / "system.dat");
+    std::vector<tools::DebugIniEntry> entries = {{"Debug", "RUVoLog", "1"},
+                                                 {"DebugDefine_obj", "OList_Kazu", "1"},
+                                                 {"DebugDefine_obj", "OList_0001", "no colon"}};
+    if (!unlocks) entries.push_back({"Debug", "DebugKey", "k3y"});
+    WriteText(game / "RUVo_Debug" / "RUVo_Debug.ini",
+              tools::BuildDebugIni({reinterpret_cast<const std::uint8_t*>(systemDat.data()), systemDat.size()},
+                                   entries));
+    WriteText(game / "RUVo_Debug" / "RUVo_Log2.csv", "previous\r\n");
+    const std::string name = unlocks ? "debug-on" : "debug-off";
+    EXPECT_EQ(Run(name, kClosesTwice), 0);
+    const Events events = EventsOf(name);
+    const std::string box = Box("RUVo", "デバッグ情報登録エラー：OList_0001", "OK -> OK");
+    EXPECT_EQ(HasInOrder(events, {box, "window created 640 480"}), unlocks);
+    EXPECT_EQ(HasMessageBox(events), unlocks);
+    EXPECT_EQ(fs::exists(game / "RUVo_Debug" / "RUVo_Log1.csv"), unlocks);
+    EXPECT_EQ(fs::exists(game / "RUVo_Debug" / "RUVo_Log2.csv"), !unlocks);
+  }
 }
 
 }  // namespace

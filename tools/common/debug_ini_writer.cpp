@@ -16,15 +16,17 @@ struct Section {
   std::vector<std::pair<std::string, std::string>> entries;
 };
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // The reader trims blanks around a value and removes one pair of enclosing quotes; a value they
 // would change is written inside quotes.
 std::string IniValue(const std::string& value) {
   const bool blankAtEnds = !value.empty() && (value.front() == ' ' || value.front() == '\t' ||
                                               value.back() == ' ' || value.back() == '\t');
-  const bool quoted =
-      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                      value.back() == value.front();
   return blankAtEnds || quoted ? "\"" + value + "\"" : value;
 }
 
@@ -57,8 +59,8 @@ std::string DebugKeyFor(std::span<const std::uint8_t> systemDat) {
   const auto selWnds = std::make_unique<std::array<SelWndTemplate, kWindowTemplateCount>>();
   DecodeSystemDat(systemDat, *config, *msgWnds, *selWnds);
   AdjustSeenKeyCode(*config);
-  return TransformDebugKey(
-      std::string_view(config->seenKeyCode, strnlen(config->seenKeyCode, sizeof config->seenKeyCode)));
+  return TransformDebugKey(std::string_view(
+      config->seenKeyCode, strnlen(config->seenKeyCode, sizeof config->seenKeyCode)));
 }
 
 std::string BuildDebugIni(std::span<const std::uint8_t> systemDat,
@@ -66,7 +68,8 @@ std::string BuildDebugIni(std::span<const std::uint8_t> systemDat,
   std::vector<Section> sections;
   const std::string key = DebugKeyFor(systemDat);
   if (HasLineBreak(key))
-    throw ToolError("the game's key code gives a DebugKey with a line break, which no ini file can hold");
+    throw ToolError(
+        "the game's key code gives a DebugKey with a line break, which no ini file can hold");
   Put(sections, "Debug", "DebugKey", key);
   for (const DebugIniEntry& entry : entries) {
     CheckName(entry.section, "section");

@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   using namespace ruvo::tools;
   return RunTool("ruvo-mkdebugini", argc, argv, [](std::span<char*> args) {
-    const ToolError usage("usage: ruvo-mkdebugini SYSTEM_DAT OUTPUT [--section NAME] [KEY=VALUE]...");
+    const ToolError usage(
+        "usage: ruvo-mkdebugini SYSTEM_DAT OUTPUT [--section NAME] [KEY=VALUE]...");
     if (args.size() < 2) throw usage;
     std::vector<DebugIniEntry> entries;
     std::string section = "Debug";
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
       }
       const std::size_t equals = arg.find('=');
       if (equals == std::string_view::npos) throw usage;
-      entries.push_back({section, std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+      entries.push_back(
+          {section, std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
     }
     const std::string text = BuildDebugIni(ReadInputFile(args[0]), entries);
     WriteOutputFile(args[1], TextBytes(text));

@@ -119,6 +119,11 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     ReportResizeLocked(oldSize);
   }
 
+  std::uint32_t Style() const override {
+    std::lock_guard lock(mutex_);
+    return style_;
+  }
+
   void Show() override {
     std::lock_guard lock(mutex_);
     if (!exists_) return;
@@ -319,6 +324,13 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     std::lock_guard lock(mutex_);
     Log("clipboard " + ToUtf8(text));
     return true;
+  }
+
+  void EnableTextInput(bool on) override {
+    std::lock_guard lock(mutex_);
+    if (on == textInput_) return;
+    textInput_ = on;
+    Log(on ? "text input on" : "text input off");
   }
 
   void FramePresented(const FrameView& frame) override {
@@ -534,7 +546,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       return;
     }
     PostEvent({.kind = EventKind::MenuOpened});
-    PostEvent({.kind = EventKind::MenuClosed});
+    PostEvent({.kind = EventKind::MenuClosed, .pos = pointer_});
     for (const MenuItem& item : menu_) {
       if (item.id == id && id != 0 && !item.greyed) {
         PostEvent({.kind = EventKind::MenuCommand, .id = id});
@@ -564,6 +576,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   bool active_ = false;
   bool topmost_ = false;
   bool captured_ = false;
+  bool textInput_ = false;
   std::uint32_t style_ = 0;
   std::string title_;
   Rect normalRect_;

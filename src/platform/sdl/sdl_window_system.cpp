@@ -11,6 +11,8 @@
 #include "platform/cursor_file.h"
 #include "platform/message_box_buttons.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_presenters.h"
+#include "platform/sdl/system_menu_overlay.h"
 #include "platform/virtual_keys.h"
 
 namespace ruvo::platform {
@@ -61,6 +63,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   ~SdlWindowSystemImpl() override {
+    SetPresentOverlay({});
     if (!videoReady_) return;
     if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -120,6 +123,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     std::string utf8 = ToUtf8(title);
     WithWindow([&] { SDL_SetWindowTitle(window_, utf8.c_str()); });
   }
+
+  std::uint32_t Style() const override { return style_; }
 
   void SetStyle(std::uint32_t style) override {
     WithWindow([&] {
@@ -309,6 +314,17 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return copied;
   }
 
+  void EnableTextInput(bool on) override {
+    OnUi([&] {
+      if (!videoReady_) return;
+      if (on) {
+        SDL_StartTextInput();
+      } else {
+        SDL_StopTextInput();
+      }
+    });
+  }
+
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
@@ -443,10 +459,72 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
+        if (TakeMenuEvent(event)) continue;
         if (!eventHook_ || !eventHook_(event)) Translate(event);
       } while (SDL_PollEvent(&event));
     }
     RefreshPointer();
+  }
+
+  // The window a key or mouse event is for; 0 for other events.
+  static Uint32 InputWindowId(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        return event.key.windowID;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+      case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+      case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+      default:
+        return 0;
+    }
+  }
+
+  static bool OpensMenu(const SDL_KeyboardEvent& key) {
+    if (key.type != SDL_KEYDOWN || key.repeat != 0) return false;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    return key.keysym.sym == SDLK_APPLICATION || (key.keysym.sym == SDLK_SPACE && alt && !ctrl);
+  }
+
+  // The system menu: Alt+Space or the Menu key open it; while it is open it takes the keys and the
+  // presses on it. True when the window must not see the event.
+  bool TakeMenuEvent(const SDL_Event& event) {
+    if (!IsOurWindow(InputWindowId(event))) return false;
+    if (!menuOverlay_.IsOpen()) {
+      if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
+      NoteKey(event.key);
+      menuOverlay_.Open(SystemMenuItems(), State().clientSize);
+      // Drawn over every presented picture while it is open.
+      SetPresentOverlay([this](SDL_Renderer* renderer) { menuOverlay_.Draw(renderer); });
+      DispatchEvent({.kind = EventKind::MenuOpened});
+      DispatchEvent({.kind = EventKind::Paint});
+      return true;
+    }
+    const SystemMenuOverlay::Outcome outcome =
+        menuOverlay_.TakeEvent(event, SystemMenuItems(), State().clientSize);
+    if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
+    if (outcome.closed) {
+      SetPresentOverlay({});
+      DispatchEvent({.kind = EventKind::MenuClosed, .key = outcome.buttonHeld, .pos = outcome.pointer});
+      if (outcome.chosenId != 0) {
+        DispatchEvent({.kind = EventKind::MenuCommand, .id = outcome.chosenId, .byClick = outcome.byClick});
+      }
+    }
+    if (outcome.taken || outcome.closed) DispatchEvent({.kind = EventKind::Paint});
+    return outcome.taken;
+  }
+
+  // The held keys follow the keys the menu takes, so that none stays down for the window.
+  void NoteKey(const SDL_KeyboardEvent& key) {
+    const int vk = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    if (vk == 0) return;
+    std::lock_guard lock(mutex_);
+    state_.keys[vk] = key.type == SDL_KEYDOWN;
   }
 
   bool IsOurWindow(Uint32 windowId) const {
@@ -544,6 +622,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
         break;
       }
       case SDL_WINDOWEVENT_FOCUS_LOST: {
+        if (menuOverlay_.IsOpen()) {
+          menuOverlay_.Close();
+          SetPresentOverlay({});
+          DispatchEvent({.kind = EventKind::MenuClosed, .pos = State().pointer});
+        }
         {
           std::lock_guard lock(mutex_);
           for (std::size_t k = 0; k < state_.keys.size(); ++k) {
@@ -607,10 +690,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   // User-interface thread only.
   SDL_Window* window_ = nullptr;
   SDL_Cursor* customCursor_ = nullptr;
-  std::uint32_t style_ = 0;
+  std::atomic<std::uint32_t> style_{0};
   bool desktopFullScreen_ = false;
   bool modeChanged_ = false;
   std::function<bool(const SDL_Event&)> eventHook_;
+  SystemMenuOverlay menuOverlay_;
 
   mutable std::mutex mutex_;
   WindowState state_;

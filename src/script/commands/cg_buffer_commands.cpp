@@ -2,10 +2,10 @@
 // pictures of objects and of other buffers into them (also scaled, cropped and turned), releasing
 // them.
 //
-// A state linked to a CG buffer borrows the buffer's picture record, not its pixels: it always shows
-// what the buffer holds now. Loading or copying another picture into the buffer re-links it to the
-// new picture (drawn at the state's rectangles as they are), emptying the buffer leaves it without a
-// picture; it never points at freed pixels.
+// A state linked to a CG buffer borrows the buffer's picture record, not its pixels: it always
+// shows what the buffer holds now. Loading or copying another picture into the buffer re-links it
+// to the new picture (drawn at the state's rectangles as they are), emptying the buffer leaves it
+// without a picture; it never points at freed pixels.
 #include "graphics/cg_folder_picture.h"
 #include "graphics/display_manager.h"
 #include "graphics/load_state.h"
@@ -68,7 +68,6 @@ void ReleaseBuffer(std::uint16_t n) {
   b.name = {};
 }
 
-
 void LoadCgb(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   StrBuffer file;
@@ -122,7 +121,9 @@ void ObjCopyToCgbTransformed(ScriptVm& vm) {
     ScriptErrorText error = FirstError({CheckCgbNumber(n), CheckObjNumber(obj)});
     if (!error.empty()) return error;
     DisplayObject& o = displayManager.objArray[obj];
-    ObjState* s = HoldsDecodedPicture(o.back) ? &o.back : HoldsDecodedPicture(o.front) ? &o.front : nullptr;
+    ObjState* s = HoldsDecodedPicture(o.back)    ? &o.back
+                  : HoldsDecodedPicture(o.front) ? &o.front
+                                                 : nullptr;
     if (s == nullptr) return EmptyOrUnsupportedObjectText(obj);
     if (!t.error.empty()) return t.error;
     UnlinkBuffer(n);

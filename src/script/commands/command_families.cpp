@@ -8,6 +8,8 @@ void RegisterAllCommands() {
   RegisterDisplayCommands();
   RegisterCgBufferCommands();
   RegisterObjectLoadCommands();
+  RegisterFlowControlCommands();
+  RegisterProcessCommands();
   RegisterDisplayModeCommands();
 }
 

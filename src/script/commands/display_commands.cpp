@@ -13,9 +13,15 @@
 namespace ruvo {
 namespace {
 
+// While the display is locked no frame is taken: the commit then does not wait for one, which
+// would stop the script for good. The frame is composed once the lock is cleared.
+void WaitForCommittedFrame() {
+  if (!displayManager.dispLocked) WaitFrameTaken(displayManager);
+}
+
 void Disp(ScriptVm& vm) {
   CommitDisplay(displayManager, vm.pendingDispKind);
-  WaitFrameTaken(displayManager);
+  WaitForCommittedFrame();
 }
 
 // Commits once, then waits until the process's effects have ended.
@@ -31,14 +37,14 @@ void DispWait(ScriptVm& vm) {
   if (!frame.dispWaitActive) {
     frame.dispWaitActive = 1;
     CommitDisplay(displayManager, vm.pendingDispKind);
-    WaitFrameTaken(displayManager);
+    WaitForCommittedFrame();
   }
   if (ProcEffectCount(vm.currentProc) != 0) {
     if (mainProc) mainDispWaiting = true;
     WaitForNextPass(vm);
     return;
   }
-  WaitFrameTaken(displayManager);
+  WaitForCommittedFrame();
   frame.dispWaitActive = 0;
   // The flags speak of process 0: another process ending its wait leaves them alone.
   if (mainProc) {
@@ -75,7 +81,9 @@ void ReadObject(ScriptVm& vm, std::uint16_t n, Read&& read) {
   });
 }
 
-const ObjState& ReadBackState(const DisplayObject& o) { return HoldsPicture(o.back) ? o.back : o.front; }
+const ObjState& ReadBackState(const DisplayObject& o) {
+  return HoldsPicture(o.back) ? o.back : o.front;
+}
 
 void GetShowObj(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
@@ -89,7 +97,9 @@ void GetShowObj(ScriptVm& vm) {
 void GetObjFileName(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   StrCell& name = FetchStrRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) { SetCellText(name, FieldText(ReadBackState(o).fileName)); });
+  ReadObject(vm, n, [&](const DisplayObject& o) {
+    SetCellText(name, FieldText(ReadBackState(o).fileName));
+  });
 }
 
 // The name without its extension: up to its last '.', empty when it has none.
@@ -99,7 +109,7 @@ void GetObjFileNameEx(ScriptVm& vm) {
   ReadObject(vm, n, [&](const DisplayObject& o) {
     const std::string_view file = FieldText(ReadBackState(o).fileName);
     const std::size_t dot = file.rfind('.');
-    SetCellText(name, dot == std::string_view::npos ? std::string_view() : file.substr(0, dot));
+    SetCellText(name, file.substr(0, dot == std::string_view::npos ? 0 : dot));
   });
 }
 

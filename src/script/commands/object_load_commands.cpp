@@ -45,11 +45,12 @@ void FillState(ObjState& s, OwnedPicture&& p) {
   ResetLoadedState(s, p.width, p.height, p.rendered);
 }
 
-
 // The rendering of a state's or a buffer's picture for the chosen state: empty when it failed.
-OwnedPicture Rendered(const ImageSurface* source, std::string fileName, const TransformOperands& t) {
+OwnedPicture Rendered(const ImageSurface* source, std::string fileName,
+                      const TransformOperands& t) {
   OwnedPicture p{{}, kOwnChangedPicture, std::move(fileName), 0, 0, &t.transform};
-  if (source != nullptr && IsLoaded(*source)) RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
+  if (source != nullptr && IsLoaded(*source))
+    RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
   return p;
 }
 
@@ -100,7 +101,8 @@ void LoadObjTrans(ScriptVm& vm) {
   });
 }
 
-// Object src's front picture when the chosen state of obj is its front, else src's back picture.
+// Object src's front picture when the chosen state of obj is its front, else src's back picture, or
+// its front while its back holds none (a shown picture lives in the front until it is changed).
 void ObjTransCopy(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t src = FetchNumber16(vm);
@@ -112,8 +114,8 @@ void ObjTransCopy(ScriptVm& vm) {
     if (!HoldsDecodedPicture(from.front)) return EmptyOrUnsupportedObjectText(src);
     if (!t.error.empty()) return t.error;
     // Rendered before the chosen state is emptied: obj and src may be the same object.
-    const ObjState& source =
-        ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front ? from.front : from.back;
+    const bool intoFront = ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front;
+    const ObjState& source = intoFront || !HoldsPicture(from.back) ? from.front : from.back;
     OwnedPicture p = Rendered(source.image, std::string(FieldText(source.fileName)), t);
     FillRendered(BeginLoad(obj), std::move(p));
     return error;
@@ -147,8 +149,11 @@ void CgbCopy(ScriptVm& vm) {
     const CgBuffer& b = CgBufferAt(cgb);
     if (!IsLoaded(b.image)) return EmptyCgbText(cgb);
     const std::string_view name = FieldText(b.name);
-    OwnedPicture p{{}, name.empty() ? kOwnChangedPicture : kOwnPicture, std::string(name),
-                   b.image.header->width, b.image.header->height};
+    OwnedPicture p{{},
+                   name.empty() ? kOwnChangedPicture : kOwnPicture,
+                   std::string(name),
+                   b.image.header->width,
+                   b.image.header->height};
     CloneSurface(p.picture, b.image);
     FillState(BeginLoad(obj), std::move(p));
     return error;

@@ -11,7 +11,8 @@ namespace ruvo {
 namespace {
 
 // A message written here in UTF-8 around a part that is already in the game code page.
-ScriptErrorText Message(std::string_view before, std::string_view gameText, std::string_view after) {
+ScriptErrorText Message(std::string_view before, std::string_view gameText,
+                        std::string_view after) {
   return platform::FromUtf8(before) + std::string(gameText) + platform::FromUtf8(after);
 }
 
@@ -47,7 +48,8 @@ ScriptErrorText UnreadableImageText(std::string_view name) {
 }
 
 ScriptErrorText EmptyOrUnsupportedObjectText(std::uint16_t n) {
-  return NumberMessage("空のオブジェクト又は対応していない形式データを参照しました　『No:", n, "』");
+  return NumberMessage("空のオブジェクト又は対応していない形式データを参照しました　『No:", n,
+                       "』");
 }
 
 ScriptErrorText EmptyCgbText(std::uint16_t n) {
@@ -55,7 +57,8 @@ ScriptErrorText EmptyCgbText(std::uint16_t n) {
 }
 
 ScriptErrorText EmptyOrUnsupportedCgbText(std::uint16_t n) {
-  return NumberMessage("ＣＧバッファ「No.", n, "」空のバッファ又は対応していない形式データを参照しました");
+  return NumberMessage("ＣＧバッファ「No.", n,
+                       "」空のバッファ又は対応していない形式データを参照しました");
 }
 
 TransformOperands FetchTransformOperands(ScriptVm& vm) {
@@ -72,18 +75,20 @@ TransformOperands FetchTransformOperands(ScriptVm& vm) {
   const std::int64_t srcW = std::int64_t{right} - left;
   const std::int64_t srcH = std::int64_t{bottom} - top;
   if (!SideFits(srcW) || !SideFits(srcH)) {
-    t.error = platform::FromUtf8("元画像の範囲「" + std::to_string(left) + "," + std::to_string(top) + "-" +
-                                 std::to_string(right) + "," + std::to_string(bottom) + "」が範囲外です　『" +
-                                 command + "』");
+    t.error = platform::FromUtf8("元画像の範囲「" + std::to_string(left) + "," +
+                                 std::to_string(top) + "-" + std::to_string(right) + "," +
+                                 std::to_string(bottom) + "」が範囲外です　『" + command + "』");
     return t;
   }
   const RotatedSize turned = RotatedSizeOf(outW, outH, angle);
   if (!SideFits(outW) || !SideFits(outH) || !SideFits(turned.width) || !SideFits(turned.height)) {
-    t.error = platform::FromUtf8("出力サイズ「" + std::to_string(outW) + "×" + std::to_string(outH) +
-                                 "」が範囲外です　『" + command + "』");
+    t.error = platform::FromUtf8("出力サイズ「" + std::to_string(outW) + "×" +
+                                 std::to_string(outH) + "」が範囲外です　『" + command + "』");
     return t;
   }
-  t.transform = {outW, outH, left, top, static_cast<int>(srcW), static_cast<int>(srcH), double(angle), interpolation};
+  t.transform = {
+      outW,          outH,         left, top, static_cast<int>(srcW), static_cast<int>(srcH),
+      double(angle), interpolation};
   return t;
 }
 

@@ -1,7 +1,7 @@
 // What the CG-buffer, display and object-loading commands share: their object and CG-buffer number
-// operands with the checks and messages for them, the transform operands, and the rule that an error
-// found while drawLock is held is shown only after the lock is left, so that the paint thread never
-// waits behind an error box.
+// operands with the checks and messages for them, the transform operands, and the rule that an
+// error found while drawLock is held is shown only after the lock is left, so that the paint thread
+// never waits behind an error box.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "graphics/display_manager.h"
 #include "graphics/surface_transform.h"
 #include "script/script_error.h"
-#include "graphics/display_manager.h"
 #include "shell/global_services.h"
 
 namespace ruvo {
@@ -50,11 +50,13 @@ ScriptErrorText EmptyCgbText(std::uint16_t n);
 ScriptErrorText EmptyOrUnsupportedCgbText(std::uint16_t n);
 
 inline CgBuffer& CgBufferAt(std::uint16_t n) { return displayManager.cgbArray[n]; }
-inline bool HoldsDecodedPicture(const ObjStateFields& s) { return HoldsPicture(s) && IsDecodedSurface(*s.image); }
+inline bool HoldsDecodedPicture(const ObjStateFields& s) {
+  return HoldsPicture(s) && IsDecodedSurface(*s.image);
+}
 
 // The operands outW, outH, left, top, right, bottom, angle, interpolation (its low byte) of the
-// rendering commands, as the transform they ask for. `error` is set when the output size, the source
-// rectangle or the turned size is not a picture this program can make.
+// rendering commands, as the transform they ask for. `error` is set when the output size, the
+// source rectangle or the turned size is not a picture this program can make.
 struct TransformOperands {
   SurfaceTransform transform;
   ScriptErrorText error;

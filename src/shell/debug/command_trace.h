@@ -1,6 +1,6 @@
 // The command trace the interpreter fills in debug mode: the header of the running process, the
-// command's name with appended text, the operand texts and a pending block-end text. Every buffer is
-// bounded; a text that does not fit is cut at a character boundary.
+// command's name with appended text, the operand texts and a pending block-end text. Every buffer
+// is bounded; a text that does not fit is cut at a character boundary.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ constexpr std::size_t kTraceCommandTextSize = 100;
 constexpr std::size_t kTraceBlockEndTextSize = 100;
 constexpr std::size_t kTraceArgsSize = 1000;
 
-// In debug mode: starts the trace of a command: the header "[Proc=%04d Seen%04d -MainProcSeen=%04d-]",
-// the command text = name, no operands.
+// In debug mode: starts the trace of a command: the header
+// "[Proc=%04d Seen%04d -MainProcSeen=%04d-]", the command text = name, no operands.
 void TraceCommand(std::string_view name, std::uint16_t process, std::uint16_t seenNo,
                   std::uint16_t mainSeenNo);
 // In debug mode: appends to the command text.

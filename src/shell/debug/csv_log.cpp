@@ -19,8 +19,8 @@ bool CsvLog::Create(const platform::Path& debugFolder) {
 }
 
 bool CsvLog::OpenNew() {
-  fd_ = open((folder_ / kCurrentLogName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
-             0644);
+  fd_ = open((folder_ / kCurrentLogName).c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   return fd_ >= 0;
 }
 

@@ -33,25 +33,31 @@ struct NameListSpec {
   CellCount cells;         // the list names numbers below this
 };
 
-std::uint32_t AudioChannels(const SystemConfig& c) { return c.audioChannelCount; }
+// How many cells, objects or channels the configuration gives a list.
+template <auto field>
+std::uint32_t CountOf(const SystemConfig& config) {
+  return config.*field;
+}
 
 constexpr NameListSpec kNameLists[kDebugNameListCount] = {
-    {"DebugDefine_obj", "OList_Kazu", "OList_", [](const SystemConfig& c) { return c.objCount; }},
+    {"DebugDefine_obj", "OList_Kazu", "OList_", &CountOf<&SystemConfig::objCount>},
     {"DebugDefine_FlgLocal", "FList_FlgLocal_Kazu", "FList_FlgLocal_",
-     [](const SystemConfig& c) { return c.diCount; }},
+     &CountOf<&SystemConfig::diCount>},
     {"DebugDefine_FlgGlobal", "FList_FlgGlobal_Kazu", "FList_FlgGlobal_",
-     [](const SystemConfig& c) { return c.dgCount; }},
-    {"DebugDefine_DI", "FList_DI_Kazu", "FList_DI_", [](const SystemConfig& c) { return c.diCount; }},
-    {"DebugDefine_DG", "FList_DG_Kazu", "FList_DG_", [](const SystemConfig& c) { return c.dgCount; }},
-    {"DebugDefine_DT", "FList_DT_Kazu", "FList_DT_", [](const SystemConfig& c) { return c.dtCount; }},
-    {"DebugDefine_SI", "FList_SI_Kazu", "FList_SI_", [](const SystemConfig& c) { return c.siCount; }},
-    {"DebugDefine_SG", "FList_SG_Kazu", "FList_SG_", [](const SystemConfig& c) { return c.sgCount; }},
-    {"DebugDefine_ST", "FList_ST_Kazu", "FList_ST_", [](const SystemConfig& c) { return c.stCount; }},
-    {"DebugDefine_VOICE", "VOICEList_Kazu", "VOICEList_", &AudioChannels},
-    {"DebugDefine_BGM", "BGMList_Kazu", "BGMList_", &AudioChannels},
-    {"DebugDefine_SE", "SEList_Kazu", "SEList_", &AudioChannels},
-    {"DebugDefine_BGVOICE", "BGVOICEList_Kazu", "BGVOICEList_", &AudioChannels},
-    {"DebugDefine_BGSE", "BGSEList_Kazu", "BGSEList_", &AudioChannels},
+     &CountOf<&SystemConfig::dgCount>},
+    {"DebugDefine_DI", "FList_DI_Kazu", "FList_DI_", &CountOf<&SystemConfig::diCount>},
+    {"DebugDefine_DG", "FList_DG_Kazu", "FList_DG_", &CountOf<&SystemConfig::dgCount>},
+    {"DebugDefine_DT", "FList_DT_Kazu", "FList_DT_", &CountOf<&SystemConfig::dtCount>},
+    {"DebugDefine_SI", "FList_SI_Kazu", "FList_SI_", &CountOf<&SystemConfig::siCount>},
+    {"DebugDefine_SG", "FList_SG_Kazu", "FList_SG_", &CountOf<&SystemConfig::sgCount>},
+    {"DebugDefine_ST", "FList_ST_Kazu", "FList_ST_", &CountOf<&SystemConfig::stCount>},
+    {"DebugDefine_VOICE", "VOICEList_Kazu", "VOICEList_",
+     &CountOf<&SystemConfig::audioChannelCount>},
+    {"DebugDefine_BGM", "BGMList_Kazu", "BGMList_", &CountOf<&SystemConfig::audioChannelCount>},
+    {"DebugDefine_SE", "SEList_Kazu", "SEList_", &CountOf<&SystemConfig::audioChannelCount>},
+    {"DebugDefine_BGVOICE", "BGVOICEList_Kazu", "BGVOICEList_",
+     &CountOf<&SystemConfig::audioChannelCount>},
+    {"DebugDefine_BGSE", "BGSEList_Kazu", "BGSEList_", &CountOf<&SystemConfig::audioChannelCount>},
 };
 
 constexpr std::pair<const char*, int DebugHotKeys::*> kHotKeys[] = {
@@ -83,15 +89,16 @@ std::optional<std::int64_t> LeadingDecimal(std::string_view text) {
 
 bool KeyMatches(const platform::IniSection& debug) {
   const std::string key = debug.String("DebugKey", "").substr(0, kDebugKeyMax);
-  const std::string_view keyCode(systemConfig.seenKeyCode,
-                                 strnlen(systemConfig.seenKeyCode, sizeof systemConfig.seenKeyCode));
+  const std::string_view keyCode(
+      systemConfig.seenKeyCode, strnlen(systemConfig.seenKeyCode, sizeof systemConfig.seenKeyCode));
   return TransformDebugKey(key) == keyCode;
 }
 
 std::uint16_t StartSeen(const std::vector<std::string>& args, int seenNo) {
   std::int64_t seen = seenNo;
   if (!args.empty() && args.front().starts_with(kStartSeenPrefix))
-    seen = LeadingDecimal(std::string_view(args.front()).substr(kStartSeenPrefix.size())).value_or(0xFFFF);
+    seen = LeadingDecimal(std::string_view(args.front()).substr(kStartSeenPrefix.size()))
+               .value_or(0xFFFF);
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(seen, 0, 0xFFFF));
 }
 
@@ -112,7 +119,8 @@ void ReadToolSettings(const platform::IniSection& debug) {
   debugSettings.soundDummyMode = debug.Int("SoundDummyMode", 0);
   for (const auto& [key, member] : kHotKeys) debugSettings.hotKeys.*member = debug.Int(key, 0);
   const int textLogMax = debug.Int("TextLogMax", kDefaultTextLogMax);
-  debugSettings.textLogMax = textLogMax <= 0 ? kDefaultTextLogMax : std::min(textLogMax, kTextLogMaxLimit);
+  debugSettings.textLogMax =
+      textLogMax <= 0 ? kDefaultTextLogMax : std::min(textLogMax, kTextLogMaxLimit);
 }
 
 // One "number:name" item; nullopt when it has no ":" or names a number the list cannot hold.
@@ -122,8 +130,9 @@ std::optional<DebugName> ParseNameItem(std::string_view item, std::uint32_t cell
   const std::optional<std::int64_t> number = LeadingDecimal(item.substr(0, colon));
   if (!number || *number < 0 || *number >= cells || *number > INT16_MAX) return std::nullopt;
   const std::string_view name = item.substr(colon + 1);
-  return DebugName{static_cast<std::int16_t>(*number),
-                   std::string(name.substr(0, platform::PrefixAtCharBoundary(name, kDebugNameSize)))};
+  return DebugName{
+      static_cast<std::int16_t>(*number),
+      std::string(name.substr(0, platform::PrefixAtCharBoundary(name, kDebugNameSize)))};
 }
 
 // A faulty item is shown and empties its whole list.
@@ -135,7 +144,8 @@ std::vector<DebugName> ReadNameList(platform::WindowSystem& window, const platfo
   for (int i = 1; i <= count; ++i) {
     char key[64];
     std::snprintf(key, sizeof key, "%s%04d", spec.itemPrefix, i);
-    std::optional<DebugName> name = ParseNameItem(section.String(key, ""), spec.cells(systemConfig));
+    std::optional<DebugName> name =
+        ParseNameItem(section.String(key, ""), spec.cells(systemConfig));
     if (!name) {
       window.ShowMessageBox(platform::FromUtf8(kRegistrationErrorText) + key, "RUVo",
                             platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
@@ -150,7 +160,8 @@ std::vector<DebugName> ReadNameList(platform::WindowSystem& window, const platfo
 
 std::string TransformDebugKey(std::string_view key) {
   std::string transformed(key);
-  for (char& c : transformed) c = static_cast<char>(keys::DebugKeyByte(static_cast<std::uint8_t>(c)));
+  for (char& c : transformed)
+    c = static_cast<char>(keys::DebugKeyByte(static_cast<std::uint8_t>(c)));
   return transformed;
 }
 

@@ -61,7 +61,8 @@ void WriteTraceLine(std::uint16_t process) {
   traceLog.lines.lastLoggedLine[process] = std::move(line);
   std::string rest = trace.header + "   " + trace.commandText;
   // The operand texts without the "; " before the first of them.
-  if (!trace.args.empty()) rest += "( " + trace.args.substr(std::min<std::size_t>(2, trace.args.size())) + " )";
+  if (!trace.args.empty())
+    rest += "( " + trace.args.substr(std::min<std::size_t>(2, trace.args.size())) + " )";
   WriteLine(process, rest);
 }
 
@@ -117,7 +118,8 @@ void WriteTraceLog(bool error, std::uint16_t process) {
   }
   // Shown outside the lock: the other thread may log meanwhile.
   if (copyFailed && mainWindow != nullptr)
-    mainWindow->ShowMessageBox("", "", platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
+    mainWindow->ShowMessageBox("", "", platform::MessageBoxButtons::Ok,
+                               platform::MessageBoxAnswer::Ok);
 }
 
 }  // namespace ruvo

@@ -16,7 +16,7 @@ constexpr std::uint32_t kDefaultLogFileSize = 10000000;
 constexpr std::size_t kLoggedProcessCount = 256;
 
 struct TraceLogSettings {
-  std::int32_t procNo = kLogFlaggedProcesses;  // -2 all, -1 by procFlags, n only process n
+  std::int32_t procNo = kLogFlaggedProcesses;    // -2 all, -1 by procFlags, n only process n
   std::uint32_t fileSize = kDefaultLogFileSize;  // rotated when larger
   std::array<bool, kLoggedProcessCount> procFlags = AllProcesses();
 
@@ -38,8 +38,8 @@ void StoreErrorText(std::string_view text);
 
 // In debug mode with the log open: rotates the log when it has grown larger than its limit, writes
 // the stored script error as an error line, and, when `error` is false, the trace line of the
-// instruction `process` has just executed (and a pending block-end line), each only when the process
-// passes the filter and its line differs from the process's previous one.
+// instruction `process` has just executed (and a pending block-end line), each only when the
+// process passes the filter and its line differs from the process's previous one.
 void WriteTraceLog(bool error, std::uint16_t process);
 
 }  // namespace ruvo

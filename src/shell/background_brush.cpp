@@ -1,0 +1,18 @@
+#include "shell/background_brush.h"
+
+#include "shell/global_services.h"
+
+namespace ruvo {
+
+void ApplyBackgroundBrush(DisplayManager& manager, bool pattern) {
+  // Dialogs are drawn over the presented picture: what one uncovers is the picture already, and the
+  // brush only needs to be solid again afterwards.
+  if (!pattern) manager.classBrush = BackgroundRgb(manager);
+}
+
+void SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  displayManager.bgColor = {blue, green, red};
+  ApplyBackgroundBrush(displayManager, false);
+}
+
+}  // namespace ruvo

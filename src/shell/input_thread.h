@@ -1,0 +1,47 @@
+// The input thread: once a millisecond it turns the raw key and mouse tables into the game's input
+// (decide, skip, the message-window toggle and key interrupts, as the interrupt key table binds
+// them) and keeps the pointer's game position, its trail and its average speed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/window.h"
+#include "shell/input_state.h"
+
+namespace ruvo {
+
+// One cycle of the input thread, with what the thread keeps from cycle to cycle.
+class InputCycle {
+ public:
+  // The pointer's present position is the start of its travel.
+  explicit InputCycle(platform::WindowSystem& window);
+
+  // `nowMs`: mainClock as the cycle starts.
+  void Run(std::uint32_t nowMs);
+
+ private:
+  void ReleaseCtrlAltChord();
+  void DropKeysDuringTransition();
+  void UpdateKeys(std::uint32_t nowMs);
+  void PressedKey(int key, std::uint8_t action, std::uint32_t nowMs);
+  void ReleasedKey(int key, std::uint8_t action);
+  void ToggleOnce(int key);
+  void InterruptOnce(int key);
+  void UpdateMouseTravel();
+  void UpdatePointer();
+
+  platform::WindowSystem& window_;
+  // Per key: its current press has been acted on.
+  std::array<bool, kKeyCount> taken_{};
+  bool ctrlAltHeld_ = false;
+  std::int64_t travelSumX_ = 0;
+  std::int64_t travelSumY_ = 0;
+  std::int32_t travelCycles_ = 0;
+  platform::Point lastCursor_;  // desktop coordinates
+};
+
+// The hidden (player) or shown message window: hides or shows its objects and waits for the frame.
+void ToggleMessageWindow();
+
+}  // namespace ruvo

@@ -1,0 +1,12 @@
+// The main window's procedure: it runs on the user-interface thread for every event of the window.
+// It records keys, mouse buttons and the wheel into the input tables, hands a close to the script,
+// carries out the system menu and forwards painting, sizing and display changes.
+#pragma once
+
+#include "platform/window.h"
+
+namespace ruvo {
+
+void MainWindowProc(platform::WindowSystem& window, const platform::WindowEvent& event);
+
+}  // namespace ruvo

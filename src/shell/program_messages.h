@@ -1,0 +1,22 @@
+// The program's own message boxes: texts in the configured language, the game title as caption.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace ruvo {
+
+// A text of the program's own in the configured language, in the game code page.
+std::string InConfiguredLanguage(std::string_view japanese, std::string_view english);
+std::string GameTitle();
+
+platform::MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
+                               platform::MessageBoxAnswer defaultAnswer);
+void Tell(platform::WindowSystem& window, const std::string& text);
+
+// Accelerated presentation could not start; the game paints without it.
+void TellPresenterFailed(platform::WindowSystem& window);
+
+}  // namespace ruvo

@@ -1,0 +1,72 @@
+#include "script/picture_command_fixture.h"
+
+#include "graphics/frame_cycle.h"
+#include "graphics/surface_helpers.h"
+#include "platform/codepage.h"
+#include "shell/entry.h"
+#include "shell/global_services.h"
+#include "shell/resource_files.h"
+#include "shell/system_config.h"
+#include "support/file_text.h"
+
+namespace ruvo::testing {
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+  WriteText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+Picture Solid(int width, int height, Bgr colour) {
+  return {width, height, std::vector<Bgr>(static_cast<std::size_t>(width * height), colour), {}};
+}
+
+PictureCommandFixture::PictureCommandFixture() {
+  std::filesystem::create_directories(temp / "cg");
+  resourceArchives.SetGameFolder(temp.path());
+  platform::CopyToField(systemConfig.cgFolder, sizeof systemConfig.cgFolder, "cg");
+  for (auto& flag : folderHasArchive) flag = 0;
+  WriteCg00("red.cg", Solid(8, 8, kRed));
+  WriteCg00("blue.cg", Solid(8, 8, kBlue));
+  WriteCg01("wide.cg", Solid(8, 4, kBlue));
+  InitDisplayScene(displayManager, nullptr, kSceneWidth, kSceneHeight,
+                   {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
+  painter_ = std::thread([this] {
+    while (!stopPainting_) ComposeFrame(displayManager);
+  });
+}
+
+PictureCommandFixture::~PictureCommandFixture() {
+  stopPainting_ = true;
+  painter_.join();
+  CountedLockHold hold(drawLock);
+  for (std::uint32_t i = 0; i < kSceneObjects; ++i) {
+    ClearObjState(Obj(static_cast<int>(i)).front);
+    ClearObjState(Obj(static_cast<int>(i)).back);
+  }
+  displayManager.dispLocked = 0;
+}
+
+void PictureCommandFixture::WriteCg00(std::string_view name, const Picture& picture) {
+  WriteFile(temp / "cg" / name, EncodeCg00(picture));
+}
+
+void PictureCommandFixture::WriteCg01(std::string_view name, const Picture& picture) {
+  WriteFile(temp / "cg" / name, EncodeCg01(EncodePng(picture), {}));
+}
+
+void PictureCommandFixture::RunScript(std::string_view source) {
+  LoadScript(std::string(source) + "\nNOP");
+  // No script here runs more than a few hundred instructions.
+  for (int i = 0; i < 1000 && Frame().ip != seen.size - 2; ++i) Run(1);
+  ASSERT_EQ(Frame().ip, seen.size - 2) << "the script did not reach its end";
+}
+
+Bgr PictureCommandFixture::FramePixel(int x, int y) {
+  CountedLockHold hold(drawLock);
+  return PixelOf(*displayManager.frameSurface, x, y);
+}
+
+}  // namespace ruvo::testing
