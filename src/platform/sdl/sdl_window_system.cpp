@@ -328,6 +328,10 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
+  // Not drawn yet: the SDL window has no overlay for it so far.
+  void ShowTitleBar(std::string_view, int) override {}
+  void HideTitleBar() override {}
+
   void SetSystemMenu(std::vector<MenuItem> items) override {
     std::lock_guard lock(mutex_);
     menu_ = std::move(items);
