@@ -1,7 +1,5 @@
 #include "platform/sdl/system_menu_overlay.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 
 #include "platform/codepage.h"
@@ -11,8 +9,6 @@
 namespace ruvo::platform {
 
 namespace {
-
-constexpr float kFontPixels = 16.0f;
 
 // The widgets' key slots: the keys the menu is worked with.
 enum KeySlot { kSlotUp = 1, kSlotDown, kSlotHome, kSlotEnd, kSlotActivate };
@@ -40,26 +36,6 @@ int SlotOf(SDL_Keycode key) {
 
 bool ClosesMenu(SDL_Keycode key) {
   return key == SDLK_ESCAPE || key == SDLK_LALT || key == SDLK_RALT || key == SDLK_APPLICATION;
-}
-
-// A face that has the Japanese menu texts; empty when fontconfig knows none.
-std::string FindMenuFontFile() {
-  std::string file;
-  if (FcInit() != FcTrue) return file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (pattern == nullptr) return file;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return file;
 }
 
 std::string AllTexts(const std::vector<MenuItem>& items) {
@@ -93,28 +69,9 @@ SystemMenuOverlay::SystemMenuOverlay() {
 
 SystemMenuOverlay::~SystemMenuOverlay() { ImGui::DestroyContext(context_); }
 
-void SystemMenuOverlay::BuildFonts(const std::vector<MenuItem>& items) {
-  std::string texts = AllTexts(items);
-  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-  if (fonts.IsBuilt() && texts == fontTexts_) return;
-  fonts.Clear();
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(fonts.GetGlyphRangesDefault());
-  builder.AddText(texts.c_str());
-  glyphRanges_.clear();
-  builder.BuildRanges(&glyphRanges_);
-  const std::string file = FindMenuFontFile();
-  if (file.empty() || fonts.AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, glyphRanges_.Data) == nullptr) {
-    fonts.AddFontDefault();
-  }
-  fonts.Build();
-  fonts.SetTexID(kFontAtlasTexture);
-  fontTexts_ = std::move(texts);
-}
-
 void SystemMenuOverlay::Open(const std::vector<MenuItem>& items, Point clientSize) {
   ImGui::SetCurrentContext(context_);
-  BuildFonts(items);
+  font_.Build(*ImGui::GetIO().Fonts, AllTexts(items));
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
   std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/overlay_font.h"
 #include "platform/window.h"
 
 namespace ruvo::platform {
@@ -40,7 +41,6 @@ class SystemMenuOverlay {
   void Draw(SDL_Renderer* renderer);
 
  private:
-  void BuildFonts(const std::vector<MenuItem>& items);
   // One frame of the widgets; returns the id chosen in it, 0 none.
   int RunFrame(const std::vector<MenuItem>& items, Point clientSize);
   bool InsideMenu(Point pos) const;
@@ -48,8 +48,7 @@ class SystemMenuOverlay {
   ImGuiContext* context_ = nullptr;
   bool open_ = false;
   bool focusOnNextFrame_ = false;
-  std::string fontTexts_;  // the texts the font atlas was built for
-  ImVector<ImWchar> glyphRanges_;
+  OverlayFont font_;
   SDL_Rect menuRect_{};
   Uint64 lastFrameTicks_ = 0;
 };
