@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/sdl_overlay.h"
+
 namespace ruvo::platform {
 namespace {
 
@@ -18,22 +20,9 @@ constexpr Point kWindowedButton{243, 13};
 constexpr Point kCloseButton{293, 13};
 constexpr Point kCaption{60, 13};
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-struct RendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-
-SDL_Event ButtonEvent(Uint32 type, Point pos) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.type = type;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.x = pos.x;
-  event.button.y = pos.y;
-  return event;
-}
+using testing::ButtonEvent;
+using testing::RendererDeleter;
+using testing::SurfaceDeleter;
 
 // Every event's outcome of a press and release at `pos`.
 std::vector<TitleBarOverlay::Outcome> Click(TitleBarOverlay& bar, Point pos) {

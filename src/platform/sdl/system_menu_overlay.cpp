@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "platform/sdl/imgui_sdl_renderer.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace ruvo::platform {
@@ -48,11 +47,8 @@ std::string AllTexts(const std::vector<MenuItem>& items) {
 
 SystemMenuOverlay::SystemMenuOverlay() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  context_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.KeyMap[ImGuiKey_UpArrow] = kSlotUp;
   io.KeyMap[ImGuiKey_DownArrow] = kSlotDown;
@@ -60,18 +56,13 @@ SystemMenuOverlay::SystemMenuOverlay() {
   io.KeyMap[ImGuiKey_End] = kSlotEnd;
   io.KeyMap[ImGuiKey_Space] = kSlotActivate;
   io.KeyMap[ImGuiKey_Enter] = kSlotActivate;
-  ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = 0.0f;
-  style.WindowBorderSize = 1.0f;
+  ImGui::GetStyle().WindowBorderSize = 1.0f;
   ImGui::SetCurrentContext(previous);
 }
 
-SystemMenuOverlay::~SystemMenuOverlay() { ImGui::DestroyContext(context_); }
-
 void SystemMenuOverlay::Open(const std::vector<MenuItem>& items, Point clientSize) {
-  ImGui::SetCurrentContext(context_);
-  font_.Build(*ImGui::GetIO().Fonts, AllTexts(items));
+  widgets_.Activate();
+  widgets_.BuildFont(AllTexts(items));
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
   std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
@@ -96,7 +87,7 @@ SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, 
                                                         Point clientSize) {
   Outcome outcome;
   if (!open_) return outcome;
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
   bool byClick = false;
   switch (event.type) {
@@ -159,13 +150,7 @@ SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, 
 }
 
 int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point clientSize) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(std::max(1, clientSize.x)), static_cast<float>(std::max(1, clientSize.y)));
-  const Uint64 now = SDL_GetTicks64();
-  io.DeltaTime = lastFrameTicks_ != 0 && now > lastFrameTicks_ ? static_cast<float>(now - lastFrameTicks_) / 1000.0f
-                                                                 : 1.0f / 60.0f;
-  lastFrameTicks_ = now;
-  ImGui::NewFrame();
+  widgets_.NewFrame(clientSize);
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   if (focusOnNextFrame_) ImGui::SetNextWindowFocus();
   focusOnNextFrame_ = false;
@@ -193,11 +178,7 @@ int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point client
 }
 
 void SystemMenuOverlay::Draw(SDL_Renderer* renderer) {
-  if (!open_) return;
-  ImGui::SetCurrentContext(context_);
-  if (const ImDrawData* data = ImGui::GetDrawData()) {
-    RenderImGuiDrawData(renderer, *data, *ImGui::GetIO().Fonts);
-  }
+  if (open_) widgets_.Draw(renderer);
 }
 
 }  // namespace ruvo::platform

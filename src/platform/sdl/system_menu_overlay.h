@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/overlay_font.h"
+#include "platform/sdl/overlay_context.h"
 #include "platform/window.h"
 
 namespace ruvo::platform {
@@ -27,7 +27,6 @@ class SystemMenuOverlay {
   };
 
   SystemMenuOverlay();
-  ~SystemMenuOverlay();
   SystemMenuOverlay(const SystemMenuOverlay&) = delete;
   SystemMenuOverlay& operator=(const SystemMenuOverlay&) = delete;
 
@@ -45,12 +44,10 @@ class SystemMenuOverlay {
   int RunFrame(const std::vector<MenuItem>& items, Point clientSize);
   bool InsideMenu(Point pos) const;
 
-  ImGuiContext* context_ = nullptr;
+  OverlayContext widgets_;
   bool open_ = false;
   bool focusOnNextFrame_ = false;
-  OverlayFont font_;
   SDL_Rect menuRect_{};
-  Uint64 lastFrameTicks_ = 0;
 };
 
 }  // namespace ruvo::platform

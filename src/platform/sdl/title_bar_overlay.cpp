@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/sdl/imgui_sdl_renderer.h"
-
 namespace ruvo::platform {
 namespace {
 
@@ -16,27 +14,19 @@ constexpr const char* kCloseLabel = "×";
 
 TitleBarOverlay::TitleBarOverlay() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  context_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
-  ImGui::StyleColorsLight();
+  widgets_.Activate();
   ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = 0.0f;
   style.WindowBorderSize = 0.0f;
   style.WindowPadding = ImVec2(6.0f, 0.0f);
   style.WindowMinSize = ImVec2(1.0f, 1.0f);
   ImGui::SetCurrentContext(previous);
 }
 
-TitleBarOverlay::~TitleBarOverlay() { ImGui::DestroyContext(context_); }
-
 void TitleBarOverlay::Show(std::string utf8Title, int height, Point clientSize) {
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   title_ = std::move(utf8Title);
   height_ = std::max(1, height);
-  font_.Build(*ImGui::GetIO().Fonts, title_ + kMinimizeLabel + kWindowedLabel + kCloseLabel);
+  widgets_.BuildFont(title_ + kMinimizeLabel + kWindowedLabel + kCloseLabel);
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
   barButtons_ = 0;
@@ -51,7 +41,7 @@ void TitleBarOverlay::Show(std::string utf8Title, int height, Point clientSize) 
 TitleBarOverlay::Outcome TitleBarOverlay::TakeEvent(const SDL_Event& event, Point clientSize) {
   Outcome outcome;
   if (!shown_) return outcome;
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
   const auto onBar = [this](Point pos) { return pos.y >= 0 && pos.y < height_; };
   Point pos;
@@ -88,16 +78,9 @@ TitleBarOverlay::Outcome TitleBarOverlay::TakeEvent(const SDL_Event& event, Poin
 }
 
 std::optional<TitleBarAction> TitleBarOverlay::RunFrame(Point clientSize) {
-  ImGuiIO& io = ImGui::GetIO();
   const float width = static_cast<float>(std::max(1, clientSize.x));
   const float height = static_cast<float>(height_);
-  io.DisplaySize = ImVec2(width, static_cast<float>(std::max(height_, clientSize.y)));
-  const Uint64 now = SDL_GetTicks64();
-  io.DeltaTime = lastFrameTicks_ != 0 && now > lastFrameTicks_
-                     ? static_cast<float>(now - lastFrameTicks_) / 1000.0f
-                     : 1.0f / 60.0f;
-  lastFrameTicks_ = now;
-  ImGui::NewFrame();
+  widgets_.NewFrame(clientSize);
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   ImGui::SetNextWindowSize(ImVec2(width, height));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
@@ -129,11 +112,7 @@ std::optional<TitleBarAction> TitleBarOverlay::RunFrame(Point clientSize) {
 }
 
 void TitleBarOverlay::Draw(SDL_Renderer* renderer) {
-  if (!shown_) return;
-  ImGui::SetCurrentContext(context_);
-  if (const ImDrawData* data = ImGui::GetDrawData()) {
-    RenderImGuiDrawData(renderer, *data, *ImGui::GetIO().Fonts);
-  }
+  if (shown_) widgets_.Draw(renderer);
 }
 
 }  // namespace ruvo::platform

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/overlay_font.h"
+#include "platform/sdl/overlay_context.h"
 #include "platform/window.h"
 
 namespace ruvo::platform {
@@ -23,7 +23,6 @@ class TitleBarOverlay {
   };
 
   TitleBarOverlay();
-  ~TitleBarOverlay();
   TitleBarOverlay(const TitleBarOverlay&) = delete;
   TitleBarOverlay& operator=(const TitleBarOverlay&) = delete;
 
@@ -37,13 +36,11 @@ class TitleBarOverlay {
  private:
   std::optional<TitleBarAction> RunFrame(Point clientSize);
 
-  ImGuiContext* context_ = nullptr;
+  OverlayContext widgets_;
   bool shown_ = false;
   std::string title_;
   int height_ = 0;
   Uint32 barButtons_ = 0;  // the mouse buttons pressed on the bar (SDL_BUTTON masks)
-  OverlayFont font_;
-  Uint64 lastFrameTicks_ = 0;
 };
 
 }  // namespace ruvo::platform

@@ -1,7 +1,8 @@
-#include "platform/sdl/overlay_font.h"
+#include "platform/sdl/overlay_context.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/sdl/imgui_sdl_renderer.h"
@@ -33,8 +34,25 @@ std::string FindJapaneseFontFile() {
 
 }  // namespace
 
-void OverlayFont::Build(ImFontAtlas& fonts, std::string utf8Texts) {
-  if (fonts.IsBuilt() && utf8Texts == texts_) return;
+OverlayContext::OverlayContext() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGui::GetStyle().WindowRounding = 0.0f;
+  ImGui::SetCurrentContext(previous);
+}
+
+OverlayContext::~OverlayContext() { ImGui::DestroyContext(context_); }
+
+void OverlayContext::Activate() { ImGui::SetCurrentContext(context_); }
+
+void OverlayContext::BuildFont(std::string utf8Texts) {
+  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+  if (fonts.IsBuilt() && utf8Texts == fontTexts_) return;
   fonts.Clear();
   ImFontGlyphRangesBuilder builder;
   builder.AddRanges(fonts.GetGlyphRangesDefault());
@@ -48,7 +66,26 @@ void OverlayFont::Build(ImFontAtlas& fonts, std::string utf8Texts) {
   }
   fonts.Build();
   fonts.SetTexID(kFontAtlasTexture);
-  texts_ = std::move(utf8Texts);
+  fontTexts_ = std::move(utf8Texts);
+}
+
+void OverlayContext::NewFrame(Point size) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize =
+      ImVec2(static_cast<float>(std::max(1, size.x)), static_cast<float>(std::max(1, size.y)));
+  const Uint64 now = SDL_GetTicks64();
+  io.DeltaTime = lastFrameTicks_ != 0 && now > lastFrameTicks_
+                     ? static_cast<float>(now - lastFrameTicks_) / 1000.0f
+                     : 1.0f / 60.0f;
+  lastFrameTicks_ = now;
+  ImGui::NewFrame();
+}
+
+void OverlayContext::Draw(SDL_Renderer* renderer) {
+  Activate();
+  if (const ImDrawData* data = ImGui::GetDrawData()) {
+    RenderImGuiDrawData(renderer, *data, *ImGui::GetIO().Fonts);
+  }
 }
 
 }  // namespace ruvo::platform
