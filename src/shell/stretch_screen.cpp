@@ -131,8 +131,8 @@ void HandleTitleBarAction(platform::WindowSystem& window, platform::TitleBarActi
 }
 
 void FollowPointerForTitleBar(platform::WindowSystem& window) {
-  const bool wanted = useDirectX.load() != 0 && PresenterHasDevice(presenter) && StretchScreenOn() &&
-                      PointerInTopStrip(window, presenter.titleBarHeight);
+  const bool wanted = useDirectX.load() != 0 && PresenterHasDevice(presenter) &&
+                      StretchScreenOn() && PointerInTopStrip(window, presenter.titleBarHeight);
   const bool shown = presenter.titleBarShown.load() != 0;
   if (wanted != shown) RequestTitleBarShown(wanted);
 }
