@@ -135,6 +135,7 @@ class WindowSystem {
   virtual std::uint32_t Style() const = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // These three also show a hidden window; maximising and restoring activate it.
   virtual void Minimize() = 0;
   virtual void Maximize() = 0;
   virtual void Restore() = 0;

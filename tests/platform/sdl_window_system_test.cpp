@@ -19,11 +19,13 @@
 #include "support/programs.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "support/x_windows.h"
 #include "support/xvfb_server.h"
 
 namespace ruvo::platform {
 namespace {
 
+using ruvo::testing::FindWindowTitled;
 using ruvo::testing::ProgramInstalled;
 using ruvo::testing::RunProgram;
 using ruvo::testing::ScopedEnv;
@@ -86,22 +88,6 @@ class SdlWindowTest : public ::testing::Test {
   int reportPipe[2] = {-1, -1};
 };
 
-// The id of the top-level window titled `title`, empty when none appears in time. (The boxes carry
-// their title only as UTF-8, which xdotool's search does not read.)
-std::string FindWindowTitled(const std::string& title) {
-  for (int attempt = 0; attempt < kWaitMs / 100; ++attempt) {
-    const std::string tree = RunProgram({"xwininfo", "-root", "-children"}).output;
-    const std::size_t at = tree.find(" \"" + title + "\"");
-    if (at != std::string::npos) {
-      const std::size_t lineStart = tree.rfind('\n', at) + 1;
-      const std::size_t idStart = tree.find_first_not_of(' ', lineStart);
-      return tree.substr(idStart, tree.find(' ', idStart) - idStart);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return "";
-}
-
 void Report(int fd, const std::string& text) {
   if (write(fd, text.data(), text.size()) < 0) _exit(90);
 }
@@ -146,6 +132,39 @@ TEST_F(SdlWindowTest, ShowsAWindowOfAKnownColour) {
   EXPECT_NE(pixelAt(x + 200, y + 100), blue);
 }
 
+// Restoring or maximising the hidden window shows it, as the first display setting relies on.
+struct HiddenWindowCase {
+  const char* name;
+  void (WindowSystem::*change)();
+};
+
+void PrintTo(const HiddenWindowCase& change, std::ostream* out) { *out << change.name; }
+
+class SdlHiddenWindowTest : public SdlWindowTest, public ::testing::WithParamInterface<HiddenWindowCase> {};
+
+TEST_P(SdlHiddenWindowTest, ShowsTheWindow) {
+  const std::string title = std::string("ruvo ") + GetParam().name + " " + std::to_string(getpid());
+  StartChild([&title](int) {
+    const auto windows = CreateSdlWindowSystem();
+    if (!windows->CreateMainWindow(title, 200, 100, 0x02CA0000)) return 91;
+    (windows.get()->*GetParam().change)();
+    return windows->RunMessageLoop();
+  });
+  const std::string window = FindWindowTitled(title, kWaitMs);
+  ASSERT_FALSE(window.empty()) << "the window was never created";
+  bool viewable = false;
+  for (int attempt = 0; attempt < kWaitMs / 100 && !viewable; ++attempt) {
+    viewable = RunProgram({"xwininfo", "-id", window}).output.find("IsViewable") != std::string::npos;
+    if (!viewable) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(viewable) << "the window stayed hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SdlHiddenWindowTest,
+                         ::testing::Values(HiddenWindowCase{"Restore", &WindowSystem::Restore},
+                                           HiddenWindowCase{"Maximize", &WindowSystem::Maximize}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SdlWindowTest, MessageBoxFromAWorkerTakesThePlayersKey) {
   const std::string caption = "ruvo box " + std::to_string(getpid());
   StartChild([&caption](int) {
@@ -161,7 +180,7 @@ TEST_F(SdlWindowTest, MessageBoxFromAWorkerTakesThePlayersKey) {
     worker.join();
     return exitCode;
   });
-  const std::string box = FindWindowTitled(caption);
+  const std::string box = FindWindowTitled(caption, kWaitMs);
   ASSERT_FALSE(box.empty()) << "the box never appeared";
   ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", box, "key", "Escape"}).exitCode, 0);
   EXPECT_EQ(ChildExitCode(), 10 + static_cast<int>(MessageBoxAnswer::Cancel));
@@ -185,7 +204,7 @@ TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
     windows->Show();
     return windows->RunMessageLoop();
   });
-  const std::string window = FindWindowTitled(title);
+  const std::string window = FindWindowTitled(title, kWaitMs);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
   ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
   EXPECT_EQ(ReadReportLine(), "opened");
@@ -221,7 +240,7 @@ TEST_F(SdlWindowTest, OpenMenuIsDrawnOverThePicture) {
     return windows->RunMessageLoop();
   });
   ASSERT_EQ(ReadReportLine(), "painted");
-  const std::string window = FindWindowTitled(title);
+  const std::string window = FindWindowTitled(title, kWaitMs);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
   ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
   int x = -1, y = -1;

@@ -144,11 +144,18 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   void Hide() override { WithWindow([&] { SDL_HideWindow(window_); }); }
-  void Minimize() override { WithWindow([&] { SDL_MinimizeWindow(window_); }); }
+  void Minimize() override {
+    WithWindow([&] {
+      ShowIfHidden();
+      SDL_MinimizeWindow(window_);
+    });
+  }
 
   // A window without a caption is maximised over the whole display, as Windows does.
   void Maximize() override {
     WithWindow([&] {
+      ShowIfHidden();
+      SDL_RaiseWindow(window_);
       if (HasCaption(style_)) {
         SDL_MaximizeWindow(window_);
       } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
@@ -160,7 +167,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   void Restore() override {
     WithWindow([&] {
       if (desktopFullScreen_) LeaveDesktopFullScreen();
+      ShowIfHidden();
       SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
     });
   }
 
@@ -372,6 +381,12 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       action();
       RefreshWindow();
     });
+  }
+
+  // Minimising, maximising and restoring show a hidden window, as they do on Windows; SDL leaves it
+  // hidden (and does not restore a window that is neither minimised nor maximised).
+  void ShowIfHidden() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) SDL_ShowWindow(window_);
   }
 
   WindowState State() const {
