@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/files.h"
 #include "support/file_text.h"
 #include "support/programs.h"
 #include "support/temp_folder.h"
@@ -134,6 +135,16 @@ TEST_F(OggDecoder, DamagedFilesGiveAtMostTheirReadablePart) {
   for (const ByteVector& bytes : damaged) {
     if (const std::optional<DecodedSound> sound = DecodeSound(bytes)) EXPECT_LE(sound->FrameCount(), 4410u);
   }
+}
+
+// The sample game's song, made by sox with the build.
+TEST(SoundDecoder, TheDemoSongDecodes) {
+  const std::optional<Bytes> song = ReadWholeFile(Path(RUVO_BINARY_DIR) / "demo" / "bgm" / "bgm01.ogg");
+  if (!song) GTEST_SKIP() << "the sample game was not built";
+  const std::optional<DecodedSound> sound = DecodeSound(*song);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->sampleRate, 44100u);
+  EXPECT_EQ(sound->FrameCount(), 3u * 44100u);
 }
 
 }  // namespace
