@@ -163,7 +163,7 @@ std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes) {
 void CopyToField(char* field, std::size_t capacity, std::string_view text) {
   if (capacity == 0) return;
   const std::size_t length = PrefixAtCharBoundary(text, capacity - 1);
-  std::memcpy(field, text.data(), length);
+  if (length > 0) std::memcpy(field, text.data(), length);
   std::memset(field + length, 0, capacity - length);
 }
 

@@ -91,6 +91,7 @@ constexpr std::uint8_t kArgListEnd = 0xFF;
 constexpr std::uint8_t kTextMarkerByte = 0x11;
 
 constexpr std::uint16_t kOpcodeDebugIf = 0x0001;
+constexpr std::uint16_t kOpcodeGameEnd = 0x0A01;
 constexpr std::uint16_t kOpcodeIf = 0x0A3D;
 constexpr std::uint16_t kOpcodeElse = 0x0A3E;
 constexpr std::uint16_t kOpcodeWhile = 0x0A3F;

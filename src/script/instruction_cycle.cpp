@@ -17,6 +17,7 @@
 #include "script/key_interrupts.h"
 #include "script/process_commands.h"
 #include "script/script_error.h"
+#include "script/script_thread.h"
 #include "script/script_vm.h"
 #include "shell/clock.h"
 #include "shell/counted_lock.h"
@@ -94,13 +95,6 @@ void UpdateInput(ScriptVm& vm) {
   vm.lastRunProc = vm.currentProc;
 }
 
-// The opcode at `ip`, or none when fewer than two bytes remain.
-std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
-  const std::span<const std::uint8_t> data = SeenData(frame.seen);
-  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
-  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
-}
-
 void JumpTo(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
   if (label.empty()) {
     JumpToSeen(vm, seenNo);
@@ -143,21 +137,6 @@ void TakeKeyInterrupt(ScriptVm& vm, std::uint8_t key) {
   pendingInterrupt = 0;
 }
 
-void StopProcessClocks(ProcessSlot& slot) {
-  StopClock(slot.frame->waitClock);
-  StopClock(slot.frame->countClock);
-  for (CallStackNode& node : slot.callStack) StopClock(node.frame->countClock);
-}
-
-void RestartProcessClocks(ProcessSlot& slot) {
-  ScriptFrame& frame = *slot.frame;
-  if (frame.waitRunning == 1) StartClock(frame.waitClock, 1);
-  if (frame.countState == 1) StartScaledClock(frame.countClock);
-  for (CallStackNode& node : slot.callStack) {
-    if (node.frame->countState == 1) StartScaledClock(node.frame->countClock);
-  }
-}
-
 std::string ExitQuestion() {
   const std::string title(std::string_view(systemConfig.gameTitle));
   if (systemConfig.language == 0) return title + platform::FromUtf8(" を終了しますか？");
@@ -166,16 +145,19 @@ std::string ExitQuestion() {
 
 // The built-in exit question. Yes halts (the next call closes the program); No lets the game go on
 // where it stood. The input lock is not held while the question is open, so that the input thread
-// and the sub-processes are not blocked behind it.
+// and the sub-processes (which keep running meanwhile) are not blocked behind it.
 void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
   if (mainWindow != nullptr) mainWindow->Show();
   RequestShowCursor();
   LeaveCountedLock(inputLock);
-  const bool yes =
-      mainWindow != nullptr &&
-      mainWindow->ShowMessageBox(ExitQuestion(), std::string_view(systemConfig.gameTitle),
-                                 platform::MessageBoxButtons::YesNo,
-                                 platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
+  bool yes = false;
+  {
+    const BlockingMainCall blocked(vm);
+    yes = mainWindow != nullptr &&
+          mainWindow->ShowMessageBox(ExitQuestion(), std::string_view(systemConfig.gameTitle),
+                                     platform::MessageBoxButtons::YesNo,
+                                     platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
+  }
   if (!yes) {
     RequestHideCursor();
     platform::SleepMs(kExitDeclinedSettleMs);

@@ -6,5 +6,7 @@ namespace ruvo {
 struct ScriptVm;
 
 void DeleteCustomCursor(ScriptVm& vm);
+// The auto-mode thread has not ended yet.
+bool IsAutoModeThreadRunning();
 
 }  // namespace ruvo

@@ -8,11 +8,9 @@
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
-#include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
-#include "script/process_commands.h"
 #include "shell/debug/debug_windows.h"
 #include "shell/text_box_list.h"
 #include "shell/window_requests.h"
@@ -41,17 +39,16 @@ void ApplyTextFadeSettings(ScriptVm&) {}
 void ReleaseTemplatePictures(ScriptVm&) {}
 bool StaysHiddenWithMessageWindow(int) { return false; }
 void DeleteCustomCursor(ScriptVm&) {}
+bool IsAutoModeThreadRunning() { return false; }
+void HideShownChoices(ScriptVm&) {}
 void RunButtonScripts(ScriptVm&, int) {}
-void JumpToSeen(ScriptVm&, std::uint16_t) {}
-void JumpToLabel(ScriptVm&, std::uint16_t, std::string_view) {}
 std::atomic<std::int32_t> selActiveCount{0};
 std::atomic<std::uint8_t> choiceKeyHighlight{0};
-std::atomic<std::int32_t> systemCallDepth{0};
-std::atomic<std::int32_t> procPriorityCount{0};
 
 // shell
 void CreateTextBoxSlots(TextBoxList&, std::uint32_t) {}
 void NotifyWatchWindow(std::uint16_t, std::uint16_t) {}
+void RefreshDebugInfoWindows() {}
 void CopyMessageReportToClipboard() {}
 
 }  // namespace ruvo

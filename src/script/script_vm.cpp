@@ -141,6 +141,27 @@ std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
   return std::span<const std::uint8_t>(seen->data.data(), std::min<std::size_t>(seen->size, seen->data.size()));
 }
 
+std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
+  const std::span<const std::uint8_t> data = SeenData(frame.seen);
+  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
+  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
+}
+
+void StopProcessClocks(ProcessSlot& slot) {
+  StopClock(slot.frame->waitClock);
+  StopClock(slot.frame->countClock);
+  for (CallStackNode& node : slot.callStack) StopClock(node.frame->countClock);
+}
+
+void RestartProcessClocks(ProcessSlot& slot) {
+  ScriptFrame& frame = *slot.frame;
+  if (frame.waitRunning == 1) StartClock(frame.waitClock, 1);
+  if (frame.countState == 1) StartScaledClock(frame.countClock);
+  for (CallStackNode& node : slot.callStack) {
+    if (node.frame->countState == 1) StartScaledClock(node.frame->countClock);
+  }
+}
+
 void ResetProcessWait(ScriptVm& vm, std::uint16_t process) {
   ScriptFrame* frame = vm.slots[process].frame.get();
   if (frame == nullptr) return;

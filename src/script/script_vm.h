@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,16 @@ void DestroyScriptVm(ScriptVm& vm);
 ScriptFrame& CurrentFrame(ScriptVm& vm);
 // The bytes of a Seen; empty for none.
 std::span<const std::uint8_t> SeenData(const SeenFile* seen);
+
+// The opcode at the frame's `ip`, or none when fewer than two bytes of its Seen remain.
+std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame);
+
+// Stops the waitClock and countClock of the slot's frame and the countClock of every frame on its
+// call stack; the slot holds a frame.
+void StopProcessClocks(ProcessSlot& slot);
+// Starts them again where their states say they run: the waitClock when `waitRunning` is 1, each
+// countClock when its `countState` is 1.
+void RestartProcessClocks(ProcessSlot& slot);
 
 // Clears the frame's else, wait, count and display-wait states and stops its two stopwatches.
 void ResetProcessWait(ScriptVm& vm, std::uint16_t process);

@@ -82,6 +82,8 @@ TEST(CodePage, CopyToFieldCutsAtCharacterBoundaryAndZeroFills) {
   EXPECT_EQ(std::string_view(field, 4), std::string_view("ab\0\0", 4));
   CopyToField(field, sizeof field, "a\x82\xA0" "b");
   EXPECT_EQ(std::string_view(field, 4), std::string_view("a\x82\xA0\0", 4));
+  CopyToField(field, sizeof field, std::string_view());  // no data pointer at all
+  EXPECT_EQ(std::string_view(field, 4), std::string_view("\0\0\0\0", 4));
 }
 
 }  // namespace

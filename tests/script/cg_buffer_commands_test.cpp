@@ -10,15 +10,8 @@ namespace {
 using testing::kBlack;
 using testing::kBlue;
 using testing::kRed;
-using testing::Solid;
 
-class CgBufferCommandsTest : public testing::PictureCommandFixture {
- protected:
-  CgBufferCommandsTest() {
-    WriteCg00("red.cg", Solid(8, 8, kRed));
-    WriteCg00("blue.cg", Solid(8, 8, kBlue));
-  }
-};
+using CgBufferCommandsTest = testing::PictureCommandFixture;
 
 TEST_F(CgBufferCommandsTest, ALinkedObjectShowsWhatTheBufferHoldsNow) {
   RunScript("LoadCGB 2, \"red.cg\"\nCGBLink 0, 2\nShowOBJ 0, 1\nDisp");

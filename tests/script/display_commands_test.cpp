@@ -10,20 +10,17 @@ using testing::kBlack;
 using testing::kRed;
 using testing::Solid;
 
-class DisplayCommandsTest : public testing::PictureCommandFixture {
- protected:
-  DisplayCommandsTest() { WriteCg00("bg.cg", Solid(16, 8, kRed)); }
-};
+using DisplayCommandsTest = testing::PictureCommandFixture;
 
 TEST_F(DisplayCommandsTest, ALoadedAndShownPictureAppearsAtTheOriginWithTheCommitOnly) {
-  RunScript("LoadOBJ 0, \"bg.cg\"\nShowOBJ 0, 1\nGetShowOBJ 0, DI[0]");
+  RunScript("LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nGetShowOBJ 0, DI[0]");
   EXPECT_EQ(DI(0), 1) << "the requested visibility counts before the commit";
   EXPECT_EQ(FramePixel(0, 0), kBlack);
 
   RunScript("Disp");
   EXPECT_EQ(FramePixel(0, 0), kRed);
-  EXPECT_EQ(FramePixel(15, 7), kRed);
-  EXPECT_EQ(FramePixel(16, 0), kBlack);
+  EXPECT_EQ(FramePixel(7, 7), kRed);
+  EXPECT_EQ(FramePixel(8, 0), kBlack);
   EXPECT_EQ(FramePixel(0, 8), kBlack);
 
   RunScript("ShowOBJ 0, 0\nDispWait");
@@ -40,7 +37,7 @@ TEST_F(DisplayCommandsTest, ShowObjOnAnObjectWithoutPictureChangesNothing) {
 }
 
 TEST_F(DisplayCommandsTest, NothingIsComposedWhileTheDisplayIsLocked) {
-  RunScript("DISPLock 1\nLoadOBJ 0, \"bg.cg\"\nShowOBJ 0, 1\nDisp");
+  RunScript("DISPLock 1\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp");
   EXPECT_EQ(FramePixel(0, 0), kBlack);
   EXPECT_TRUE(TestFrameFlags(displayManager, frame_flag::kFrameRequested))
       << "the commit waits for the unlock";

@@ -14,6 +14,7 @@
 #include "shell/input_state.h"
 #include "shell/shared_flags.h"
 #include "shell/shutdown.h"
+#include "shell/system_config.h"
 
 namespace ruvo {
 namespace {
@@ -111,6 +112,9 @@ TEST_F(InstructionCycleTest, BlockEndGoesBackToItsWhileOrClearsTheElseFlag) {
 }
 
 TEST_F(InstructionCycleTest, SystemRequestsAreTakenByProcessZeroAtTheirDepth) {
+  const SystemConfig savedConfig = systemConfig;
+  systemConfig.exitScript.seen = 1;
+  systemConfig.screenSwitchScript.seen = 1;
   LoadScript("NOP\nNOP\nNOP");
   vm.slots[1].frame = std::make_unique<ScriptFrame>();
   pendingInterrupt = SYSREQ_EXIT_SCRIPT;
@@ -134,6 +138,8 @@ TEST_F(InstructionCycleTest, SystemRequestsAreTakenByProcessZeroAtTheirDepth) {
   EXPECT_EQ(systemCallDepth, 1);
   ASSERT_EQ(vm.slots[0].callStack.size(), 2u);
   EXPECT_EQ(vm.slots[0].callStack.back().kind, CallKind::System);
+  EXPECT_FALSE(vm.halted);
+  systemConfig = savedConfig;
 }
 
 TEST_F(InstructionCycleTest, TheExitQuestionAnsweredYesCloses) {

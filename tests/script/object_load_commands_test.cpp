@@ -8,16 +8,8 @@ namespace {
 
 using testing::kBlack;
 using testing::kBlue;
-using testing::kRed;
-using testing::Solid;
 
-class ObjectLoadCommandsTest : public testing::PictureCommandFixture {
- protected:
-  ObjectLoadCommandsTest() {
-    WriteCg00("red.cg", Solid(8, 8, kRed));
-    WriteCg01("wide.cg", Solid(8, 4, kBlue));
-  }
-};
+using ObjectLoadCommandsTest = testing::PictureCommandFixture;
 
 // Every rendering form at 0, 90 and 360 degrees: 6 x 3 output, turned by 90 it is 3 x 6. Buffer 1
 // and object 2 hold the decoded 8 x 4 source; object 0 and buffer 3 receive the rendering.

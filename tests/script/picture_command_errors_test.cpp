@@ -6,20 +6,14 @@
 namespace ruvo {
 namespace {
 
-using testing::kBlue;
-using testing::kRed;
-using testing::Solid;
-
 class PictureCommandErrorsTest : public testing::PictureCommandFixture {
  protected:
   // Object 0 and buffer 0 hold a packed picture, object 1 and buffer 1 a decoded one; both objects
   // are shown.
   PictureCommandErrorsTest() {
-    WriteCg00("packed.cg", Solid(4, 4, kRed));
-    WriteCg01("decoded.cg", Solid(4, 4, kBlue));
     RunScript(
-        "LoadOBJ 0, \"packed.cg\"\nShowOBJ 0, 1\nLoadOBJ 1, \"decoded.cg\"\nShowOBJ 1, 1\n"
-        "LoadCGB 0, \"packed.cg\"\nLoadCGB 1, \"decoded.cg\"\nDisp");
+        "LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nLoadOBJ 1, \"wide.cg\"\nShowOBJ 1, 1\n"
+        "LoadCGB 0, \"red.cg\"\nLoadCGB 1, \"wide.cg\"\nDisp");
   }
 };
 
@@ -28,12 +22,12 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
     const char* line;
     const char* text;
   } cases[] = {
-      {"LoadOBJ 8, \"packed.cg\"", "指定レイヤー番号「8」が範囲外です"},
-      {"LoadOBJ 65544, \"packed.cg\"", "指定レイヤー番号「8」が範囲外です"},
+      {"LoadOBJ 8, \"red.cg\"", "指定レイヤー番号「8」が範囲外です"},
+      {"LoadOBJ 65544, \"red.cg\"", "指定レイヤー番号「8」が範囲外です"},
       {"ShowOBJ 9, 0", "指定レイヤー番号「9」が範囲外です"},
       {"ReleaseOBJ 8", "指定レイヤー番号「8」が範囲外です"},
       {"CGBLink 2, 8", "指定ＣＧバッファ番号「8」が範囲外です"},
-      {"LoadCGB 8, \"packed.cg\"", "指定ＣＧバッファ番号「8」が範囲外です"},
+      {"LoadCGB 8, \"red.cg\"", "指定ＣＧバッファ番号「8」が範囲外です"},
       {"ReleaseCGBRange 0, 8", "指定ＣＧバッファ番号「8」が範囲外です"},
       {"CGBLink 2, 5", "ＣＧバッファ「No.5」空のバッファを参照しました"},
       {"CGBCopy 2, 5", "ＣＧバッファ「No.5」空のバッファを参照しました"},
@@ -50,9 +44,9 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
        "出力サイズ「0×4」が範囲外です　『OBJTransCopy』"},
       {"CGBCopyTrans 2, 1, 4, 20000, 0, 0, 4, 4, 0, 2",
        "出力サイズ「4×20000」が範囲外です　『CGBCopyTrans』"},
-      {"LoadOBJTrans 2, \"decoded.cg\", 4, 4, 4, 0, 4, 4, 0, 2",
+      {"LoadOBJTrans 2, \"wide.cg\", 4, 4, 4, 0, 4, 4, 0, 2",
        "元画像の範囲「4,0-4,4」が範囲外です　『LoadOBJTrans』"},
-      {"LoadOBJTrans 2, \"decoded.cg\", 12000, 12000, 0, 0, 4, 4, 45, 2",
+      {"LoadOBJTrans 2, \"wide.cg\", 12000, 12000, 0, 0, 4, 4, 45, 2",
        "出力サイズ「12000×12000」が範囲外です　『LoadOBJTrans』"},
       {"GetObjRect 8, DI[0], DI[1], DI[2], DI[3]", "指定レイヤー番号「8」が範囲外です"},
       {"GetShowOBJ 8, DI[0]", "指定レイヤー番号「8」が範囲外です"},

@@ -28,6 +28,9 @@ PictureCommandFixture::PictureCommandFixture() {
   resourceArchives.SetGameFolder(temp.path());
   platform::CopyToField(systemConfig.cgFolder, sizeof systemConfig.cgFolder, "cg");
   for (auto& flag : folderHasArchive) flag = 0;
+  WriteCg00("red.cg", Solid(8, 8, kRed));
+  WriteCg00("blue.cg", Solid(8, 8, kBlue));
+  WriteCg01("wide.cg", Solid(8, 4, kBlue));
   InitDisplayScene(displayManager, nullptr, kSceneWidth, kSceneHeight,
                    {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
   painter_ = std::thread([this] {

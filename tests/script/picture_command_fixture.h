@@ -1,5 +1,7 @@
 // A script VM with a display scene of 64 x 48 pixels (8 objects, 8 CG buffers), an image folder
 // the tests write picture files into, and a paint thread that composes the frames Disp requests.
+// The image folder starts with "red.cg" and "blue.cg" (8 x 8, packed) and "wide.cg" (8 x 4 blue,
+// decoded).
 #pragma once
 
 #include <atomic>

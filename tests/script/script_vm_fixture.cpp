@@ -40,7 +40,8 @@ CodeBytes& CodeBytes::Text(std::string_view text) {
 
 ScriptVmFixture::ScriptVmFixture()
     : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
-      control("RUVO_HEADLESS_SCRIPT", nullptr) {
+      control("RUVO_HEADLESS_SCRIPT", nullptr),
+      seen((vm.seenFiles.reserve(kFixtureSeens), vm.seenFiles.emplace_back())) {
   RegisterAllCommands();
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
@@ -63,14 +64,24 @@ void ScriptVmFixture::SetCode(const CodeBytes& code) {
   Frame().ip = 0;
 }
 
-void ScriptVmFixture::LoadScript(std::string_view source) {
+void ScriptVmFixture::AssembleSeen(SeenFile& target, std::uint16_t seenNo, std::string_view source) {
   const tools::AssemblyResult assembled = tools::AssembleScenario(source, {.sourceName = "test"});
   ASSERT_TRUE(assembled.Ok()) << assembled.errors.front();
-  seen.seenNo = 1;
-  seen.data = assembled.file;
-  seen.size = static_cast<std::uint32_t>(seen.data.size());
-  seen.header.codeOffset = seen.data[0] | seen.data[1] << 8 | seen.data[2] << 16 |
-                           static_cast<std::uint32_t>(seen.data[3]) << 24;
+  const std::optional<ScenarioHeader> header = CheckScenarioFile(assembled.file, "");
+  ASSERT_TRUE(header.has_value());
+  target.seenNo = seenNo;
+  target.data = assembled.file;
+  target.size = static_cast<std::uint32_t>(target.data.size());
+  target.header = *header;
+}
+
+void ScriptVmFixture::AddSeen(std::uint16_t seenNo, std::string_view source) {
+  ASSERT_LT(vm.seenFiles.size(), kFixtureSeens);
+  AssembleSeen(vm.seenFiles.emplace_back(), seenNo, source);
+}
+
+void ScriptVmFixture::LoadScript(std::string_view source) {
+  AssembleSeen(seen, 1, source);
   Frame().seenNo = 1;
   Frame().seen = &seen;
   Frame().ip = seen.header.codeOffset;

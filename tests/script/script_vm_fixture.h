@@ -38,6 +38,7 @@ class CodeBytes {
 };
 
 constexpr std::uint32_t kFixtureCells = 8;
+constexpr std::size_t kFixtureSeens = 8;
 
 class ScriptVmFixture : public ::testing::Test {
  protected:
@@ -48,6 +49,8 @@ class ScriptVmFixture : public ::testing::Test {
   void SetCode(const CodeBytes& code);
   // Assembles `source` as Seen 1 and puts process 0 at its start.
   void LoadScript(std::string_view source);
+  // Assembles `source` as a further Seen of the context.
+  void AddSeen(std::uint16_t seenNo, std::string_view source);
   // Answers the coming message boxes in this order (the rest get their default answers).
   void AnswerBoxes(std::string_view answers);
   // Runs process 0 for `count` instructions.
@@ -60,12 +63,15 @@ class ScriptVmFixture : public ::testing::Test {
   // The texts of the script error boxes shown so far, as UTF-8.
   std::vector<std::string> ErrorBoxes() const;
 
+  static void AssembleSeen(SeenFile& target, std::uint16_t seenNo, std::string_view source);
+
   TempFolder temp;
   ScopedEnv log;
   ScopedEnv control;
   std::unique_ptr<platform::WindowSystem> window;
   ScriptVm vm;
-  SeenFile seen;
+  SeenFile& seen;  // the first Seen of the context; room is kept for kFixtureSeens in all
+
 };
 
 }  // namespace ruvo::testing

@@ -62,14 +62,16 @@ TEST_F(ScriptVmBuildTest, WithoutScenarioFilesTheBuildHaltsAndStillEnds) {
 }
 
 TEST_F(ScriptVmBuildTest, TheBuildLoadsTheSeensAndTheDestroyRemovesTheSnapshot) {
-  WriteSeen("seen0001.sdt", "DI[0] = 1");
-  WriteSeen("seen0002.sdt", "DI[0] = 2");
+  WriteSeen("seen0000.sdt", "DI[0] = 1");
+  WriteSeen("seen0001.sdt", "DI[0] = 2");
   InitScriptVm(vm);
   EXPECT_FALSE(vm.halted);
   EXPECT_TRUE(ErrorBoxes().empty());
   ASSERT_EQ(vm.seenFiles.size(), 2u);
-  EXPECT_EQ(vm.seenFiles[1].seenNo, 2);
+  EXPECT_EQ(vm.seenFiles[1].seenNo, 1);
   EXPECT_TRUE(vm.seenFiles[1].HasData());
+  EXPECT_EQ(vm.slots[0].frame->seen, &vm.seenFiles[0]);  // process 0 starts at Seen 0
+  EXPECT_EQ(vm.slots[0].frame->ip, vm.seenFiles[0].header.codeOffset);
   EXPECT_EQ(vm.inputEnabled, 1);
   for (const ProcessSlot& slot : vm.slots) EXPECT_EQ(slot.lockedBy, -1);
   EXPECT_EQ(vm.videoPath, temp.path());

@@ -17,6 +17,7 @@
 
 #include "common/config_description.h"
 #include "common/debug_ini_writer.h"
+#include "common/script_assembler.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
 #include "support/file_text.h"
@@ -38,8 +39,9 @@ using Events = std::vector<std::string>;
 
 constexpr const char* kTitle = "テストゲーム";
 
-// Two closes end a game whose script never takes the close request; the spare ones cover a start
-// slower than the first ones. The kill ends a run that hangs.
+// Two closes end a game whose script never takes the close request (the game's script runs with the
+// priority raised, which keeps requests pending); the spare ones cover a start slower than the first
+// ones. The kill ends a run that hangs.
 constexpr const char* kClosesTwice =
     "at 400 close\nat 600 close\nat 800 close\nat 1000 close\nat 30000 kill\n";
 
@@ -51,12 +53,29 @@ class StartupTest : public ::testing::Test {
     for (const fs::path& folder : {game, documents, runtime, home}) fs::create_directories(folder);
   }
 
-  void WriteConfig(const std::string& extraLines = "") {
+  // The game's scenario key: its configured seenKeyCode and gameId.
+  struct GameKey {
+    std::string seenKeyCode;
+    std::string gameId;
+  };
+
+  // The game's scenario runs with the priority raised, so that close requests stay pending.
+  void WriteConfig(const std::string& extraLines = "", const GameKey& key = {},
+                   const std::string& scenarioText = "ProcPriorityON\nidle: GOTO idle") {
     const tools::Bytes bytes = tools::BuildSystemDat(
         std::string("gameTitle = \"") + kTitle + "\"\nscreenWidth = 640\nscreenHeight = 480\n" +
-            "saveFolder = \"save\"\n" + extraLines,
+            "saveFolder = \"save\"\nseenKeyCode = \"" + key.seenKeyCode + "\"\ngameId = \"" +
+            key.gameId + "\"\n" + extraLines,
         "system.txt");
     WriteText(game / "system.dat", std::string(bytes.begin(), bytes.end()));
+    tools::AssemblerOptions options;
+    options.sourceName = "seen0000";
+    options.keyCode = key.seenKeyCode;
+    options.gameId = key.gameId;
+    const tools::AssemblyResult scenario =
+        tools::AssembleScenario(scenarioText, options);
+    ASSERT_TRUE(scenario.Ok());
+    WriteText(game / "seen0000.sdt", std::string(scenario.file.begin(), scenario.file.end()));
   }
 
   // Starts the program on the game folder with `control` as its control file.
@@ -254,6 +273,41 @@ TEST_F(StartupTest, AOneByteDirectXSettingOfZeroAsksWhetherToStartWithoutIt) {
   }
 }
 
+// The script's SetDisplay shows the window: with software painting the display takes the mode
+// nearest to the game's and gets the desktop's back at exit, accelerated the window is stretched
+// over the display.
+TEST_F(StartupTest, TheScriptShowsTheGameFullScreenAndTheDesktopGetsItsModeBack) {
+  struct Case {
+    const char* name;
+    std::string config;
+    Events inOrder;
+  };
+  const std::vector<Case> cases = {
+      {"software painting", "directXSettingFile = \"DX.dat\"\n",
+       {"display mode 1280 720", "window style 0x82080000", "window resized 1280 720",
+        "window shown", "window destroyed", "display mode 1920 1080"}},
+      {"accelerated", "",
+       {"window style 0x02CF0000", "window moved 632 260", "window resized 640 480",
+        "window shown", "window style 0x82080000", "window maximized",
+        "window resized 1920 1080", "window topmost on", "window destroyed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.config, {}, "ProcPriorityON\nSetDisplay 1\nidle: GOTO idle");
+    WriteText(game / "save" / "dx.dat", std::string(1, '\0'));
+    const std::string name = std::string("setdisplay-") + (c.config.empty() ? "gpu" : "gdi");
+    // The script's first pass comes half a second after the start; the closes come after it.
+    EXPECT_EQ(Run(name, "answer Yes\nat 2000 close\nat 2200 close\nat 30000 kill\n"), 0);
+    const Events events = EventsOf(name);
+    std::string log;
+    for (const std::string& event : events) log += event + "\n";
+    EXPECT_TRUE(HasInOrder(events, c.inOrder)) << log;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.starts_with("display mode"); }),
+              c.config.empty() ? 0 : 2);
+  }
+}
+
 // The program runs as a user who may not write into the game folder (nobody, when the test runs as
 // root, who could write anywhere).
 TEST_F(StartupTest, AGameFolderThePlayerCannotWriteKeepsItsSavesInTheDocuments) {
@@ -284,7 +338,7 @@ TEST_F(StartupTest, AnUnlockingDebugIniIsReadBeforeTheWindowIsMade) {
   for (const bool unlocks : {true, false}) {
     SCOPED_TRACE(unlocks ? "the game's key" : "a wrong key");
     fs::remove_all(game / "RUVo_Debug");
-    WriteConfig("seenKeyCode = \"k3y\"\ngameId = \"g\"\n");
+    WriteConfig("", {"k3y", "g"});
     const std::string systemDat = testing::ReadText(game / "system.dat");
     std::vector<tools::DebugIniEntry> entries = {{"Debug", "RUVoLog", "1"},
                                                  {"DebugDefine_obj", "OList_Kazu", "1"},

@@ -8,6 +8,9 @@ void RegisterAllCommands() {
   RegisterDisplayCommands();
   RegisterCgBufferCommands();
   RegisterObjectLoadCommands();
+  RegisterFlowControlCommands();
+  RegisterProcessCommands();
+  RegisterDisplayModeCommands();
 }
 
 }  // namespace ruvo

@@ -9,6 +9,9 @@ void RegisterVariableCommands();
 void RegisterDisplayCommands();
 void RegisterCgBufferCommands();
 void RegisterObjectLoadCommands();
+void RegisterFlowControlCommands();
+void RegisterProcessCommands();
+void RegisterDisplayModeCommands();
 
 void RegisterAllCommands();
 

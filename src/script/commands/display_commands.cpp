@@ -109,7 +109,7 @@ void GetObjFileNameEx(ScriptVm& vm) {
   ReadObject(vm, n, [&](const DisplayObject& o) {
     const std::string_view file = FieldText(ReadBackState(o).fileName);
     const std::size_t dot = file.rfind('.');
-    SetCellText(name, dot == std::string_view::npos ? std::string_view() : file.substr(0, dot));
+    SetCellText(name, file.substr(0, dot == std::string_view::npos ? 0 : dot));
   });
 }
 

@@ -9,6 +9,8 @@ namespace ruvo {
 // When the watch window is open: tells it the running process and Seen, then waits while the step
 // pause is set.
 void NotifyWatchWindow(std::uint16_t process, std::uint16_t seenNo);
+// Puts the current texts into the open text-log, system-information and flag-information windows.
+void RefreshDebugInfoWindows();
 // Copies the message report of the last script error to the clipboard.
 void CopyMessageReportToClipboard();
 

@@ -230,7 +230,7 @@ TEST_F(TraceLogTest, TwoThreadsLoggingAtOnceKeepEveryLineWhole) {
   trace(0);
   other.join();
   const Lines lines = LogLines(1);
-  EXPECT_GE(lines.size(), static_cast<std::size_t>(kLines));  // interleaved buffers may repeat
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * kLines));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%010zu,", i);

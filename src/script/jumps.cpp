@@ -1,0 +1,100 @@
+#include "script/jumps.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/codepage.h"
+#include "script/script_error.h"
+#include "script/script_vm.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/entry.h"
+#include "shell/system_config.h"
+
+namespace ruvo {
+
+std::atomic<std::int32_t> systemCallDepth{0};
+
+namespace {
+
+std::string SeenNumberText(std::uint16_t seenNo) {
+  char text[16];
+  std::snprintf(text, sizeof text, "seen%04d", seenNo);
+  return text;
+}
+
+void ReportMissingSeen(ScriptVm& vm, std::uint16_t seenNo) {
+  ReportScriptError(vm, platform::FromUtf8("ジャンプ先テキストデータが見つかりません　『") +
+                            SeenNumberText(seenNo) + platform::FromUtf8("』"));
+}
+
+// The label is game text already; only the fixed parts are converted.
+void ReportMissingLabel(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
+  ReportScriptError(vm, platform::FromUtf8("ジャンプ先ラベルが見つかりません　『") +
+                            SeenNumberText(seenNo) + " \"" + std::string(label) + "\"" +
+                            platform::FromUtf8("』"));
+}
+
+// Puts the process's frame at the start of the Seen or at its label; false after the report.
+bool PlaceFrame(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
+                std::optional<std::string_view> label) {
+  ScriptFrame& frame = *vm.slots[process].frame;
+  SeenFile* seen = FindSeenFile(vm.seenFiles, seenNo);
+  frame.seenNo = seenNo;
+  frame.seen = seen;
+  if (seen == nullptr || !seen->HasData()) {
+    ReportMissingSeen(vm, seenNo);
+    frame.seen = nullptr;
+    return false;
+  }
+  if (label) {
+    const std::optional<std::uint32_t> at = FindLabel(*seen, *label);
+    if (!at) {
+      ReportMissingLabel(vm, seenNo, *label);
+      frame.seen = nullptr;
+      return false;
+    }
+    frame.ip = *at;
+  } else {
+    frame.ip = seen->header.codeOffset;
+  }
+  ResetProcessWait(vm, process);
+  if (debugMode && process == 0) {
+    frame.debugLine = -1;
+    ShowMainSeenInTitle(seenNo, -1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void JumpToSeen(ScriptVm& vm, std::uint16_t seenNo) {
+  if (!PlaceFrame(vm, vm.currentProc, seenNo, std::nullopt)) vm.halted = true;
+}
+
+void JumpToLabel(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
+  if (!PlaceFrame(vm, vm.currentProc, seenNo, label)) vm.halted = true;
+}
+
+void StartProcAtSeen(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo) {
+  PlaceFrame(vm, process, seenNo, std::nullopt);
+}
+
+void StartProcAtLabel(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
+                      std::string_view label) {
+  PlaceFrame(vm, process, seenNo, label);
+}
+
+void ShowMainSeenInTitle(std::uint16_t seenNo, std::int32_t debugLine) {
+  if (mainWindow == nullptr) return;
+  const std::string_view title(systemConfig.gameTitle);
+  char suffix[48];
+  if (debugLine == -1) {
+    std::snprintf(suffix, sizeof suffix, "  [Seen%04d]", seenNo);
+  } else {
+    std::snprintf(suffix, sizeof suffix, "  [Seen%04d (%d)]", seenNo, debugLine);
+  }
+  mainWindow->SetTitle(std::string(title) + suffix);
+}
+
+}  // namespace ruvo

@@ -1,0 +1,91 @@
+// The script thread and its scheduling: passes over the process table that call the instruction
+// cycle once per runnable process, paced so that a waiting main process does not burn the
+// processor. While process 0 blocks inside a call (the game end, the exit question) the sub-process
+// thread keeps the sub-processes running; the two threads never execute instructions at the same
+// time. ScriptThread itself, the worker the entry function starts last, is declared in
+// shell/worker_threads.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace ruvo {
+
+struct ScriptVm;
+
+// A one-shot request to pace the next pass like a waiting process 0; cleared after every sleep.
+extern std::atomic<bool> mainProcWaitOnce;
+
+// The sub-process thread: none, running, or asked by the script thread to stop.
+constexpr std::uint8_t kSubProcThreadNone = 0;
+constexpr std::uint8_t kSubProcThreadRunning = 1;
+constexpr std::uint8_t kSubProcThreadStopping = 2;
+extern std::atomic<std::uint8_t> subProcThreadState;
+
+// Which thread runs a pass: the script thread (slot 0, which runs even when locked, then the
+// sub-processes) or the sub-process thread (slots 1 to 255 only).
+enum class PassRole { Script, SubProc };
+
+// One pass over the slots. Each runnable slot executes one instruction, again while its drawing is
+// not committed, and again and again while `procPriorityCount` is non-zero; the pass ends after the
+// first slot when no sub-process lives. A sub-process whose start failed (no Seen) is not run. A
+// halted context or stopWorkers ends every repetition.
+void RunSchedulerPass(ScriptVm& vm, PassRole role);
+
+// The pacing of the passes of one thread: a waiting process 0 gets about one pass per millisecond,
+// and at least one sleep comes every 301 passes; while skipping or while effects run, passes run
+// freely unless process 0 waits, and then get 10 ms per sleep.
+class PassPacer {
+ public:
+  // Where the pacer reads the time (mainClock in ms) and how it sleeps one step (1 ms).
+  struct Timing {
+    std::function<std::uint32_t()> now;
+    std::function<void()> sleepStep;
+  };
+  static Timing MainClockTiming();
+
+  explicit PassPacer(Timing timing = MainClockTiming());
+  // After every pass: sleeps when a sleep is due.
+  void AfterPass();
+
+ private:
+  void RenewDeadline(std::uint32_t now);
+
+  Timing timing_;
+  std::uint32_t deadline_;
+  std::uint32_t passesSinceSleep_ = 0;
+};
+
+// Passes paced by a PassPacer, until stopWorkers; in debug mode the information windows are
+// refreshed every 100 ms.
+void RunScheduler(ScriptVm& vm);
+
+// The sub-process thread: paced passes over slots 1 to 255 while process 0 is blocked, until it is
+// asked to stop (or stopWorkers).
+void SubProcHelperThread(ScriptVm& vm);
+
+// Marks the blocking stretch of a call of process 0 (a message box, the game-end wait): for its
+// lifetime the sub-process thread, when the scheduler started one for this call, runs the
+// sub-processes. When it ends, that thread has stopped and the interpreter's state of the running
+// instruction is process 0's again, so the call goes on as if nothing had run meanwhile. Elsewhere
+// (a sub-process's call) it does nothing. The call holds no lock that instructions take while it is
+// blocked.
+class BlockingMainCall {
+ public:
+  explicit BlockingMainCall(ScriptVm& vm);
+  ~BlockingMainCall();
+  BlockingMainCall(const BlockingMainCall&) = delete;
+  BlockingMainCall& operator=(const BlockingMainCall&) = delete;
+
+ private:
+  ScriptVm& vm_;
+  bool active_;
+  std::uint16_t currentProc_;
+  std::uint32_t instructionStart_;
+  std::string_view commandName_;
+  std::int32_t fetchDepth_;
+};
+
+}  // namespace ruvo

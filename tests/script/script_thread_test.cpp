@@ -1,0 +1,247 @@
+// The scheduler's passes over the process table, the pacing of the passes and the sub-process
+// thread around a blocking call of process 0.
+#include "script/script_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/display_manager.h"
+#include "platform/time.h"
+#include "script/command_registry.h"
+#include "script/command_table.h"
+#include "script/operands.h"
+#include "script/process_commands.h"
+#include "script/scheduling_fixture.h"
+#include "shell/input_state.h"
+#include "shell/shared_flags.h"
+#include "shell/worker_protocol.h"
+
+namespace ruvo {
+namespace {
+
+using SchedulerTest = testing::SchedulingFixture;
+
+TEST_F(SchedulerTest, WithoutSubProcessesAPassRunsOneInstructionOfProcessZero) {
+  LoadScript("DI[0] = 1\nDI[0] = 2\nNOP");
+  Pass(1);
+  EXPECT_EQ(DI(0), 1);
+}
+
+TEST_F(SchedulerTest, ASubProcessStartedByProcessZeroRunsInTheSamePass) {
+  AddSeen(2, "DI[1] = DI[0] + 1\nw: GOTO w");
+  LoadScript("SubProc 1, 2\nDI[0] = 5\nNOP");
+  Pass(1);
+  EXPECT_EQ(DI(1), 1);  // after process 0's SubProc, before its next instruction
+  EXPECT_EQ(DI(0), 0);
+}
+
+TEST_F(SchedulerTest, PriorityKeepsThePassOnOneProcessUntilItIsLowered) {
+  AddSeen(2,
+          "ProcPriorityON\nDI[1] = DI[0]\nDI[2] = 1\nDI[2] = 2\nProcPriorityOFF\nDI[3] = DI[0]\nw: "
+          "GOTO w");
+  LoadScript("SubProc 2, 2\nloop: DI[0] = DI[0] + 1\nGOTO loop");
+  Pass(1);
+  EXPECT_EQ(DI(2), 2);
+  EXPECT_EQ(DI(1), 0);
+  EXPECT_EQ(DI(3), 0);
+  EXPECT_EQ(procPriorityCount, 0);
+  Pass(1);
+  EXPECT_EQ(DI(0), 1);
+  EXPECT_EQ(DI(3), 1);
+}
+
+TEST_F(SchedulerTest, ADrawingCommandAndItsDispRunInOnePass) {
+  AddSeen(2, "ShowOBJ 1, 1\nDI[1] = 1\nDisp\nDI[2] = 1");
+  LoadScript("SubProc 1, 2\nDI[0] = 1\nNOP");
+  Pass(1);
+  EXPECT_EQ(DI(1), 1);
+  EXPECT_EQ(DI(2), 0);
+  EXPECT_EQ(DI(0), 0);
+}
+
+struct UncommittedCase {
+  const char* name;
+  const char* script;
+  bool halts;
+};
+
+class UncommittedDrawing : public SchedulerTest,
+                           public ::testing::WithParamInterface<UncommittedCase> {};
+
+// A process that cannot reach its Disp any more ends the repetition: the pass returns.
+TEST_P(UncommittedDrawing, EndsWhenTheProcessCannotGoOn) {
+  AddSeen(2, GetParam().script);
+  LoadScript("SubProc 1, 2\nNOP\nNOP");
+  Pass(1);
+  EXPECT_NE(drawChangePending, 0);
+  EXPECT_EQ(vm.halted, GetParam().halts);
+  EXPECT_EQ(vm.slots[1].frame == nullptr, !GetParam().halts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UncommittedDrawing,
+    ::testing::Values(UncommittedCase{"FailedJump", "ShowOBJ 1, 1\nJump 9", true},
+                      UncommittedCase{"ReleasedItself", "ShowOBJ 1, 1\nReleaseProc", false}),
+    testing::CaseName());
+
+// GameEnd stand-ins: what they saw of the sub-process, which counts DI[1] up.
+struct GameEndView {
+  std::int32_t countAtBlockEnd = -1;
+  std::int32_t countAfterwards = -1;
+  std::uint16_t currentProc = 0xFFFF;
+  std::uint32_t instructionStart = 0;
+  std::uint8_t threadState = 0xFF;
+};
+GameEndView gameEndView;
+std::uint32_t gameEndStart = 0;
+
+constexpr int kPatienceMs = 10'000;
+constexpr std::uint32_t kLookAgainMs = 20;
+
+void RecordAfterwards(ScriptVm& vm) {
+  gameEndView.countAtBlockEnd = IntCells(VarArray::DI)[1];
+  gameEndView.currentProc = vm.currentProc;
+  gameEndView.instructionStart = vm.instructionStart;
+  gameEndView.threadState = subProcThreadState;
+  platform::SleepMs(kLookAgainMs);
+  gameEndView.countAfterwards = IntCells(VarArray::DI)[1];
+}
+
+// Blocks until the sub-process has counted to 3.
+void BlockingGameEnd(ScriptVm& vm) {
+  gameEndStart = vm.instructionStart;
+  FetchInt(vm);
+  {
+    const BlockingMainCall blocked(vm);
+    for (int i = 0; i < kPatienceMs && IntCells(VarArray::DI)[1] < 3; ++i) platform::SleepMs(1);
+  }
+  RecordAfterwards(vm);
+}
+
+// Never marks itself blocked.
+void QuickGameEnd(ScriptVm& vm) {
+  gameEndStart = vm.instructionStart;
+  FetchInt(vm);
+  RecordAfterwards(vm);
+}
+
+struct GameEndCase {
+  const char* name;
+  CommandHandler handler;
+  bool subProcessRuns;
+};
+
+class GameEndWithSubProcess : public SchedulerTest,
+                              public ::testing::WithParamInterface<GameEndCase> {
+ protected:
+  GameEndWithSubProcess() : saved(FindCommandHandler(kOpcodeGameEnd)) {
+    RegisterCommand(kOpcodeGameEnd, GetParam().handler);
+    gameEndView = {};
+  }
+  ~GameEndWithSubProcess() override { RegisterCommand(kOpcodeGameEnd, saved); }
+  CommandHandler saved;
+};
+
+// The sub-processes run only while process 0 is marked blocked, and no longer once it goes on.
+TEST_P(GameEndWithSubProcess, RunsTheSubProcessesOnlyWhileBlocked) {
+  AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
+  LoadScript("SubProc 1, 2\nGameEnd 0\nNOP\nNOP");
+  const std::int32_t workers = liveWorkerCount;
+  Pass(1);
+  ASSERT_EQ(DI(1), 1);
+  Pass(1);
+  if (GetParam().subProcessRuns) {
+    EXPECT_GE(gameEndView.countAtBlockEnd, 3);
+  } else {
+    EXPECT_EQ(gameEndView.countAtBlockEnd, 1);
+  }
+  EXPECT_EQ(gameEndView.countAfterwards, gameEndView.countAtBlockEnd);
+  EXPECT_EQ(gameEndView.currentProc, 0);
+  EXPECT_EQ(gameEndView.instructionStart, gameEndStart);
+  EXPECT_EQ(subProcThreadState, kSubProcThreadNone);
+  EXPECT_EQ(liveWorkerCount, workers);
+  EXPECT_EQ(Frame().ip, CodeAt(19));  // past GameEnd: process 0 goes on
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameEndWithSubProcess,
+                         ::testing::Values(GameEndCase{"Blocking", BlockingGameEnd, true},
+                                           GameEndCase{"Quick", QuickGameEnd, false}),
+                         testing::CaseName());
+
+TEST_F(SchedulerTest, TheExitQuestionWithASubProcessLeavesNoThreadBehind) {
+  AnswerBoxes("No");
+  AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
+  LoadScript("SubProc 1, 2\nNOP\nNOP\nNOP");
+  Pass(1);
+  pendingInterrupt = SYSREQ_EXIT_PROMPT;
+  Pass(1);
+  EXPECT_EQ(pendingInterrupt, 0);
+  EXPECT_EQ(ErrorBoxes().size(), 1u);
+  EXPECT_FALSE(vm.halted);
+  EXPECT_EQ(subProcThreadState, kSubProcThreadNone);
+  EXPECT_EQ(vm.currentProc, 1);  // the pass went on to the sub-process after process 0
+}
+
+// The pacer on a clock that moves only while it sleeps: what it sleeps shows its rules.
+class PacerTest : public ::testing::Test {
+ protected:
+  ~PacerTest() override {
+    mainProcWaiting = false;
+    mainProcWaitOnce = false;
+    skipActive = 0;
+  }
+  PassPacer MakePacer() {
+    return PassPacer({[this] { return now; }, [this] { now += 1; }});
+  }
+  std::uint32_t SleptOver(PassPacer& pacer, int passes) {
+    const std::uint32_t start = now;
+    for (int i = 0; i < passes; ++i) pacer.AfterPass();
+    return now - start;
+  }
+  std::uint32_t now = 1000;
+};
+
+struct PacingCase {
+  const char* name;
+  bool skipping;
+  bool mainWaits;
+  int passes;
+  std::uint32_t sleptMs;
+};
+
+class Pacing : public PacerTest, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(Pacing, SleepsAsTheRulesSay) {
+  skipActive = GetParam().skipping ? 1 : 0;
+  mainProcWaiting = GetParam().mainWaits;
+  PassPacer pacer = MakePacer();
+  EXPECT_EQ(SleptOver(pacer, GetParam().passes), GetParam().sleptMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Pacing,
+    ::testing::Values(
+        // One sleep after every 301 passes (the first after 302: the count starts at 0).
+        PacingCase{"BusyPassesYieldAfter301", false, false, 301, 0},
+        PacingCase{"BusyPassesYieldOnce", false, false, 302, 1},
+        PacingCase{"BusyPassesYieldTwice", false, false, 603, 2},
+        // A waiting process 0 gets a pass per millisecond; the first pass has nothing to wait for.
+        PacingCase{"WaitingMainOnePassPerMs", false, true, 10, 9},
+        // Skipping lets passes run freely, but a waiting process 0 sleeps 10 ms per pass.
+        PacingCase{"SkippingNeverYields", true, false, 1000, 0},
+        PacingCase{"SkippingAndWaiting", true, true, 4, 31}),
+    testing::CaseName());
+
+TEST_F(PacerTest, TheOneShotWaitIsClearedBySleeping) {
+  PassPacer pacer = MakePacer();
+  pacer.AfterPass();
+  mainProcWaitOnce = true;
+  EXPECT_EQ(SleptOver(pacer, 1), 1u);
+  EXPECT_FALSE(mainProcWaitOnce);
+  EXPECT_EQ(SleptOver(pacer, 1), 0u);
+}
+
+}  // namespace
+}  // namespace ruvo
