@@ -4,7 +4,6 @@
 #include "graphics/font_slots.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
-#include "media/audio_manager.h"
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
@@ -29,7 +28,6 @@ void DeleteScriptFonts(ScriptVm&) {}
 
 // media
 void InitScriptAudio(ScriptVm&) {}
-void StopAudioSystem(AudioManager&) {}
 
 // script
 void InitBacklog(ScriptVm&) {}
