@@ -187,9 +187,9 @@ void RepaintAfterDeviceLoss(DisplayManager& m) {
       UploadTexture(presenter, {PixelRow(frame, 0), StoredWidth(frame), StoredHeight(frame),
                                 -static_cast<std::ptrdiff_t>(Stride(frame))});
     }
-    const Rect picture{pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w,
-                       pictureRect.y + pictureRect.h};
-    PresentFrame(presenter, picture.left, picture.top, pictureRect.w > 0 ? &picture : nullptr);
+    const PictureRect laidOut = CurrentPictureRect();
+    const Rect picture{laidOut.x, laidOut.y, laidOut.x + laidOut.w, laidOut.y + laidOut.h};
+    PresentFrame(presenter, picture.left, picture.top, laidOut.w > 0 ? &picture : nullptr);
   });
 }
 

@@ -20,21 +20,10 @@ platform::FrameView ViewOf(const ImageSurface& s) {
 }
 
 // The picture rectangle; before the window has been laid out, the game size at the origin.
-Rect PictureArea(const DisplayManager& m) {
-  if (pictureRect.w <= 0 || pictureRect.h <= 0) return m.screenRect;
-  return {pictureRect.x, pictureRect.y, pictureRect.x + pictureRect.w,
-          pictureRect.y + pictureRect.h};
-}
-
-// Game coordinates to client coordinates through the picture rectangle.
-Rect GameToClient(const DisplayManager& m, const Rect& picture, const Rect& r) {
-  const auto x = [&](int v) {
-    return static_cast<int>(static_cast<double>(v) / m.gameWidth * picture.Width()) + picture.left;
-  };
-  const auto y = [&](int v) {
-    return static_cast<int>(static_cast<double>(v) / m.gameHeight * picture.Height()) + picture.top;
-  };
-  return {x(r.left), y(r.top), x(r.right), y(r.bottom)};
+PictureRect PictureArea(const DisplayManager& m) {
+  const PictureRect laidOut = CurrentPictureRect();
+  if (laidOut.w > 0 && laidOut.h > 0) return laidOut;
+  return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
 }
 
 // Puts `area` of the frame (game coordinates) into the window. `wholeClient` repaints the whole client
@@ -42,7 +31,9 @@ Rect GameToClient(const DisplayManager& m, const Rect& picture, const Rect& r) {
 // accelerated texture first.
 void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool upload) {
   if (m.frameSurface == nullptr) return;
-  const Rect picture = PictureArea(m);
+  const PictureRect pictureArea = PictureArea(m);
+  const Rect picture{pictureArea.x, pictureArea.y, pictureArea.x + pictureArea.w,
+                     pictureArea.y + pictureArea.h};
   const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
   // A stretched pixel reaches into its neighbours.
   if (stretched && !platform::IsEmptyRect(area)) area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
@@ -53,7 +44,7 @@ void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool uploa
   const int offsetY = stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
   const platform::FrameView frame = ViewOf(*m.frameSurface);
   if (useDirectX == 0) {
-    Rect clip = GameToClient(m, picture, area);
+    Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
     clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
     // A shifted picture also changes the border it uncovers.
     if ((wholeClient || offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr) clip = m.mainWindow->ClientRect();

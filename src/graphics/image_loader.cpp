@@ -5,6 +5,7 @@
 
 #include "graphics/packed_block.h"
 #include "graphics/run_length.h"
+#include "platform/codepage.h"
 #include "platform/image_codec.h"
 #include "shell/project_keys.h"
 
@@ -55,7 +56,8 @@ bool LoadPicture(ImageManager& manager, ImageSurface& surface, const platform::P
   if (format != PictureFormat::ByMagic) ReleaseSurface(surface);
   auto bytes = length == 0 ? platform::ReadWholeFile(path) : platform::ReadFileRange(path, offset, length);
   if (!bytes || !DecodePicture(surface, *bytes, format)) return false;
-  if (length == 0) surface.name = path.filename().string();
+  // The name is kept in the game code page, as the script and the saves see it.
+  if (length == 0) surface.name = platform::FromUtf8(path.filename().string());
   return true;
 }
 

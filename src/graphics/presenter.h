@@ -26,7 +26,8 @@ struct Presenter {
   std::unique_ptr<platform::SoftwarePresenter> painter;
   platform::WindowSystem* window = nullptr;
   std::uint32_t windowStyle = 0;
-  std::uint8_t stretchScreen = 0;
+  // Read by the title-bar hover thread and the window procedure as well.
+  std::atomic<std::uint8_t> stretchScreen{0};
   std::uint8_t windowed = 1;
   std::int32_t windowWidth = 1024;
   std::int32_t windowHeight = 768;
@@ -34,7 +35,7 @@ struct Presenter {
   std::int32_t frameExtraHeight = 0;
   std::int32_t gameWidth = 0;
   std::int32_t gameHeight = 0;
-  std::uint8_t titleBarShown = 0;
+  std::atomic<std::uint8_t> titleBarShown{0};
   std::int32_t titleBarHeight = 0;
   std::int32_t textureWidth = 1;
   std::int32_t textureHeight = 1;

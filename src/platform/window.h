@@ -70,6 +70,14 @@ enum class EventKind {
   MenuClosed,      // the system menu was closed; pos: the pointer (client coordinates); key: the
                    // mouse button held as it closed (1, 2 or 4; 0 none)
   MenuCommand,     // id: the system-menu item chosen; byClick: chosen with the mouse
+  TitleBar,        // id: the TitleBarAction the player took on the title bar
+};
+
+// What the player can do on the title bar shown over a borderless full-screen window.
+enum class TitleBarAction {
+  Windowed = 1,  // its restore button or a double click on its caption
+  Minimize = 2,
+  Close = 3,
 };
 
 struct WindowEvent {
@@ -171,6 +179,11 @@ class WindowSystem {
   // shows it; the headless backend keeps the last one for its captures.
   virtual void FramePresented(const FrameView& frame) = 0;
 
+  // A title bar over the top `height` pixels of the client area (a borderless full-screen window
+  // has none of its own): the title, minimise, windowed and close; its use arrives as TitleBar.
+  virtual void ShowTitleBar(std::string_view title, int height) = 0;
+  virtual void HideTitleBar() = 0;
+
   // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
   // headless control file); the chosen item arrives as MenuCommand.
   virtual void SetSystemMenu(std::vector<MenuItem> items) = 0;
@@ -182,6 +195,8 @@ class WindowSystem {
   virtual void PostQuit(int exitCode) = 0;
   // Queues a Close event, as posting WM_CLOSE would.
   virtual void PostClose() = 0;
+  // Queues a Paint event, as invalidating the window would.
+  virtual void RequestPaint() = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread and waits for it (on that thread: runs it at once).
   // Returns false without running it once the loop has ended.

@@ -34,6 +34,8 @@ void WindowSystemBase::PostQuit(int exitCode) {
 
 void WindowSystemBase::PostClose() { PostEvent({.kind = EventKind::Close}); }
 
+void WindowSystemBase::RequestPaint() { PostEvent({.kind = EventKind::Paint}); }
+
 bool WindowSystemBase::OnUiThread() const { return calls_.IsUiThread(); }
 
 bool WindowSystemBase::CallOnUiThread(std::function<void()> call) {

@@ -26,6 +26,7 @@ class WindowSystemBase : public WindowSystem {
   int RunMessageLoop() override;
   void PostQuit(int exitCode) override;
   void PostClose() override;
+  void RequestPaint() override;
   bool OnUiThread() const override;
   bool CallOnUiThread(std::function<void()> call) override;
   bool SendRequest(std::string_view name, std::function<void()> call) override;

@@ -15,6 +15,7 @@
 #include "script/command_table.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
+#include "script/operand_skip.h"
 #include "script/process_commands.h"
 #include "script/script_error.h"
 #include "script/script_thread.h"
@@ -261,12 +262,17 @@ void Dispatch(ScriptVm& vm) {
   frame.ip += 2;
   if (const ScriptFrame* main = vm.slots[0].frame.get()) mainSeenNo = main->seenNo;
   const CommandInfo* command = FindCommand(*opcode);
-  const CommandHandler handler = FindCommandHandler(*opcode);
-  if (command == nullptr || handler == nullptr) return;
+  if (command == nullptr) return;
   vm.commandName = command->name;
   TraceCommand(command->name, vm.currentProc, frame.seenNo, mainSeenNo);
   vm.fetchDepth = 0;
-  handler(vm);
+  if (const CommandHandler handler = FindCommandHandler(*opcode)) {
+    handler(vm);
+  } else {
+    // A command this build does not carry out yet: its operands are stepped over, so the
+    // script goes on at the next instruction.
+    SkipOperands(vm, command->signature);
+  }
 }
 
 }  // namespace

@@ -16,18 +16,6 @@
 #include "shell/window_requests.h"
 
 namespace ruvo {
-namespace {
-
-// An error stops skipping and forgets every key and decide that was pending.
-void ClearInputAfterError() {
-  ClearKeyAndDecideTables();
-  skipActive = 0;
-  skipOn = 0;
-  skipThroughChoices = 0;
-  skipKeyLatch = 0;
-}
-
-}  // namespace
 
 void ReportScriptError(ScriptVm& vm, std::string_view text) {
   if (mainWindow != nullptr) mainWindow->Show();
@@ -53,7 +41,8 @@ void ReportScriptError(ScriptVm& vm, std::string_view text) {
     exitMode = kExitForced;
     mainWindow->PostClose();
   }
-  ClearInputAfterError();
+  // An error stops skipping and forgets every key and decide that was pending.
+  ClearKeysDecideAndSkip();
 }
 
 void ReportScriptErrorUtf8(ScriptVm& vm, std::string_view utf8Text) {

@@ -88,6 +88,15 @@ void ReadAndConfirmDirectXSetting(platform::WindowSystem& window) {
   if (answer == MessageBoxAnswer::No) useDirectX = 1;
 }
 
+// The windowed style the first SetDisplay applies, kept by the display-mode switcher, and the
+// full-screen style.
+void StoreWindowStyles(platform::WindowSystem& window) {
+  const std::uint32_t windowed =
+      useDirectX.load() != 0 ? kAcceleratedWindowedStyle : kSoftwareWindowedStyle;
+  SetWindowModeParams(displayModeSwitcher, window, systemConfig.screenWidth,
+                      systemConfig.screenHeight, windowed, kFullScreenWindowStyle);
+}
+
 void StartPresenter(platform::WindowSystem& window) {
   if (useDirectX.load() == 0) return;
   if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
@@ -172,14 +181,18 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   if (!quitAtStart.load()) ListenForSecondStarts(window);
   StartPresenter(window);
   SyncPresentationMenuItems();
+  StoreWindowStyles(window);
   InitDisplayScene(displayManager, window, systemConfig.screenWidth, systemConfig.screenHeight);
-  Relayout(window);
+  StartWindowGeometry(window);
 
   WorkerThreads workers;
   if (quitAtStart.load()) {
     window.PostClose();
   } else {
     StartRunning(window, workers);
+    // No presentation switch is pending when the loop starts.
+    presenter.skipDrawing = 0;
+    switchDeadlineMs = 0;
   }
   const int exitCode = window.RunMessageLoop();
   // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
@@ -189,6 +202,7 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   ClosePresenter(presenter);
   displayManager.mainWindow = nullptr;
   instanceHandles.beacon.Stop();
+  RestoreDisplayMode(displayModeSwitcher);
   mainWindow = nullptr;
   return exitCode;
 }

@@ -99,4 +99,10 @@ void StopSkipKey() {
   skipThroughChoices = 0;
 }
 
+void ClearKeysDecideAndSkip() {
+  ClearKeyAndDecideTables();
+  skipActive = 0;
+  StopSkipKey();
+}
+
 }  // namespace ruvo

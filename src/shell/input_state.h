@@ -106,5 +106,7 @@ void ClearKeyTables();
 void ClearKeyAndDecideTables();
 // Skipping stops: the skip key latch, skipOn and skipThroughChoices are cleared.
 void StopSkipKey();
+// Both, and skipping ends.
+void ClearKeysDecideAndSkip();
 
 }  // namespace ruvo

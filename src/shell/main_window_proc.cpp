@@ -265,6 +265,8 @@ void MainWindowProc(platform::WindowSystem& window, const WindowEvent& event) {
       return HandleMenuClosed(window, event);
     case EventKind::MenuCommand:
       return HandleMenuCommand(window, event);
+    case EventKind::TitleBar:
+      return HandleTitleBarAction(window, static_cast<platform::TitleBarAction>(event.id));
   }
 }
 

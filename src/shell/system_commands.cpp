@@ -28,12 +28,7 @@ namespace ruvo {
 namespace {
 
 using platform::MessageBoxAnswer;
-namespace style = platform::window_style;
 
-constexpr std::uint32_t kAcceleratedWindowStyle = style::kCaption | style::kSysMenu | style::kThickFrame |
-                                                  style::kMinimizeBox | style::kMaximizeBox | style::kClipChildren;
-constexpr std::uint32_t kSoftwareWindowStyle = kAcceleratedWindowStyle & ~style::kMaximizeBox;
-constexpr std::uint32_t kFullScreenStyle = style::kPopup | style::kClipChildren | style::kSysMenu;
 constexpr std::uint32_t kShortEffectStepMs = 3;
 constexpr std::uint32_t kLongEffectStepMs = 35;
 
@@ -58,7 +53,7 @@ void TellSettingNotSaved(platform::WindowSystem& window) {
 
 void ApplyWindowedStyle(platform::WindowSystem& window, std::uint32_t windowed) {
   window.SetStyle(windowed);
-  SetWindowStyles(displayModeSwitcher, windowed, kFullScreenStyle);
+  SetWindowStyles(displayModeSwitcher, windowed, kFullScreenWindowStyle);
 }
 
 // With Direct3D outside tablet mode, a maximise or restore runs as a presentation switch.
@@ -80,17 +75,17 @@ void SwitchPresentationAtRestart(platform::WindowSystem& window) {
 }
 
 void SwitchToAccelerated(platform::WindowSystem& window) {
-  ApplyWindowedStyle(window, kAcceleratedWindowStyle);
+  ApplyWindowedStyle(window, kAcceleratedWindowedStyle);
   window.Restore();
   RunSystemCommand(window, menu_id::kWindowSizeReset, false);
-  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight, kAcceleratedWindowStyle,
+  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight, kAcceleratedWindowedStyle,
                       1)) {
     useDirectX = 1;
     return;
   }
   TellPresenterFailed(window);
   useDirectX = 0;
-  ApplyWindowedStyle(window, kSoftwareWindowStyle);
+  ApplyWindowedStyle(window, kSoftwareWindowedStyle);
 }
 
 // The DirectX item: accelerated presentation off (checked) or on, kept in the setting file.
@@ -103,7 +98,7 @@ void ToggleDirectX(platform::WindowSystem& window) {
   if (toAccelerated) {
     SwitchToAccelerated(window);
   } else {
-    ApplyWindowedStyle(window, kSoftwareWindowStyle);
+    ApplyWindowedStyle(window, kSoftwareWindowedStyle);
     useDirectX = 0;
     // The renderer goes at once: software painting takes the window surface it stands in front of.
     ReleasePresenter(presenter);
@@ -123,7 +118,7 @@ void ToggleDirectX(platform::WindowSystem& window) {
 void ToggleStretchScreen(platform::WindowSystem& window) {
   GreyMenuItem(menu_id::kFullScreen, true);
   if (Accelerated()) StartPresenterSwitch(1);
-  SetStretchScreen(presenter, window, true, tabletMode.load() != 0);
+  SetStretchScreen(presenter, window, true);
   windowTopmost = StretchScreenOn();
   window.SetTopmost(windowTopmost.load());
   EndPresenterSwitch();

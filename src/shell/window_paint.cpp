@@ -13,7 +13,8 @@ void PaintMainWindow() {
   if (displayManager.paintedByCompositor.exchange(0) != 0) return;
   // Software painting waits for the first SetDisplay.
   if (useDirectX.load() == 0 && displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kInitial) return;
-  const bool erase = eraseOnNextPaint.exchange(false) && (pictureRect.x != 0 || pictureRect.y != 0);
+  const PictureRect picture = CurrentPictureRect();
+  const bool erase = eraseOnNextPaint.exchange(false) && (picture.x != 0 || picture.y != 0);
   RepaintFrame(displayManager, erase);
 }
 

@@ -16,9 +16,7 @@ void IdleCountedWorker(std::uint32_t stepMs) {
 
 }  // namespace
 
-void WindowWatchThread() { IdleCountedWorker(10); }
 void ButtonHitTestThread() { IdleCountedWorker(1); }
-void TitleBarHoverThread() { IdleCountedWorker(10); }
 
 bool WorkerThreads::Start(void (*body)()) {
   try {

@@ -33,7 +33,7 @@ class FrameCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     useDirectX = 1;
-    pictureRect = {0, 0, kWidth, kHeight};
+    SetPictureRect({0, 0, kWidth, kHeight});
     auto device = platform::CreateHeadlessGpuPresenter(
         {[] {
            return platform::Point{kWidth, kHeight};
@@ -45,7 +45,7 @@ class FrameCycle : public ::testing::Test {
   }
   void TearDown() override {
     ClosePresenter(presenter);
-    pictureRect = {};
+    SetPictureRect({});
     armedWorkerCount = 0;
     goFlag = 0;
   }
@@ -261,7 +261,7 @@ TEST(ComposedFrameCapture, IsThePictureThePlayerSeesPixelForPixel) {
   ASSERT_TRUE(window->CreateMainWindow("t", kWidth, kHeight, 0));
   window->Show();
   useDirectX = 0;
-  pictureRect = {0, 0, kWidth, kHeight};
+  SetPictureRect({0, 0, kWidth, kHeight});
   testing::FakeClockSource clock;
   DisplayManager m(clock);
   m.bgColor = {0x30, 0x20, 0x10};
@@ -282,7 +282,7 @@ TEST(ComposedFrameCapture, IsThePictureThePlayerSeesPixelForPixel) {
   });
   window->RunMessageLoop();
   ClosePresenter(presenter);
-  pictureRect = {};
+  SetPictureRect({});
   useDirectX = 1;
 
   const testing::PngPixels shot = testing::ReadPng(file);

@@ -57,6 +57,7 @@ std::string Describe(const WindowEvent& event) {
     case EventKind::MenuClosed: return "MenuClosed";
     case EventKind::MenuCommand: return "MenuCommand " + std::to_string(event.id);
     case EventKind::NonClientPress: return "NonClientPress";
+    case EventKind::TitleBar: return "TitleBar " + std::to_string(event.id);
   }
   return "?";
 }

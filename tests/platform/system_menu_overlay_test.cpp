@@ -7,36 +7,17 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/sdl_overlay.h"
 
 namespace ruvo::platform {
 namespace {
 
 constexpr Point kClientSize{320, 240};
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-struct RendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-
-SDL_Event KeyEvent(Uint32 type, SDL_Keycode key) {
-  SDL_Event event{};
-  event.type = type;
-  event.key.type = type;
-  event.key.keysym.sym = key;
-  return event;
-}
-
-SDL_Event ButtonEvent(Uint32 type, Point pos) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.type = type;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.x = pos.x;
-  event.button.y = pos.y;
-  return event;
-}
+using testing::ButtonEvent;
+using testing::KeyEvent;
+using testing::RendererDeleter;
+using testing::SurfaceDeleter;
 
 class SystemMenuOverlayTest : public ::testing::Test {
  protected:

@@ -388,7 +388,7 @@ TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {
   testing::ResetShellState();
   for (const Case& c : {Case{{0, 0, 640, 480}, {639, 479}, {639, 479}}, Case{{100, 50, 320, 240}, {260, 170}, {320, 240}},
                         Case{{0, 0, 0, 0}, {0, 0}, {-1, -1}}, Case{{0, 0, 640, 0}, {5, 5}, {-1, -1}}}) {
-    pictureRect = c.picture;
+    SetPictureRect(c.picture);
     EXPECT_EQ(ClientPointToGame(c.client), c.game);
   }
 }

@@ -59,7 +59,9 @@ class StartupTest : public ::testing::Test {
     std::string gameId;
   };
 
-  void WriteConfig(const std::string& extraLines = "", const GameKey& key = {}) {
+  // The game's scenario runs with the priority raised, so that close requests stay pending.
+  void WriteConfig(const std::string& extraLines = "", const GameKey& key = {},
+                   const std::string& scenarioText = "ProcPriorityON\nidle: GOTO idle") {
     const tools::Bytes bytes = tools::BuildSystemDat(
         std::string("gameTitle = \"") + kTitle + "\"\nscreenWidth = 640\nscreenHeight = 480\n" +
             "saveFolder = \"save\"\nseenKeyCode = \"" + key.seenKeyCode + "\"\ngameId = \"" +
@@ -71,7 +73,7 @@ class StartupTest : public ::testing::Test {
     options.keyCode = key.seenKeyCode;
     options.gameId = key.gameId;
     const tools::AssemblyResult scenario =
-        tools::AssembleScenario("ProcPriorityON\nidle: GOTO idle", options);
+        tools::AssembleScenario(scenarioText, options);
     ASSERT_TRUE(scenario.Ok());
     WriteText(game / "seen0000.sdt", std::string(scenario.file.begin(), scenario.file.end()));
   }
@@ -268,6 +270,41 @@ TEST_F(StartupTest, AOneByteDirectXSettingOfZeroAsksWhetherToStartWithoutIt) {
         events, {*question, "window created 640 480", "window shown", "window destroyed"}));
     EXPECT_EQ(testing::ReadText(game / "save" / "dx.dat"),
               std::string(1, '\0'));  // the answer is not stored
+  }
+}
+
+// The script's SetDisplay shows the window: with software painting the display takes the mode
+// nearest to the game's and gets the desktop's back at exit, accelerated the window is stretched
+// over the display.
+TEST_F(StartupTest, TheScriptShowsTheGameFullScreenAndTheDesktopGetsItsModeBack) {
+  struct Case {
+    const char* name;
+    std::string config;
+    Events inOrder;
+  };
+  const std::vector<Case> cases = {
+      {"software painting", "directXSettingFile = \"DX.dat\"\n",
+       {"display mode 1280 720", "window style 0x82080000", "window resized 1280 720",
+        "window shown", "window destroyed", "display mode 1920 1080"}},
+      {"accelerated", "",
+       {"window style 0x02CF0000", "window moved 632 260", "window resized 640 480",
+        "window shown", "window style 0x82080000", "window maximized",
+        "window resized 1920 1080", "window topmost on", "window destroyed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.config, {}, "ProcPriorityON\nSetDisplay 1\nidle: GOTO idle");
+    WriteText(game / "save" / "dx.dat", std::string(1, '\0'));
+    const std::string name = std::string("setdisplay-") + (c.config.empty() ? "gpu" : "gdi");
+    // The script's first pass comes half a second after the start; the closes come after it.
+    EXPECT_EQ(Run(name, "answer Yes\nat 2000 close\nat 2200 close\nat 30000 kill\n"), 0);
+    const Events events = EventsOf(name);
+    std::string log;
+    for (const std::string& event : events) log += event + "\n";
+    EXPECT_TRUE(HasInOrder(events, c.inOrder)) << log;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.starts_with("display mode"); }),
+              c.config.empty() ? 0 : 2);
   }
 }
 

@@ -88,7 +88,7 @@ inline void ResetShellState(std::uint8_t language = 1) {
   quitAtStart = false;
   startupOk = true;
   stopWorkers = false;
-  pictureRect = {0, 0, kGameWidth, kGameHeight};
+  SetPictureRect({0, 0, kGameWidth, kGameHeight});
 }
 
 // Milliseconds ahead on the control file's clock, far enough for the test to have made its window.
@@ -101,12 +101,17 @@ class ShellTestWindow {
       std::lock_guard lock(mutex_);
       log_.emplace_back(line);
     });
-    window_->CreateMainWindow(kGameTitle, kGameWidth, kGameHeight, 0x02CF0000);
+    window_->CreateMainWindow(kGameTitle, kGameWidth, kGameHeight, kAcceleratedWindowedStyle);
+    SetWindowModeParams(displayModeSwitcher, *window_, kGameWidth, kGameHeight,
+                        kAcceleratedWindowedStyle, kFullScreenWindowStyle);
     window_->SetEventHandler([this](const platform::WindowEvent& event) { MainWindowProc(*window_, event); });
     mainWindow = window_.get();
     BuildSystemMenu(*window_);
   }
-  ~ShellTestWindow() { mainWindow = nullptr; }
+  ~ShellTestWindow() {
+    RestoreDisplayMode(displayModeSwitcher);
+    mainWindow = nullptr;
+  }
   ShellTestWindow(const ShellTestWindow&) = delete;
   ShellTestWindow& operator=(const ShellTestWindow&) = delete;
 

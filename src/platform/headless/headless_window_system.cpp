@@ -346,6 +346,17 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     frameHeight_ = frame.height;
   }
 
+  void ShowTitleBar(std::string_view title, int height) override {
+    std::lock_guard lock(mutex_);
+    if (!exists_) return;
+    Log("titlebar shown " + std::to_string(height) + " " + ToUtf8(title));
+  }
+
+  void HideTitleBar() override {
+    std::lock_guard lock(mutex_);
+    Log("titlebar hidden");
+  }
+
   void SetSystemMenu(std::vector<MenuItem> items) override {
     std::lock_guard lock(mutex_);
     menu_ = std::move(items);

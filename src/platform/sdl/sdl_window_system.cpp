@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
+#include "platform/sdl/title_bar_overlay.h"
 #include "platform/virtual_keys.h"
 
 namespace ruvo::platform {
@@ -328,6 +329,24 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
+  void ShowTitleBar(std::string_view title, int height) override {
+    std::string utf8 = ToUtf8(title);
+    WithWindow([&] {
+      titleBar_.Show(std::move(utf8), height, State().clientSize);
+      UpdatePresentOverlay();
+      DispatchEvent({.kind = EventKind::Paint});
+    });
+  }
+
+  void HideTitleBar() override {
+    OnUi([&] {
+      if (!titleBar_.IsShown()) return;
+      titleBar_.Hide();
+      UpdatePresentOverlay();
+      DispatchEvent({.kind = EventKind::Paint});
+    });
+  }
+
   void SetSystemMenu(std::vector<MenuItem> items) override {
     std::lock_guard lock(mutex_);
     menu_ = std::move(items);
@@ -455,7 +474,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
-        if (TakeMenuEvent(event)) continue;
+        if (TakeMenuEvent(event) || TakeTitleBarEvent(event)) continue;
         if (!eventHook_ || !eventHook_(event)) Translate(event);
       } while (SDL_PollEvent(&event));
     }
@@ -495,8 +514,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
       NoteKey(event.key);
       menuOverlay_.Open(SystemMenuItems(), State().clientSize);
-      // Drawn over every presented picture while it is open.
-      SetPresentOverlay([this](SDL_Renderer* renderer) { menuOverlay_.Draw(renderer); });
+      UpdatePresentOverlay();
       DispatchEvent({.kind = EventKind::MenuOpened});
       DispatchEvent({.kind = EventKind::Paint});
       return true;
@@ -505,7 +523,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
         menuOverlay_.TakeEvent(event, SystemMenuItems(), State().clientSize);
     if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
     if (outcome.closed) {
-      SetPresentOverlay({});
+      UpdatePresentOverlay();
       DispatchEvent({.kind = EventKind::MenuClosed, .key = outcome.buttonHeld, .pos = outcome.pointer});
       if (outcome.chosenId != 0) {
         DispatchEvent({.kind = EventKind::MenuCommand, .id = outcome.chosenId, .byClick = outcome.byClick});
@@ -513,6 +531,29 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     }
     if (outcome.taken || outcome.closed) DispatchEvent({.kind = EventKind::Paint});
     return outcome.taken;
+  }
+
+  // The title bar takes the mouse over it; what the player does on it reaches the handler.
+  bool TakeTitleBarEvent(const SDL_Event& event) {
+    if (!titleBar_.IsShown() || !IsOurWindow(InputWindowId(event))) return false;
+    const TitleBarOverlay::Outcome outcome = titleBar_.TakeEvent(event, State().clientSize);
+    if (outcome.action) {
+      DispatchEvent({.kind = EventKind::TitleBar, .id = static_cast<int>(*outcome.action)});
+    }
+    if (outcome.taken) DispatchEvent({.kind = EventKind::Paint});
+    return outcome.taken;
+  }
+
+  // The open menu and the shown title bar are drawn over every presented picture.
+  void UpdatePresentOverlay() {
+    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown()) {
+      SetPresentOverlay({});
+      return;
+    }
+    SetPresentOverlay([this](SDL_Renderer* renderer) {
+      titleBar_.Draw(renderer);
+      menuOverlay_.Draw(renderer);
+    });
   }
 
   // The held keys follow the keys the menu takes, so that none stays down for the window.
@@ -620,7 +661,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       case SDL_WINDOWEVENT_FOCUS_LOST: {
         if (menuOverlay_.IsOpen()) {
           menuOverlay_.Close();
-          SetPresentOverlay({});
+          UpdatePresentOverlay();
           DispatchEvent({.kind = EventKind::MenuClosed, .pos = State().pointer});
         }
         {
@@ -691,6 +732,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   bool modeChanged_ = false;
   std::function<bool(const SDL_Event&)> eventHook_;
   SystemMenuOverlay menuOverlay_;
+  TitleBarOverlay titleBar_;
 
   mutable std::mutex mutex_;
   WindowState state_;

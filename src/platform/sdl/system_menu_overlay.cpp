@@ -1,18 +1,13 @@
 #include "platform/sdl/system_menu_overlay.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "platform/sdl/imgui_sdl_renderer.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace ruvo::platform {
 
 namespace {
-
-constexpr float kFontPixels = 16.0f;
 
 // The widgets' key slots: the keys the menu is worked with.
 enum KeySlot { kSlotUp = 1, kSlotDown, kSlotHome, kSlotEnd, kSlotActivate };
@@ -42,26 +37,6 @@ bool ClosesMenu(SDL_Keycode key) {
   return key == SDLK_ESCAPE || key == SDLK_LALT || key == SDLK_RALT || key == SDLK_APPLICATION;
 }
 
-// A face that has the Japanese menu texts; empty when fontconfig knows none.
-std::string FindMenuFontFile() {
-  std::string file;
-  if (FcInit() != FcTrue) return file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (pattern == nullptr) return file;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return file;
-}
-
 std::string AllTexts(const std::vector<MenuItem>& items) {
   std::string texts;
   for (const MenuItem& item : items) texts += ToUtf8(item.text);
@@ -72,11 +47,8 @@ std::string AllTexts(const std::vector<MenuItem>& items) {
 
 SystemMenuOverlay::SystemMenuOverlay() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  context_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.KeyMap[ImGuiKey_UpArrow] = kSlotUp;
   io.KeyMap[ImGuiKey_DownArrow] = kSlotDown;
@@ -84,37 +56,13 @@ SystemMenuOverlay::SystemMenuOverlay() {
   io.KeyMap[ImGuiKey_End] = kSlotEnd;
   io.KeyMap[ImGuiKey_Space] = kSlotActivate;
   io.KeyMap[ImGuiKey_Enter] = kSlotActivate;
-  ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = 0.0f;
-  style.WindowBorderSize = 1.0f;
+  ImGui::GetStyle().WindowBorderSize = 1.0f;
   ImGui::SetCurrentContext(previous);
 }
 
-SystemMenuOverlay::~SystemMenuOverlay() { ImGui::DestroyContext(context_); }
-
-void SystemMenuOverlay::BuildFonts(const std::vector<MenuItem>& items) {
-  std::string texts = AllTexts(items);
-  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-  if (fonts.IsBuilt() && texts == fontTexts_) return;
-  fonts.Clear();
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(fonts.GetGlyphRangesDefault());
-  builder.AddText(texts.c_str());
-  glyphRanges_.clear();
-  builder.BuildRanges(&glyphRanges_);
-  const std::string file = FindMenuFontFile();
-  if (file.empty() || fonts.AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, glyphRanges_.Data) == nullptr) {
-    fonts.AddFontDefault();
-  }
-  fonts.Build();
-  fonts.SetTexID(kFontAtlasTexture);
-  fontTexts_ = std::move(texts);
-}
-
 void SystemMenuOverlay::Open(const std::vector<MenuItem>& items, Point clientSize) {
-  ImGui::SetCurrentContext(context_);
-  BuildFonts(items);
+  widgets_.Activate();
+  widgets_.BuildFont(AllTexts(items));
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
   std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
@@ -139,7 +87,7 @@ SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, 
                                                         Point clientSize) {
   Outcome outcome;
   if (!open_) return outcome;
-  ImGui::SetCurrentContext(context_);
+  widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
   bool byClick = false;
   switch (event.type) {
@@ -202,13 +150,7 @@ SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, 
 }
 
 int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point clientSize) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(std::max(1, clientSize.x)), static_cast<float>(std::max(1, clientSize.y)));
-  const Uint64 now = SDL_GetTicks64();
-  io.DeltaTime = lastFrameTicks_ != 0 && now > lastFrameTicks_ ? static_cast<float>(now - lastFrameTicks_) / 1000.0f
-                                                                 : 1.0f / 60.0f;
-  lastFrameTicks_ = now;
-  ImGui::NewFrame();
+  widgets_.NewFrame(clientSize);
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   if (focusOnNextFrame_) ImGui::SetNextWindowFocus();
   focusOnNextFrame_ = false;
@@ -236,11 +178,7 @@ int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point client
 }
 
 void SystemMenuOverlay::Draw(SDL_Renderer* renderer) {
-  if (!open_) return;
-  ImGui::SetCurrentContext(context_);
-  if (const ImDrawData* data = ImGui::GetDrawData()) {
-    RenderImGuiDrawData(renderer, *data, *ImGui::GetIO().Fonts);
-  }
+  if (open_) widgets_.Draw(renderer);
 }
 
 }  // namespace ruvo::platform

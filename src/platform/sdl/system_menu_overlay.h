@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/overlay_context.h"
 #include "platform/window.h"
 
 namespace ruvo::platform {
@@ -26,7 +27,6 @@ class SystemMenuOverlay {
   };
 
   SystemMenuOverlay();
-  ~SystemMenuOverlay();
   SystemMenuOverlay(const SystemMenuOverlay&) = delete;
   SystemMenuOverlay& operator=(const SystemMenuOverlay&) = delete;
 
@@ -40,18 +40,14 @@ class SystemMenuOverlay {
   void Draw(SDL_Renderer* renderer);
 
  private:
-  void BuildFonts(const std::vector<MenuItem>& items);
   // One frame of the widgets; returns the id chosen in it, 0 none.
   int RunFrame(const std::vector<MenuItem>& items, Point clientSize);
   bool InsideMenu(Point pos) const;
 
-  ImGuiContext* context_ = nullptr;
+  OverlayContext widgets_;
   bool open_ = false;
   bool focusOnNextFrame_ = false;
-  std::string fontTexts_;  // the texts the font atlas was built for
-  ImVector<ImWchar> glyphRanges_;
   SDL_Rect menuRect_{};
-  Uint64 lastFrameTicks_ = 0;
 };
 
 }  // namespace ruvo::platform

@@ -10,6 +10,7 @@ void RegisterAllCommands() {
   RegisterObjectLoadCommands();
   RegisterFlowControlCommands();
   RegisterProcessCommands();
+  RegisterDisplayModeCommands();
 }
 
 }  // namespace ruvo

@@ -11,6 +11,7 @@ void RegisterCgBufferCommands();
 void RegisterObjectLoadCommands();
 void RegisterFlowControlCommands();
 void RegisterProcessCommands();
+void RegisterDisplayModeCommands();
 
 void RegisterAllCommands();
 

@@ -1,0 +1,14 @@
+// The script's choice between the window and full screen: with software painting a display-mode
+// change, with accelerated presentation the stretch screen. The main window is first shown here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window.h"
+
+namespace ruvo {
+
+// `mode` 0 windowed, any other value full screen.
+void SetDisplay(platform::WindowSystem& window, std::int32_t mode);
+
+}  // namespace ruvo
