@@ -221,7 +221,7 @@ void Pixman(benchmark::State& state, int w, int h, bool transition, bool wide) {
 int main(int argc, char** argv) {
   using namespace ruvo::bench;
   std::vector<RatioPair> pairs;
-  for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (const bool transition : {false, true}) {
       const std::string kind = transition ? "transition/" : "scene/";
