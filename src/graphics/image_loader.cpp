@@ -61,17 +61,24 @@ bool LoadPicture(ImageManager& manager, ImageSurface& surface, const platform::P
   return true;
 }
 
+// The header of a "RUVOCG00" block at the start of `bytes` and its checked layout; nullopt when the
+// bytes are too short for the headers, carry another magic or a layout CheckPackedLayout refuses.
+std::optional<PackedLayout> ReadCg00Layout(std::span<const std::uint8_t> bytes, CgHeader& header) {
+  BitmapInfoHeader info;
+  if (bytes.size() < sizeof header + sizeof info) return std::nullopt;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  std::memcpy(&info, bytes.data() + sizeof header, sizeof info);
+  if (!HasMagic(header, kCg00Magic)) return std::nullopt;
+  return CheckPackedLayout(header, info);
+}
+
 }  // namespace
 
 bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
   ReleaseSurface(surface);
   CgHeader header;
-  BitmapInfoHeader info;
-  if (file.size() < sizeof header + sizeof info) return false;
-  std::memcpy(&header, file.data(), sizeof header);
-  std::memcpy(&info, file.data() + sizeof header, sizeof info);
-  const auto layout = CheckPackedLayout(header, info);
-  if (!HasMagic(header, kCg00Magic) || !layout || layout->pixelOffset > file.size()) return false;
+  const auto layout = ReadCg00Layout(file, header);
+  if (!layout || layout->pixelOffset > file.size()) return false;
   const std::span<const std::uint8_t> stream = file.subspan(layout->pixelOffset);
   const std::uint64_t pixelCount = std::uint64_t{layout->width} * layout->height;
   if (stream.size() < MinRunStreamSize(pixelCount, 3) + MinRunStreamSize(layout->maskBytes, 1)) return false;
@@ -103,12 +110,8 @@ bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
 bool LoadCg00Block(ImageSurface& surface, std::span<const std::uint8_t> bytes) {
   ReleaseSurface(surface);
   CgHeader header;
-  BitmapInfoHeader info;
-  if (bytes.size() < sizeof header + sizeof info) return false;
-  std::memcpy(&header, bytes.data(), sizeof header);
-  std::memcpy(&info, bytes.data() + sizeof header, sizeof info);
-  const auto layout = CheckPackedLayout(header, info);
-  if (!HasMagic(header, kCg00Magic) || !layout || layout->blockSize > bytes.size()) return false;
+  const auto layout = ReadCg00Layout(bytes, header);
+  if (!layout || layout->blockSize > bytes.size()) return false;
   auto block = std::make_unique_for_overwrite<std::byte[]>(layout->blockSize);
   std::memcpy(block.get(), bytes.data(), layout->blockSize);
   AttachPackedBlock(surface, std::move(block), layout->blockSize);
