@@ -7,6 +7,7 @@
 #include "graphics/run_length.h"
 #include "platform/codepage.h"
 #include "platform/image_codec.h"
+#include "platform/little_endian.h"
 #include "shell/project_keys.h"
 
 namespace ruvo {
@@ -32,12 +33,6 @@ std::optional<PictureFormat> FormatOf(std::span<const std::uint8_t> bytes) {
   if (BeginsWith(bytes, kCg00Magic)) return PictureFormat::Cg00;
   if (BeginsWith(bytes, kCg01Magic)) return PictureFormat::Cg01;
   return std::nullopt;
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  std::uint32_t value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
 }
 
 // Decodes bytes of a known or sniffed format; with ByMagic, another magic leaves the surface as it is.
@@ -121,8 +116,8 @@ bool LoadCg00Block(ImageSurface& surface, std::span<const std::uint8_t> bytes) {
 bool DecodeCg01(ImageSurface& surface, std::span<std::uint8_t> file) {
   ReleaseSurface(surface);
   if (file.size() < kCg01HeadSize || !BeginsWith(file, kCg01Magic)) return false;
-  const std::uint32_t pictureLength = ReadU32(file.data() + 8);
-  const std::uint32_t maskLength = ReadU32(file.data() + 12);
+  const std::uint32_t pictureLength = platform::ReadLe32(file.data() + 8);
+  const std::uint32_t maskLength = platform::ReadLe32(file.data() + 12);
   if (std::uint64_t{pictureLength} + maskLength > file.size() - kCg01HeadSize) return false;
   const std::span<std::uint8_t> picturePayload = file.subspan(kCg01HeadSize, pictureLength);
   const std::span<std::uint8_t> maskPayload = file.subspan(kCg01HeadSize + pictureLength, maskLength);
