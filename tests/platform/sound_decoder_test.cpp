@@ -133,7 +133,9 @@ TEST_F(OggDecoder, DamagedFilesGiveAtMostTheirReadablePart) {
       scrambled,
   };
   for (const ByteVector& bytes : damaged) {
-    if (const std::optional<DecodedSound> sound = DecodeSound(bytes)) EXPECT_LE(sound->FrameCount(), 4410u);
+    if (const std::optional<DecodedSound> sound = DecodeSound(bytes)) {
+      EXPECT_LE(sound->FrameCount(), 4410u);
+    }
   }
 }
 
