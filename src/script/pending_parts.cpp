@@ -4,7 +4,6 @@
 #include "graphics/font_slots.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
-#include "media/audio_manager.h"
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
@@ -21,6 +20,7 @@ namespace ruvo {
 bool IsScreenEffectRunning() { return false; }
 std::int32_t ProgEffectOnCount() { return 0; }
 std::int32_t ProcEffectCount(std::uint16_t) { return 0; }
+void StopAllProcessEffects() {}
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
@@ -29,7 +29,6 @@ void DeleteScriptFonts(ScriptVm&) {}
 
 // media
 void InitScriptAudio(ScriptVm&) {}
-void StopAudioSystem(AudioManager&) {}
 
 // script
 void InitBacklog(ScriptVm&) {}

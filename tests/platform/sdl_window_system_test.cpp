@@ -88,6 +88,15 @@ class SdlWindowTest : public ::testing::Test {
   int reportPipe[2] = {-1, -1};
 };
 
+// Gives the window the keyboard focus; it can take it once it is mapped.
+bool FocusWindow(const std::string& window) {
+  for (int attempt = 0; attempt < kWaitMs / 100; ++attempt) {
+    if (RunProgram({"xdotool", "windowfocus", "--sync", window}).exitCode == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 void Report(int fd, const std::string& text) {
   if (write(fd, text.data(), text.size()) < 0) _exit(90);
 }
@@ -194,7 +203,11 @@ TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
     const auto windows = CreateSdlWindowSystem();
     if (!windows->CreateMainWindow(title, 200, 100, 0x02CA0000)) return 91;
     windows->SetSystemMenu({{.id = 0xF020, .text = "Minimize", .greyed = true}, {.id = 7, .text = "Seven"}});
+    bool active = false;
     windows->SetEventHandler([&](const WindowEvent& event) {
+      // Keys reach the window once it has the focus.
+      if (event.kind == EventKind::Activate && !active) Report(report, "active\n");
+      active = active || event.kind == EventKind::Activate;
       if (event.kind == EventKind::MenuOpened) Report(report, "opened\n");
       if (event.kind == EventKind::KeyDown && event.key == vk::kSpace) Report(report, "space reached the game\n");
       if (event.kind != EventKind::MenuCommand) return;
@@ -206,10 +219,12 @@ TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
   });
   const std::string window = FindWindowTitled(title, kWaitMs);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
-  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
-  EXPECT_EQ(ReadReportLine(), "opened");
+  ASSERT_TRUE(FocusWindow(window));
+  ASSERT_EQ(ReadReportLine(), "active");
+  ASSERT_EQ(RunProgram({"xdotool", "key", "alt+space"}).exitCode, 0);
+  ASSERT_EQ(ReadReportLine(), "opened");
   ASSERT_EQ(RunProgram({"xdotool", "key", "Down", "Return"}).exitCode, 0);
-  EXPECT_EQ(ReadReportLine(), "command 7");
+  ASSERT_EQ(ReadReportLine(), "command 7");
   EXPECT_EQ(ChildExitCode(), 0);
 }
 
@@ -225,13 +240,13 @@ TEST_F(SdlWindowTest, OpenMenuIsDrawnOverThePicture) {
     const std::vector<std::uint8_t> grey(200 * 100 * 3, 0xCC);
     presenter->UploadWhole({grey.data(), 200, 100, 600});
     bool opened = false;
-    bool reported = false;
+    bool active = false;
     windows->SetEventHandler([&](const WindowEvent& event) {
+      if (event.kind == EventKind::Activate && !active) Report(report, "active\n");
+      active = active || event.kind == EventKind::Activate;
       if (event.kind == EventKind::MenuOpened) opened = true;
       if (event.kind != EventKind::Paint) return;
       presenter->Present({{0, 0, 200, 100}, {0, 0, 200, 100}});
-      if (!reported) Report(report, "painted\n");
-      reported = true;
       if (!opened) return;
       const Point origin = windows->ClientToDesktop({0, 0});
       Report(report, std::to_string(origin.x) + " " + std::to_string(origin.y) + "\n");
@@ -239,10 +254,11 @@ TEST_F(SdlWindowTest, OpenMenuIsDrawnOverThePicture) {
     windows->Show();
     return windows->RunMessageLoop();
   });
-  ASSERT_EQ(ReadReportLine(), "painted");
   const std::string window = FindWindowTitled(title, kWaitMs);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
-  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window, "key", "alt+space"}).exitCode, 0);
+  ASSERT_TRUE(FocusWindow(window));
+  ASSERT_EQ(ReadReportLine(), "active");
+  ASSERT_EQ(RunProgram({"xdotool", "key", "alt+space"}).exitCode, 0);
   int x = -1, y = -1;
   const std::string shown = ReadReportLine();
   ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &x, &y), 2) << "no picture with the menu";

@@ -1,0 +1,110 @@
+#include "platform/sound_mixer.h"
+
+#include <algorithm>
+
+namespace ruvo::platform {
+namespace {
+
+constexpr std::size_t kMixChunkFrames = 256;
+
+}  // namespace
+
+SoundMixer::VoiceId SoundMixer::AddVoice(std::shared_ptr<const DecodedSound> sound) {
+  const std::lock_guard lock(mutex_);
+  voices_[++lastId_].sound = std::move(sound);
+  return lastId_;
+}
+
+void SoundMixer::RemoveVoice(VoiceId id) {
+  const std::lock_guard lock(mutex_);
+  voices_.erase(id);
+}
+
+void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = voices_.find(id); found != voices_.end()) {
+    found->second.repeatsLeft = repeat;
+    found->second.playing = found->second.sound->FrameCount() > 0;
+  }
+}
+
+void SoundMixer::StopVoice(VoiceId id) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = voices_.find(id); found != voices_.end()) found->second.playing = false;
+}
+
+void SoundMixer::RewindVoice(VoiceId id) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = voices_.find(id); found != voices_.end()) found->second.position = 0;
+}
+
+void SoundMixer::SetVoiceVolume(VoiceId id, float volume) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = voices_.find(id); found != voices_.end()) {
+    found->second.gain = std::clamp(volume, 0.0f, 100.0f) / 100.0f;
+  }
+}
+
+bool SoundMixer::IsVoicePlaying(VoiceId id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = voices_.find(id);
+  return found != voices_.end() && found->second.playing;
+}
+
+// Linear interpolation between neighbouring frames; a mono sound feeds both sides.
+void SoundMixer::AddFrame(const Voice& voice, std::int32_t* left, std::int32_t* right) const {
+  const DecodedSound& sound = *voice.sound;
+  const std::size_t frames = sound.FrameCount();
+  const auto first = static_cast<std::size_t>(voice.position);
+  const std::size_t second = std::min(first + 1, frames - 1);
+  const double fraction = voice.position - static_cast<double>(first);
+  const std::size_t channels = sound.channelCount;
+  for (std::size_t side = 0; side < 2; ++side) {
+    const std::size_t channel = std::min(side, channels - 1);
+    const double a = sound.samples[first * channels + channel];
+    const double b = sound.samples[second * channels + channel];
+    const double value = (a + (b - a) * fraction) * voice.gain;
+    *(side == 0 ? left : right) += static_cast<std::int32_t>(value);
+  }
+}
+
+void SoundMixer::StepVoice(Voice& voice) {
+  const auto frames = static_cast<double>(voice.sound->FrameCount());
+  voice.position += static_cast<double>(voice.sound->sampleRate) / outputRate_;
+  if (voice.position < frames) return;
+  if (voice.repeatsLeft == 0) {
+    voice.playing = false;
+    voice.position = 0;
+    return;
+  }
+  if (voice.repeatsLeft > 0) --voice.repeatsLeft;
+  voice.position = std::max(0.0, voice.position - frames);
+}
+
+void SoundMixer::Mix(std::span<std::int16_t> stereo) {
+  const std::lock_guard lock(mutex_);
+  std::int32_t sums[2 * kMixChunkFrames];
+  for (std::size_t start = 0; start + 1 < stereo.size(); start += 2 * kMixChunkFrames) {
+    const std::size_t frames = std::min(kMixChunkFrames, (stereo.size() - start) / 2);
+    std::fill_n(sums, 2 * frames, 0);
+    for (auto& [id, voice] : voices_) {
+      for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) {
+        AddFrame(voice, &sums[2 * frame], &sums[2 * frame + 1]);
+        StepVoice(voice);
+      }
+    }
+    for (std::size_t i = 0; i < 2 * frames; ++i) {
+      stereo[start + i] = static_cast<std::int16_t>(std::clamp(sums[i], -32768, 32767));
+    }
+  }
+  if (stereo.size() % 2 != 0) stereo.back() = 0;
+}
+
+void SoundMixer::Advance(std::size_t frames) {
+  const std::lock_guard lock(mutex_);
+  for (auto& [id, voice] : voices_) {
+    for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) StepVoice(voice);
+  }
+}
+
+}  // namespace ruvo::platform
