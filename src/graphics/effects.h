@@ -72,6 +72,9 @@ bool IsScreenEffectRunning();
 std::int32_t ProgEffectOnCount();
 // Running workers and ProgEFON count of one process (procEffectCount).
 std::int32_t ProcEffectCount(std::uint16_t process);
+// Sets the stop flag of every process (procEffectStop): each running worker finishes at once at its
+// next step.
+void StopAllProcessEffects();
 // Clears a process's effect counter and stop flag.
 void ClearProcessEffects(std::uint16_t process);
 

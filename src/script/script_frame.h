@@ -17,6 +17,10 @@ struct SeenFile;
 
 // Frames are made with their two clocks and never moved (a running clock's timer refers to it).
 struct ScriptFrame {
+  ScriptFrame() = default;
+  // A frame whose two stopwatches take their time from `clocks`.
+  explicit ScriptFrame(ClockSource& clocks) : waitClock(clocks), countClock(clocks) {}
+
   std::uint16_t seenNo = 0;
   const SeenFile* seen = nullptr;  // none after a failed jump
   std::uint32_t ip = 0;            // byte offset from the start of the Seen file

@@ -37,15 +37,20 @@ struct ScriptVm {
   std::vector<SeenFile> seenFiles;  // in load order
   std::array<InsStrSlot, kInsStrSlotCount> insStrSlots{};
   std::uint8_t inputEnabled = 0;
+  std::uint8_t clickRequest = 0;  // set by Click, consumed by the input waits and R
   std::uint8_t selExLoopActive = 0;
   std::uint8_t pendingDispKind = 0;  // the full-screen transition the next commit starts
   platform::Path videoPath;  // the video folder; empty when its name leads out of the game folder
-  Clock allCountClock;
+  Clock allCountClock;            // the counter all processes share
+  std::uint8_t allCountState = 0;  // 0 stopped, 1 running, 2 paused
   CallRequest callRequest;
   std::uint16_t currentProc = 0;  // the process the instruction cycle is running
   platform::Path snapshotPath;
   std::array<ProcessSlot, kProcessCount> slots;
   std::int16_t liveSubProcCount = 0;
+  // Auto mode, also read and written by the auto-mode thread.
+  std::atomic<std::uint8_t> autoModeOn{0};
+  std::atomic<std::uint8_t> autoState{0};  // 1 armed by a wait for input, 3 clicked automatically
 
   // The interpreter's working state.
   bool haltCloseSent = false;         // the halted context has asked the main window to close

@@ -11,6 +11,7 @@ void RegisterAllCommands() {
   RegisterFlowControlCommands();
   RegisterProcessCommands();
   RegisterDisplayModeCommands();
+  RegisterWaitCounterCommands();
 }
 
 }  // namespace ruvo

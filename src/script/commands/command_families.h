@@ -12,6 +12,7 @@ void RegisterObjectLoadCommands();
 void RegisterFlowControlCommands();
 void RegisterProcessCommands();
 void RegisterDisplayModeCommands();
+void RegisterWaitCounterCommands();
 
 void RegisterAllCommands();
 

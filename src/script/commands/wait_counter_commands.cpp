@@ -1,0 +1,290 @@
+// The waits (for a time, for input, for effects, for ever) and the counters: stopwatches a process
+// starts, pauses, speeds up, reads, sets and waits for. A wait rewinds to its opcode while its
+// condition holds and is executed again, operands included, on the next pass.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "graphics/effects.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
+#include "script/operands.h"
+#include "script/script_error.h"
+#include "script/script_vm.h"
+#include "shell/clock.h"
+#include "shell/input_state.h"
+
+namespace ruvo {
+namespace {
+
+// What ends a wait early beside its own condition.
+struct WaitForm {
+  bool endsOnSkip;
+  bool endsOnInput;  // a decide, or debug auto-advance of level 3 and above
+};
+
+constexpr WaitForm kPlain{true, false};
+constexpr WaitForm kNotSkip{false, false};
+constexpr WaitForm kInput{true, true};
+constexpr WaitForm kInputNotSkip{false, true};
+
+constexpr std::uint8_t kCountStopped = 0;
+constexpr std::uint8_t kCountRunning = 1;
+constexpr std::uint8_t kCountPaused = 2;
+
+constexpr std::uint8_t kAutoArmed = 1;
+constexpr std::uint8_t kAutoClicked = 3;
+constexpr std::uint8_t kAutoEnterSkipsEffects = 3;
+
+// First-pass state of StopInput and StopInputNotSkip.
+std::uint8_t stopInputFirstPass = 0;
+std::uint8_t stopInputNotSkipFirstPass = 0;
+
+bool Interrupted(WaitForm form) {
+  if (form.endsOnSkip && skipActive != 0) return true;
+  return form.endsOnInput && (decideInput != 0 || autoEnterMode >= kAutoEnterSkipsEffects);
+}
+
+// The wait is over: process 0 no longer paces the scheduler for it.
+void EndWait(ScriptVm& vm) {
+  if (vm.currentProc == 0) mainProcWaiting = false;
+}
+
+void TimedWait(ScriptVm& vm, WaitForm form) {
+  ScriptFrame& frame = CurrentFrame(vm);
+  if (frame.waitRunning == 0) {
+    StopClock(frame.waitClock);
+    SetClockValue(frame.waitClock, 0);
+    StartClock(frame.waitClock, 1);
+    frame.waitRunning = 1;
+    if (form.endsOnInput) vm.clickRequest = 0;
+  }
+  const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
+  const bool clicked = form.endsOnInput && vm.clickRequest != 0;
+  if (ReadClock(frame.waitClock) < ms && !Interrupted(form) && !clicked) {
+    WaitForNextPass(vm);
+    return;
+  }
+  StopClock(frame.waitClock);
+  frame.waitRunning = 0;
+  if (form.endsOnInput) vm.clickRequest = 0;
+  EndWait(vm);
+}
+
+void StopInputWait(ScriptVm& vm, bool endsOnSkip, std::uint8_t& firstPass) {
+  if (firstPass == 0) {
+    firstPass = 1;
+    vm.clickRequest = 0;
+  }
+  if (vm.autoModeOn != 0) {
+    std::uint8_t idle = 0;
+    vm.autoState.compare_exchange_strong(idle, kAutoArmed);
+  }
+  const bool ends = decideInput != 0 || (endsOnSkip && skipActive != 0) ||
+                    vm.autoState == kAutoClicked || vm.clickRequest != 0 || autoEnterMode != 0;
+  if (!ends) {
+    WaitForNextPass(vm);
+    return;
+  }
+  firstPass = 0;
+  vm.clickRequest = 0;
+  EndWait(vm);
+}
+
+void WaitEffect(ScriptVm& vm) {
+  if (ProcEffectCount(vm.currentProc) != 0) {
+    WaitForNextPass(vm);
+    return;
+  }
+  EndWait(vm);
+}
+
+// Ended by input, the wait takes every running effect to its end state.
+void EffectInputWait(ScriptVm& vm, WaitForm form) {
+  if (ProcEffectCount(vm.currentProc) != 0 && !Interrupted(form)) {
+    WaitForNextPass(vm);
+    return;
+  }
+  StopAllProcessEffects();
+  EndWait(vm);
+}
+
+void Wait(ScriptVm& vm) { TimedWait(vm, kPlain); }
+void WaitNotSkip(ScriptVm& vm) { TimedWait(vm, kNotSkip); }
+void WaitInput(ScriptVm& vm) { TimedWait(vm, kInput); }
+void WaitInputNotSkip(ScriptVm& vm) { TimedWait(vm, kInputNotSkip); }
+void StopInput(ScriptVm& vm) { StopInputWait(vm, true, stopInputFirstPass); }
+void StopInputNotSkip(ScriptVm& vm) { StopInputWait(vm, false, stopInputNotSkipFirstPass); }
+void WaitEffectInput(ScriptVm& vm) { EffectInputWait(vm, kInput); }
+void WaitEffectInputNotSkip(ScriptVm& vm) { EffectInputWait(vm, kInputNotSkip); }
+void Loop(ScriptVm& vm) { WaitForNextPass(vm); }
+
+// A counter and its state: one of a process's frame, or the one all processes share.
+struct Counter {
+  Clock& clock;
+  std::uint8_t& state;
+};
+
+Counter CounterOf(ScriptFrame& frame) { return {frame.countClock, frame.countState}; }
+Counter SharedCounter(ScriptVm& vm) { return {vm.allCountClock, vm.allCountState}; }
+
+// The scaled total truncated to whole milliseconds, as a 32-bit pattern; totals no 64-bit integer
+// holds read as 0.
+std::uint32_t CounterMs(Counter counter) {
+  const double total = ReadScaledClock(counter.clock);
+  constexpr double kLimit = 9.2e18;
+  if (!(total > -kLimit && total < kLimit)) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(total));
+}
+
+// A running counter only restarts from 0.
+void StartCounter(Counter counter) {
+  ResetClock(counter.clock);
+  if (counter.clock.Running()) return;
+  StartScaledClock(counter.clock);
+  counter.state = kCountRunning;
+}
+
+void StopCounter(Counter counter) {
+  StopClock(counter.clock);
+  counter.state = kCountStopped;
+}
+
+void PauseCounter(Counter counter, std::int32_t pause) {
+  if (counter.state == kCountStopped) return;
+  if (pause >= 1) {
+    StopClock(counter.clock);
+    counter.state = kCountPaused;
+  } else {
+    StartScaledClock(counter.clock);
+    counter.state = kCountRunning;
+  }
+}
+
+// 1000 per mille is normal speed.
+void SetCounterSpeed(Counter counter, std::int32_t perMille) {
+  SetClockRate(counter.clock, perMille / 1000.0);
+}
+
+void ReadCounterInto(Counter counter, std::int32_t& cell) {
+  cell = static_cast<std::int32_t>(CounterMs(counter));
+}
+
+void SetCounter(Counter counter, std::int32_t ms) { SetScaledClockValue(counter.clock, ms); }
+
+// Waits while the counter runs or is paused and lies below the operand; a wait that ends before the
+// counter got there (skip, input, a stopped counter) leaves the counter at the operand.
+void CountWait(ScriptVm& vm, WaitForm form) {
+  const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
+  const Counter counter = CounterOf(CurrentFrame(vm));
+  const bool below = CounterMs(counter) < ms;
+  if (below && counter.state != kCountStopped && !Interrupted(form)) {
+    WaitForNextPass(vm);
+    return;
+  }
+  if (below) SetScaledClockValue(counter.clock, ms);
+  EndWait(vm);
+}
+
+// The frame of the process an Ex form names; none (after a script error) for a number outside the
+// process table or a free slot.
+ScriptFrame* NamedProcessFrame(ScriptVm& vm, std::int32_t process) {
+  if (process >= 0 && process < static_cast<std::int32_t>(kProcessCount)) {
+    if (ScriptFrame* frame = vm.slots[process].frame.get()) return frame;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "%s(%d)：存在しないプロセス番号です",
+                std::string(vm.commandName).c_str(), process);
+  ReportScriptErrorUtf8(vm, text);
+  return nullptr;
+}
+
+void CountStart(ScriptVm& vm) { StartCounter(CounterOf(CurrentFrame(vm))); }
+void CountStop(ScriptVm& vm) { StopCounter(CounterOf(CurrentFrame(vm))); }
+void Count(ScriptVm& vm) { CountWait(vm, kPlain); }
+void CountNotSkip(ScriptVm& vm) { CountWait(vm, kNotSkip); }
+void CountInput(ScriptVm& vm) { CountWait(vm, kInput); }
+void CountInputNotSkip(ScriptVm& vm) { CountWait(vm, kInputNotSkip); }
+
+void GetCountTime(ScriptVm& vm) {
+  std::int32_t& cell = FetchIntRef(vm);
+  ReadCounterInto(CounterOf(CurrentFrame(vm)), cell);
+}
+
+void SetCountTime(ScriptVm& vm) { SetCounter(CounterOf(CurrentFrame(vm)), FetchInt(vm)); }
+void CountPouse(ScriptVm& vm) { PauseCounter(CounterOf(CurrentFrame(vm)), FetchInt(vm)); }
+void CountXspeed(ScriptVm& vm) { SetCounterSpeed(CounterOf(CurrentFrame(vm)), FetchInt(vm)); }
+
+void CountPouseEx(ScriptVm& vm) {
+  const std::int32_t process = FetchInt(vm);
+  const std::int32_t pause = FetchInt(vm);
+  if (ScriptFrame* frame = NamedProcessFrame(vm, process)) PauseCounter(CounterOf(*frame), pause);
+}
+
+void CountXspeedEx(ScriptVm& vm) {
+  const std::int32_t process = FetchInt(vm);
+  const std::int32_t rate = FetchInt(vm);
+  if (ScriptFrame* frame = NamedProcessFrame(vm, process)) SetCounterSpeed(CounterOf(*frame), rate);
+}
+
+void GetCountTimeEx(ScriptVm& vm) {
+  const std::int32_t process = FetchInt(vm);
+  std::int32_t& cell = FetchIntRef(vm);
+  if (ScriptFrame* frame = NamedProcessFrame(vm, process)) ReadCounterInto(CounterOf(*frame), cell);
+}
+
+void SetCountTimeEx(ScriptVm& vm) {
+  const std::int32_t process = FetchInt(vm);
+  const std::int32_t ms = FetchInt(vm);
+  if (ScriptFrame* frame = NamedProcessFrame(vm, process)) SetCounter(CounterOf(*frame), ms);
+}
+
+void AllCountStart(ScriptVm& vm) { StartCounter(SharedCounter(vm)); }
+void AllCountXspeed(ScriptVm& vm) { SetCounterSpeed(SharedCounter(vm), FetchInt(vm)); }
+void AllCountStop(ScriptVm& vm) { StopCounter(SharedCounter(vm)); }
+void AllCountPouse(ScriptVm& vm) { PauseCounter(SharedCounter(vm), FetchInt(vm)); }
+
+void GetAllCountTime(ScriptVm& vm) {
+  std::int32_t& cell = FetchIntRef(vm);
+  ReadCounterInto(SharedCounter(vm), cell);
+}
+
+void SetAllCountTime(ScriptVm& vm) { SetCounter(SharedCounter(vm), FetchInt(vm)); }
+
+}  // namespace
+
+void RegisterWaitCounterCommands() {
+  RegisterCommand(0x0A4A, Wait);
+  RegisterCommand(0x0A4B, WaitNotSkip);
+  RegisterCommand(0x0A4C, WaitInput);
+  RegisterCommand(0x0A4D, WaitInputNotSkip);
+  RegisterCommand(0x0A4E, StopInput);
+  RegisterCommand(0x0A4F, StopInputNotSkip);
+  RegisterCommand(0x0A50, WaitEffect);
+  RegisterCommand(0x0A51, Loop);
+  RegisterCommand(0x0A7C, WaitEffectInput);
+  RegisterCommand(0x0A7D, WaitEffectInputNotSkip);
+
+  RegisterCommand(0x0A52, CountStart);
+  RegisterCommand(0x0A53, CountStop);
+  RegisterCommand(0x0A54, Count);
+  RegisterCommand(0x0A55, CountNotSkip);
+  RegisterCommand(0x0A56, CountInput);
+  RegisterCommand(0x0A57, CountInputNotSkip);
+  RegisterCommand(0x0A58, GetCountTime);
+  RegisterCommand(0x0A59, SetCountTime);
+  RegisterCommand(0x0A5C, CountPouse);
+  RegisterCommand(0x0A5D, CountPouseEx);
+  RegisterCommand(0x0A5E, CountXspeed);
+  RegisterCommand(0x0A5F, CountXspeedEx);
+  RegisterCommand(0x0A60, GetCountTimeEx);
+  RegisterCommand(0x0A61, SetCountTimeEx);
+  RegisterCommand(0x0A62, AllCountStart);
+  RegisterCommand(0x0A63, AllCountXspeed);
+  RegisterCommand(0x0A64, AllCountStop);
+  RegisterCommand(0x0A65, AllCountPouse);
+  RegisterCommand(0x0A66, GetAllCountTime);
+  RegisterCommand(0x0A67, SetAllCountTime);
+}
+
+}  // namespace ruvo
