@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -116,11 +117,12 @@ inline Cg00Headers MakeCg00Headers(std::uint32_t width, std::uint32_t height, bo
 
 inline Bytes AssembleCg00(const Cg00Headers& h, std::span<const std::uint8_t> pixelStream,
                           std::span<const std::uint8_t> maskStream) {
-  Bytes out(sizeof h.header + sizeof h.info);
+  constexpr std::size_t kHeadersSize = sizeof h.header + sizeof h.info;
+  Bytes out(kHeadersSize + pixelStream.size() + maskStream.size());
   std::memcpy(out.data(), &h.header, sizeof h.header);
   std::memcpy(out.data() + sizeof h.header, &h.info, sizeof h.info);
-  Append(out, pixelStream);
-  Append(out, maskStream);
+  const auto streams = std::copy(pixelStream.begin(), pixelStream.end(), out.begin() + kHeadersSize);
+  std::copy(maskStream.begin(), maskStream.end(), streams);
   return out;
 }
 

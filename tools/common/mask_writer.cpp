@@ -8,9 +8,9 @@ namespace ruvo::tools {
 
 Bytes EncodeMsk0(const GreyPlane& mask, std::string_view where) {
   CheckStoredPictureSize(mask.width, mask.height, where);
-  Bytes file;
+  const auto magic = TextBytes("RUVOMSK00");
+  Bytes file(magic.begin(), magic.end());
   LittleEndianWriter out(file);
-  out.Bytes(TextBytes("RUVOMSK00"));
   out.U8(0);  // not examined by the reader
   out.U16(static_cast<std::uint16_t>(mask.width));
   out.U16(static_cast<std::uint16_t>(mask.height));

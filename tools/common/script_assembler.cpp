@@ -148,8 +148,9 @@ class ScenarioAssembler {
 
     AssemblyResult result;
     for (const auto& [line, message] : errors_) {
-      result.errors.push_back(options_.sourceName + (line > 0 ? ":" + std::to_string(line) : "") +
-                              ": " + message);
+      std::string where = options_.sourceName;
+      if (line > 0) where.append(":").append(std::to_string(line));
+      result.errors.push_back(where.append(": ").append(message));
     }
     if (result.errors.empty() && parts) result.file = BuildScenarioFile(*parts);
     return result;
