@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_sizes.h"
 #include "ratio_reporter.h"
 #include "graphics/blit.h"
 #include "graphics/image_surface.h"
@@ -15,12 +16,6 @@
 
 namespace ruvo::bench {
 namespace {
-
-struct Size {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-const Size kSizes[] = {{1280, 720}, {1920, 1080}};
 
 // A sprite-like mask: an opaque disc with a soft edge, transparent around it.
 std::uint8_t MaskValue(int x, int y, int w, int h) {
@@ -91,7 +86,7 @@ struct Scene {
 
 Scene& SceneOf(Size size) {
   static std::unique_ptr<Scene> scenes[2];
-  auto& scene = scenes[size.width == kSizes[0].width ? 0 : 1];
+  auto& scene = scenes[SlotOf(size)];
   if (!scene) scene = std::make_unique<Scene>(size);
   return *scene;
 }
@@ -166,8 +161,6 @@ const Case kReferences[] = {
     {"pixman OVER argb nearest transform", "", [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_NEAREST); }},
     {"pixman OVER argb bilinear transform", "", [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_BILINEAR); }},
 };
-
-std::string NameOf(const std::string& name, Size size) { return name + " " + size.Name(); }
 
 void Register(const Case& c, Size size) {
   benchmark::RegisterBenchmark(NameOf(c.name, size).c_str(), [&c, size](benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/frame_cycle.h"
+#include "frame_sizes.h"
 #include "ratio_reporter.h"
 #include "shell/directx_setting.h"
 
@@ -177,7 +178,7 @@ struct Scene {
 
 Scene& SceneOf(int w, int h) {
   static std::unique_ptr<Scene> scenes[2];
-  std::unique_ptr<Scene>& scene = scenes[w == 1280 ? 0 : 1];
+  std::unique_ptr<Scene>& scene = scenes[SlotOf({w, h})];
   if (!scene) scene = std::make_unique<Scene>(w, h);
   return *scene;
 }
@@ -221,8 +222,9 @@ void Pixman(benchmark::State& state, int w, int h, bool transition, bool wide) {
 int main(int argc, char** argv) {
   using namespace ruvo::bench;
   std::vector<RatioPair> pairs;
-  for (const auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  for (const Size frame : kSizes) {
+    const int w = frame.width, h = frame.height;
+    const std::string size = frame.Name();
     for (const bool transition : {false, true}) {
       const std::string kind = transition ? "transition/" : "scene/";
       const std::string measured = "ComposeFrame/" + kind + size;

@@ -7,16 +7,11 @@
 #include "../tests/graphics/picture_files.h"
 #include "graphics/image_loader.h"
 #include "platform/image_codec.h"
+#include "frame_sizes.h"
 #include "ratio_reporter.h"
 
 namespace ruvo::bench {
 namespace {
-
-struct Size {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-const Size kSizes[] = {{1280, 720}, {1920, 1080}};
 
 // Like a character over a background: flat rows of a sky gradient, and in the middle third a figure
 // of smoothly varying pixels with flat patches, opaque inside a soft-edged outline.
@@ -45,7 +40,7 @@ struct Files {
 
 const Files& FilesOf(Size size) {
   static std::unique_ptr<Files> files[2];
-  auto& f = files[size.width == kSizes[0].width ? 0 : 1];
+  auto& f = files[SlotOf(size)];
   if (!f) {
     f = std::make_unique<Files>();
     const testing::Picture picture = MakePicture(size);
@@ -57,8 +52,6 @@ const Files& FilesOf(Size size) {
   }
   return *f;
 }
-
-std::string NameOf(const char* what, Size size) { return std::string(what) + " " + size.Name(); }
 
 void RegisterAll(Size size) {
   benchmark::RegisterBenchmark(NameOf("DecodeCg00", size).c_str(), [size](benchmark::State& state) {

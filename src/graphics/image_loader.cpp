@@ -7,6 +7,7 @@
 #include "graphics/run_length.h"
 #include "platform/codepage.h"
 #include "platform/image_codec.h"
+#include "platform/little_endian.h"
 #include "shell/project_keys.h"
 
 namespace ruvo {
@@ -34,12 +35,6 @@ std::optional<PictureFormat> FormatOf(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  std::uint32_t value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
 // Decodes bytes of a known or sniffed format; with ByMagic, another magic leaves the surface as it is.
 bool DecodePicture(ImageSurface& surface, std::span<std::uint8_t> bytes, PictureFormat format) {
   if (format == PictureFormat::ByMagic) {
@@ -61,17 +56,24 @@ bool LoadPicture(ImageManager& manager, ImageSurface& surface, const platform::P
   return true;
 }
 
+// The header of a "RUVOCG00" block at the start of `bytes` and its checked layout; nullopt when the
+// bytes are too short for the headers, carry another magic or a layout CheckPackedLayout refuses.
+std::optional<PackedLayout> ReadCg00Layout(std::span<const std::uint8_t> bytes, CgHeader& header) {
+  BitmapInfoHeader info;
+  if (bytes.size() < sizeof header + sizeof info) return std::nullopt;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  std::memcpy(&info, bytes.data() + sizeof header, sizeof info);
+  if (!HasMagic(header, kCg00Magic)) return std::nullopt;
+  return CheckPackedLayout(header, info);
+}
+
 }  // namespace
 
 bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
   ReleaseSurface(surface);
   CgHeader header;
-  BitmapInfoHeader info;
-  if (file.size() < sizeof header + sizeof info) return false;
-  std::memcpy(&header, file.data(), sizeof header);
-  std::memcpy(&info, file.data() + sizeof header, sizeof info);
-  const auto layout = CheckPackedLayout(header, info);
-  if (!HasMagic(header, kCg00Magic) || !layout || layout->pixelOffset > file.size()) return false;
+  const auto layout = ReadCg00Layout(file, header);
+  if (!layout || layout->pixelOffset > file.size()) return false;
   const std::span<const std::uint8_t> stream = file.subspan(layout->pixelOffset);
   const std::uint64_t pixelCount = std::uint64_t{layout->width} * layout->height;
   if (stream.size() < MinRunStreamSize(pixelCount, 3) + MinRunStreamSize(layout->maskBytes, 1)) return false;
@@ -103,12 +105,8 @@ bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
 bool LoadCg00Block(ImageSurface& surface, std::span<const std::uint8_t> bytes) {
   ReleaseSurface(surface);
   CgHeader header;
-  BitmapInfoHeader info;
-  if (bytes.size() < sizeof header + sizeof info) return false;
-  std::memcpy(&header, bytes.data(), sizeof header);
-  std::memcpy(&info, bytes.data() + sizeof header, sizeof info);
-  const auto layout = CheckPackedLayout(header, info);
-  if (!HasMagic(header, kCg00Magic) || !layout || layout->blockSize > bytes.size()) return false;
+  const auto layout = ReadCg00Layout(bytes, header);
+  if (!layout || layout->blockSize > bytes.size()) return false;
   auto block = std::make_unique_for_overwrite<std::byte[]>(layout->blockSize);
   std::memcpy(block.get(), bytes.data(), layout->blockSize);
   AttachPackedBlock(surface, std::move(block), layout->blockSize);
@@ -118,8 +116,8 @@ bool LoadCg00Block(ImageSurface& surface, std::span<const std::uint8_t> bytes) {
 bool DecodeCg01(ImageSurface& surface, std::span<std::uint8_t> file) {
   ReleaseSurface(surface);
   if (file.size() < kCg01HeadSize || !BeginsWith(file, kCg01Magic)) return false;
-  const std::uint32_t pictureLength = ReadU32(file.data() + 8);
-  const std::uint32_t maskLength = ReadU32(file.data() + 12);
+  const std::uint32_t pictureLength = platform::ReadLe32(file.data() + 8);
+  const std::uint32_t maskLength = platform::ReadLe32(file.data() + 12);
   if (std::uint64_t{pictureLength} + maskLength > file.size() - kCg01HeadSize) return false;
   const std::span<std::uint8_t> picturePayload = file.subspan(kCg01HeadSize, pictureLength);
   const std::span<std::uint8_t> maskPayload = file.subspan(kCg01HeadSize + pictureLength, maskLength);

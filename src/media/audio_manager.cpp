@@ -1,8 +1,8 @@
 #include "media/audio_manager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
+#include <string>
 
 #include "media/audio_channel_state.h"
 #include "platform/codepage.h"

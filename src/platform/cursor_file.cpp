@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/little_endian.h"
+
 namespace ruvo::platform {
 
 namespace {
@@ -14,14 +16,6 @@ constexpr int kPreferredSize = 32;
 constexpr int kLargestSize = 256;
 constexpr std::size_t kDirectoryEntrySize = 16;
 constexpr std::size_t kBitmapHeaderSize = 40;
-
-std::uint32_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8;
-}
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return ReadU16(bytes, at) | ReadU16(bytes, at + 2) << 16;
-}
 
 struct DirectoryEntry {
   int width = 0;
@@ -55,12 +49,12 @@ std::optional<CursorImage> DecodePngImage(std::span<const std::uint8_t> bytes) {
 // padded to four bytes; its height counts both.
 std::optional<CursorImage> DecodeBitmapImage(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kBitmapHeaderSize) return std::nullopt;
-  const std::uint32_t headerSize = ReadU32(bytes, 0);
-  const auto width = static_cast<std::int32_t>(ReadU32(bytes, 4));
-  const auto doubledHeight = static_cast<std::int32_t>(ReadU32(bytes, 8));
-  const int bitCount = static_cast<int>(ReadU16(bytes, 14));
-  const std::uint32_t compression = ReadU32(bytes, 16);
-  const std::uint32_t colorsUsed = ReadU32(bytes, 32);
+  const std::uint32_t headerSize = ReadLe32(bytes.data());
+  const auto width = static_cast<std::int32_t>(ReadLe32(bytes.data() + 4));
+  const auto doubledHeight = static_cast<std::int32_t>(ReadLe32(bytes.data() + 8));
+  const int bitCount = static_cast<int>(ReadLe16(bytes.data() + 14));
+  const std::uint32_t compression = ReadLe32(bytes.data() + 16);
+  const std::uint32_t colorsUsed = ReadLe32(bytes.data() + 32);
   const int height = doubledHeight / 2;
   if (headerSize < kBitmapHeaderSize || headerSize > bytes.size() || width <= 0 ||
       width > kLargestSize || height <= 0 || height > kLargestSize || compression != 0) {
@@ -128,9 +122,9 @@ bool IsBetterEntry(const DirectoryEntry& candidate, const DirectoryEntry& best) 
 }
 
 std::optional<CursorImage> DecodeIconDirectory(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 6 || ReadU16(bytes, 0) != 0) return std::nullopt;
-  const std::uint32_t type = ReadU16(bytes, 2);
-  const std::uint32_t count = ReadU16(bytes, 4);
+  if (bytes.size() < 6 || ReadLe16(bytes.data()) != 0) return std::nullopt;
+  const std::uint32_t type = ReadLe16(bytes.data() + 2);
+  const std::uint32_t count = ReadLe16(bytes.data() + 4);
   if ((type != 1 && type != 2) || count == 0 || 6 + count * kDirectoryEntrySize > bytes.size()) {
     return std::nullopt;
   }
@@ -141,12 +135,12 @@ std::optional<CursorImage> DecodeIconDirectory(std::span<const std::uint8_t> byt
     entry.width = bytes[at] == 0 ? kLargestSize : bytes[at];
     entry.height = bytes[at + 1] == 0 ? kLargestSize : bytes[at + 1];
     if (type == 2) {
-      entry.hotspot = {static_cast<int>(ReadU16(bytes, at + 4)), static_cast<int>(ReadU16(bytes, at + 6))};
+      entry.hotspot = {static_cast<int>(ReadLe16(bytes.data() + at + 4)), static_cast<int>(ReadLe16(bytes.data() + at + 6))};
     } else {
-      entry.bitCount = static_cast<int>(ReadU16(bytes, at + 6));
+      entry.bitCount = static_cast<int>(ReadLe16(bytes.data() + at + 6));
     }
-    entry.size = ReadU32(bytes, at + 8);
-    entry.offset = ReadU32(bytes, at + 12);
+    entry.size = ReadLe32(bytes.data() + at + 8);
+    entry.offset = ReadLe32(bytes.data() + at + 12);
     if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) continue;
     if (!best || IsBetterEntry(entry, *best)) best = entry;
   }
@@ -171,7 +165,7 @@ std::optional<CursorImage> DecodeAnimatedCursor(std::span<const std::uint8_t> by
   std::size_t at = 12;
   std::size_t end = bytes.size();
   while (at + 8 <= end) {
-    const std::uint32_t size = ReadU32(bytes, at + 4);
+    const std::uint32_t size = ReadLe32(bytes.data() + at + 4);
     const std::size_t body = at + 8;
     if (size > end - body) return std::nullopt;
     if (HasTag(bytes, at, "LIST") && HasTag(bytes, body, "fram")) {

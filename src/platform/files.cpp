@@ -256,7 +256,9 @@ std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern
 
 bool WriteFileAtomically(const Path& path, std::span<const std::uint8_t> bytes) {
   const Path folder = path.parent_path();
-  std::string temp = (folder / ("." + path.filename().string() + ".tmpXXXXXX")).string();
+  std::string tempName(".");
+  tempName.append(path.filename().string()).append(".tmpXXXXXX");
+  std::string temp = (folder / tempName).string();
   FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat old{};

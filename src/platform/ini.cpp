@@ -158,7 +158,7 @@ bool WriteIniString(const Path& file, std::string_view section, std::string_view
   std::string entryText = std::string(key) + "=" + std::string(value);
   const auto range = FindSection(ini, section);
   if (!range) {
-    ini.lines.push_back(ParseLine("[" + std::string(section) + "]"));
+    ini.lines.push_back(ParseLine(std::string("[").append(section).append("]")));
     ini.lines.push_back(ParseLine(std::move(entryText)));
   } else if (const auto entry = FindEntry(ini, *range, key)) {
     ini.lines[*entry] = ParseLine(std::move(entryText));

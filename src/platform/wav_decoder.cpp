@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/sound_decoder.h"
 
 namespace ruvo::platform {
@@ -7,11 +8,6 @@ namespace {
 
 constexpr std::uint16_t kPcmFormat = 1;
 
-std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 struct WavFormat {
   std::uint16_t channelCount = 0;
@@ -20,8 +16,8 @@ struct WavFormat {
 };
 
 std::optional<WavFormat> ParseFormatChunk(std::span<const std::uint8_t> chunk) {
-  if (chunk.size() < 16 || ReadU16(chunk.data()) != kPcmFormat) return std::nullopt;
-  WavFormat format{ReadU16(chunk.data() + 2), ReadU32(chunk.data() + 4), ReadU16(chunk.data() + 14)};
+  if (chunk.size() < 16 || ReadLe16(chunk.data()) != kPcmFormat) return std::nullopt;
+  WavFormat format{ReadLe16(chunk.data() + 2), ReadLe32(chunk.data() + 4), ReadLe16(chunk.data() + 14)};
   const bool channelsOk = format.channelCount == 1 || format.channelCount == 2;
   const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16;
   if (!channelsOk || !bitsOk || format.sampleRate == 0 || format.sampleRate > kMaxSoundSampleRate) {
@@ -37,7 +33,7 @@ std::vector<std::int16_t> ConvertSamples(const WavFormat& format, std::span<cons
   for (std::size_t i = 0; i < sampleCount; ++i) {
     samples[i] = format.bitsPerSample == 8
                      ? static_cast<std::int16_t>((data[i] - 128) << 8)
-                     : static_cast<std::int16_t>(ReadU16(data.data() + 2 * i));
+                     : static_cast<std::int16_t>(ReadLe16(data.data() + 2 * i));
   }
   return samples;
 }
@@ -56,7 +52,7 @@ std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes) {
   while (bytes.size() - at >= 8) {
     const std::uint8_t* header = bytes.data() + at;
     const std::size_t left = bytes.size() - at - 8;
-    const std::size_t size = std::min<std::size_t>(ReadU32(header + 4), left);
+    const std::size_t size = std::min<std::size_t>(ReadLe32(header + 4), left);
     const std::span<const std::uint8_t> body = bytes.subspan(at + 8, size);
     if (std::memcmp(header, "fmt ", 4) == 0) {
       format = ParseFormatChunk(body);

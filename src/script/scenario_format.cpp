@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/little_endian.h"
 #include "shell/project_keys.h"
 
 namespace ruvo {
 namespace {
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> data, std::size_t pos) {
-  return static_cast<std::uint32_t>(data[pos]) | static_cast<std::uint32_t>(data[pos + 1]) << 8 |
-         static_cast<std::uint32_t>(data[pos + 2]) << 16 |
-         static_cast<std::uint32_t>(data[pos + 3]) << 24;
-}
 
 // Calls visit(encoded name, target) for each label entry until it returns true. False when an
 // entry runs past the end of the data.
@@ -24,7 +19,7 @@ bool WalkLabels(std::span<const std::uint8_t> data, const ScenarioHeader& header
     if (nameEnd == data.end()) return false;
     const auto terminator = static_cast<std::size_t>(nameEnd - data.begin());
     if (data.size() - terminator < 5) return false;
-    if (visit(data.subspan(pos, terminator - pos), ReadU32(data, terminator + 1))) return true;
+    if (visit(data.subspan(pos, terminator - pos), platform::ReadLe32(data.data() + terminator + 1))) return true;
     pos = terminator + 5;
   }
   return true;
@@ -46,8 +41,8 @@ bool KeyFieldMatches(std::span<const std::uint8_t> data, std::uint32_t offset,
 std::optional<ScenarioHeader> CheckScenarioFile(std::span<const std::uint8_t> data,
                                                 std::string_view keyCode) {
   if (data.size() < kScenarioHeaderSize) return std::nullopt;
-  const ScenarioHeader header{ReadU32(data, 0), ReadU32(data, 4), ReadU32(data, 8),
-                              ReadU32(data, 12), ReadU32(data, 16)};
+  const ScenarioHeader header{platform::ReadLe32(data.data()), platform::ReadLe32(data.data() + 4), platform::ReadLe32(data.data() + 8),
+                              platform::ReadLe32(data.data() + 12), platform::ReadLe32(data.data() + 16)};
   const std::uint64_t size = data.size();
   if (header.codeOffset > size || header.pageCount > size || header.choiceCount > size) {
     return std::nullopt;

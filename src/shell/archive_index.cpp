@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/little_endian.h"
+
 namespace ruvo {
-namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
-
 std::optional<std::vector<ArchiveEntry>> ReadArchiveIndex(std::uint64_t fileSize,
                                                           const ArchiveRangeReader& read) {
   if (fileSize < 4) return std::nullopt;
   const auto head = read(0, 4);
   if (!head || head->size() != 4) return std::nullopt;
-  const std::uint64_t indexSize = ReadU32(head->data());
+  const std::uint64_t indexSize = platform::ReadLe32(head->data());
   if (indexSize > fileSize - 4) return std::nullopt;
 
   const std::size_t count = indexSize / kArchiveEntrySize;
@@ -29,8 +22,8 @@ std::optional<std::vector<ArchiveEntry>> ReadArchiveIndex(std::uint64_t fileSize
   entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* record = index->data() + i * kArchiveEntrySize;
-    const std::uint64_t offset = dataStart + ReadU32(record + kArchiveNameField);
-    const std::uint32_t size = ReadU32(record + kArchiveNameField + 4);
+    const std::uint64_t offset = dataStart + platform::ReadLe32(record + kArchiveNameField);
+    const std::uint32_t size = platform::ReadLe32(record + kArchiveNameField + 4);
     if (offset > fileSize || size > fileSize - offset) continue;
     const auto* name = reinterpret_cast<const char*>(record);
     const std::size_t nameLength = std::find(name, name + kArchiveNameField, '\0') - name;

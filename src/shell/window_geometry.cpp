@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/time.h"
-#include "shell/aspect_sizing.h"
+#include "shell/ratio_locked_sizing.h"
 #include "shell/clock.h"
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"

@@ -232,8 +232,9 @@ TEST_F(FrameCycle, TheTickRequestsAFrameForWorkersOnlyWhileNoScriptChangeWaits) 
   for (const Case& c : cases) {
     m_.frameFlags = c.flags;
     EXPECT_EQ(RequestFrameForWorkers(m_), c.requested) << c.flags;
-    if (c.requested)
+    if (c.requested) {
       EXPECT_EQ(m_.frameFlags.load(), f::kDrawPending | f::kTickPending | f::kFrameRequested);
+    }
   }
 }
 

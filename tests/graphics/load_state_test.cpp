@@ -55,7 +55,9 @@ TEST_F(LoadStateTest, TheFrontIsReplacedOnlyRightAfterAVisibilityChangeWithAnEmp
     ObjState& target = SelectLoadState(m_, o, c.keepFront);
     EXPECT_EQ(&target, c.target == LoadTarget::Front ? &o.front : &o.back) << c.what;
     EXPECT_FALSE(HoldsPicture(target)) << c.what;
-    if (c.target == LoadTarget::Back) EXPECT_EQ(HoldsPicture(o.front), c.frontKept) << c.what;
+    if (c.target == LoadTarget::Back) {
+      EXPECT_EQ(HoldsPicture(o.front), c.frontKept) << c.what;
+    }
     const bool targetHeld = c.target == LoadTarget::Front || c.backHolds;
     EXPECT_EQ(!platform::IsEmptyRect(m_.dirtyRect), targetHeld)
         << c.what << ": what the replaced picture covered";

@@ -37,7 +37,9 @@ TEST_P(RefusedProcessNumbers, AreReportedAndChangeNothing) {
   EXPECT_EQ(Frame().seen, &seen);
   for (std::size_t i = 0; i < kProcessCount; ++i) {
     EXPECT_EQ(vm.slots[i].lockedBy, -1) << i;
-    if (i != 0) EXPECT_EQ(vm.slots[i].frame, nullptr) << i;
+    if (i != 0) {
+      EXPECT_EQ(vm.slots[i].frame, nullptr) << i;
+    }
   }
 }
 

@@ -143,7 +143,9 @@ TEST(HandleTitleBarAction, FollowsTheButtons) {
     if (c.action != platform::TitleBarAction::Close) {
       EXPECT_EQ(presenter.titleBarShown.load(), 0);
     }
-    if (c.action == platform::TitleBarAction::Minimize) EXPECT_EQ(skipOn.load(), 0);
+    if (c.action == platform::TitleBarAction::Minimize) {
+      EXPECT_EQ(skipOn.load(), 0);
+    }
     if (c.action == platform::TitleBarAction::Windowed) {
       EXPECT_FALSE(windowTopmost.load());
       EXPECT_EQ(CurrentPictureRect(), (PictureRect{0, 0, 1280, 720}));

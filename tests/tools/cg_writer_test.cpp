@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/cg_header.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {
@@ -51,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cg00Case{1, 1, 0, false}, Cg00Case{5, 2, 0, true},
                       Cg00Case{3, 2, 6, true},            // one repeat run
                       Cg00Case{7, 3, 4, false},           // repeat, then literals
-                      Cg00Case{0x8005, 1, 0x8005, true},  // run longer than a code
-                      Cg00Case{0x8003, 1, 0, false}));    // literal longer than a code
+                      Cg00Case{0x2003, 4, 0x8006, true},  // run longer than a code
+                      Cg00Case{0x2002, 4, 0, false},      // literal longer than a code
+                      Cg00Case{kMaxPictureSide, 1, 0, false}));
 
 TEST(Cg00Writer, UniformPictureIsOneRepeatRun) {
   const Bytes file = EncodeCg00(MakePicture(4, 4, 1, 16), {}, "test");
@@ -60,8 +62,9 @@ TEST(Cg00Writer, UniformPictureIsOneRepeatRun) {
   EXPECT_EQ(ReadLe(file, 80, 2), 16u);
 }
 
-TEST(Cg00Writer, RefusesSizesTheHeaderCannotHold) {
-  for (const auto [w, h] : {std::pair{0u, 1u}, std::pair{1u, 0x10000u}, std::pair{0x10000u, 1u}}) {
+TEST(Cg00Writer, RefusesSizesTheRuntimeRefuses) {
+  for (const auto& [w, h] : {std::pair{0u, 1u}, std::pair{1u, 0x10000u}, std::pair{0x10000u, 1u},
+                             std::pair{1u, kMaxPictureSide + 1}, std::pair{kMaxPictureSide + 1, 1u}}) {
     RgbPicture p{w, h, Bytes(std::size_t{w} * h * 3), std::nullopt};
     EXPECT_THROW(EncodeCg00(p, {}, "big.png"), ToolError) << w << "x" << h;
   }

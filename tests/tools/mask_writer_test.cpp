@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/cg_header.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {
@@ -21,8 +22,9 @@ TEST(Msk0Writer, HeadThenValuesBottomRowFirst) {
   EXPECT_EQ(14 + used, file.size());
 }
 
-TEST(Msk0Writer, RefusesSizesTheHeadCannotHold) {
+TEST(Msk0Writer, RefusesSizesTheRuntimeRefuses) {
   EXPECT_THROW(EncodeMsk0(GreyPlane{0x10000, 1, Bytes(0x10000)}, "wide.png"), ToolError);
+  EXPECT_THROW(EncodeMsk0(GreyPlane{1, kMaxPictureSide + 1, Bytes(kMaxPictureSide + 1)}, "tall.png"), ToolError);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ Bytes EncodeCg00(const RgbPicture& picture, std::span<const std::uint8_t> mask,
   const std::uint32_t w = picture.width;
   const std::uint32_t h = picture.height;
   const std::uint32_t imageSize = PixelRowStride(w) * h;
-  Bytes file;
+  const auto magic = TextBytes("RUVOCG00");
+  Bytes file(magic.begin(), magic.end());
   LittleEndianWriter out(file);
-  out.Bytes(TextBytes("RUVOCG00"));
   out.U16(0);  // originX
   out.U16(0);  // originY
   out.U16(static_cast<std::uint16_t>(w));
@@ -90,9 +90,9 @@ Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask,
     for (const std::uint8_t v : mask) grey.insert(grey.end(), {v, v, v});
     maskPng = EncodePng(picture.width, picture.height, grey, true);
   }
-  Bytes file;
+  const auto magic = TextBytes("RUVOCG01");
+  Bytes file(magic.begin(), magic.end());
   LittleEndianWriter out(file);
-  out.Bytes(TextBytes("RUVOCG01"));
   out.U32(static_cast<std::uint32_t>(picturePng.size()));
   out.U32(static_cast<std::uint32_t>(maskPng.size()));
   WriteScrambledPayload(out, std::move(picturePng));

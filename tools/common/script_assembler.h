@@ -10,9 +10,9 @@
 namespace ruvo::tools {
 
 struct AssemblerOptions {
-  std::string sourceName;  // names the source in error messages
-  std::string keyCode;     // the configured seenKeyCode, UTF-8
-  std::string gameId;      // the configured gameId, UTF-8 (its length enters the key field)
+  std::string sourceName = {};  // names the source in error messages
+  std::string keyCode = {};     // the configured seenKeyCode, UTF-8
+  std::string gameId = {};      // the configured gameId, UTF-8 (its length enters the key field)
   int codePage = 932;      // the game code page every text is written in
 };
 

@@ -1,5 +1,5 @@
-// What the stored picture and mask formats share: 16-bit sizes and rows kept bottom-up (the tools
-// read pictures top-down).
+// What the stored picture and mask formats share: sides the runtime accepts and rows kept bottom-up
+// (the tools read pictures top-down).
 #pragma once
 
 #include <cstddef>
@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "common/tool_run.h"
+#include "graphics/cg_header.h"
 
 namespace ruvo::tools {
 
 inline void CheckStoredPictureSize(std::uint32_t width, std::uint32_t height,
                                    std::string_view where) {
-  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) {
-    throw ToolError(std::string(where) + ": a picture must be 1 to 65535 pixels wide and high");
+  if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    throw ToolError(std::string(where) + ": a picture must be 1 to " + std::to_string(kMaxPictureSide) +
+                    " pixels wide and high");
   }
 }
 

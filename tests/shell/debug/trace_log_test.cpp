@@ -121,7 +121,7 @@ TEST_F(TraceLogTest, TheProcessFilterAndRepeatsArePerProcess) {
                            command);
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      char number[16];
+      char number[24];
       std::snprintf(number, sizeof number, "%010zu,", i);
       expected[i] = number + expected[i];
     }
@@ -232,7 +232,7 @@ TEST_F(TraceLogTest, TwoThreadsLoggingAtOnceKeepEveryLineWhole) {
   const Lines lines = LogLines(1);
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * kLines));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    char number[16];
+    char number[24];
     std::snprintf(number, sizeof number, "%010zu,", i);
     EXPECT_TRUE(lines[i].starts_with(number)) << lines[i];
     EXPECT_TRUE(lines[i].ends_with(" )")) << lines[i];

@@ -1,4 +1,4 @@
-#include "shell/aspect_sizing.h"
+#include "shell/ratio_locked_sizing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,153 @@
+#include "platform/sound_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/files.h"
+#include "support/file_text.h"
+#include "support/programs.h"
+#include "support/temp_folder.h"
+#include "support/wav_bytes.h"
+
+namespace ruvo::platform {
+namespace {
+
+using testing::FormatChunk;
+using testing::PutChunk;
+using testing::PutLe;
+using testing::RiffWave;
+
+using ByteVector = std::vector<std::uint8_t>;
+
+TEST(WavDecoder, SixteenBitStereoKeepsEverySample) {
+  const std::vector<std::int16_t> samples = {0, -1, 32767, -32768, 1234, -4321};
+  const std::optional<DecodedSound> sound = DecodeSound(testing::Pcm16Wav(22050, 2, samples));
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->sampleRate, 22050u);
+  EXPECT_EQ(sound->channelCount, 2);
+  EXPECT_EQ(sound->samples, samples);
+  EXPECT_EQ(sound->FrameCount(), 3u);
+}
+
+TEST(WavDecoder, EightBitSamplesAreUnsignedAroundTheMiddle) {
+  ByteVector chunks;
+  PutChunk(chunks, "LIST", {'x', 'y', 'z'});  // an odd-sized chunk before the format is skipped with its pad byte
+  PutChunk(chunks, "fmt ", FormatChunk(1, 1, 8000, 8));
+  PutChunk(chunks, "data", {0, 128, 255});
+  const std::optional<DecodedSound> sound = DecodeWav(RiffWave(chunks));
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->samples, (std::vector<std::int16_t>{-32768, 0, 32512}));
+}
+
+TEST(WavDecoder, ADataChunkLongerThanTheFileIsCutToWhatIsThere) {
+  ByteVector chunks;
+  PutChunk(chunks, "fmt ", FormatChunk(1, 1, 8000, 16));
+  chunks.insert(chunks.end(), {'d', 'a', 't', 'a'});
+  PutLe(chunks, 0xFFFFFFF0u, 4);
+  PutLe(chunks, 7, 2);
+  PutLe(chunks, 9, 2);
+  chunks.push_back(1);  // half a sample
+  const std::optional<DecodedSound> sound = DecodeWav(RiffWave(chunks));
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->samples, (std::vector<std::int16_t>{7, 9}));
+}
+
+ByteVector WithFormat(const ByteVector& format, const ByteVector& data = {1, 0, 2, 0}) {
+  ByteVector chunks;
+  PutChunk(chunks, "fmt ", format);
+  PutChunk(chunks, "data", data);
+  return RiffWave(chunks);
+}
+
+TEST(WavDecoder, MalformedFilesAreRejected) {
+  ByteVector dataFirst;
+  PutChunk(dataFirst, "data", {1, 0});
+  PutChunk(dataFirst, "fmt ", FormatChunk(1, 1, 8000, 16));
+  ByteVector hugeFormat = {'f', 'm', 't', ' ', 0xFF, 0xFF, 0xFF, 0xFF, 1, 0};
+  ByteVector notWave = testing::ConstantWav(8000, 4, 1);
+  notWave[8] = 'A';
+  const struct {
+    const char* name;
+    ByteVector bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"only the magic", {'R', 'I', 'F', 'F'}},
+      {"not WAVE", notWave},
+      {"float samples", WithFormat(FormatChunk(3, 1, 8000, 16))},
+      {"three channels", WithFormat(FormatChunk(1, 3, 8000, 16))},
+      {"no channels", WithFormat(FormatChunk(1, 0, 8000, 16))},
+      {"24-bit samples", WithFormat(FormatChunk(1, 1, 8000, 24))},
+      {"rate 0", WithFormat(FormatChunk(1, 1, 0, 16))},
+      {"absurd rate", WithFormat(FormatChunk(1, 1, 0x7FFFFFFF, 16))},
+      {"short format chunk", WithFormat({1, 0, 1, 0})},
+      {"no samples", WithFormat(FormatChunk(1, 2, 8000, 16), {1, 0})},
+      {"data before format", RiffWave(dataFirst)},
+      {"no data chunk", RiffWave([] {
+         ByteVector chunks;
+         PutChunk(chunks, "fmt ", FormatChunk(1, 1, 8000, 16));
+         return chunks;
+       }())},
+      {"format chunk larger than the file", RiffWave(hugeFormat)},
+      {"Ogg magic with junk", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(DecodeSound(c.bytes)) << c.name;
+}
+
+// An Ogg Vorbis file encoded at test time from a WAV.
+class OggDecoder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::ProgramInstalled("oggenc")) GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 2 * 4410; ++i) samples.push_back(static_cast<std::int16_t>((i % 100) * 300 - 15000));
+    const ByteVector wav = testing::Pcm16Wav(44100, 2, samples);
+    std::ofstream(folder_ / "in.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    const std::string out = (folder_ / "out.ogg").string();
+    ASSERT_EQ(testing::RunProgram({"oggenc", "-Q", "-o", out, (folder_ / "in.wav").string()}).exitCode, 0);
+    const std::string text = testing::ReadText(out);
+    ogg_.assign(text.begin(), text.end());
+  }
+
+  testing::TempFolder folder_;
+  ByteVector ogg_;
+};
+
+TEST_F(OggDecoder, DecodesRateChannelsAndLength) {
+  const std::optional<DecodedSound> sound = DecodeSound(ogg_);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->sampleRate, 44100u);
+  EXPECT_EQ(sound->channelCount, 2);
+  EXPECT_EQ(sound->FrameCount(), 4410u);
+}
+
+// Cut or damaged streams decode what is readable, or nothing; never more than the whole sound.
+TEST_F(OggDecoder, DamagedFilesGiveAtMostTheirReadablePart) {
+  ByteVector scrambled = ogg_;
+  for (std::size_t i = scrambled.size() / 3; i < scrambled.size(); i += 7) scrambled[i] ^= 0x5A;
+  const std::vector<ByteVector> damaged = {
+      ByteVector(ogg_.begin(), ogg_.begin() + static_cast<std::ptrdiff_t>(ogg_.size() / 8)),
+      ByteVector(ogg_.begin(), ogg_.begin() + static_cast<std::ptrdiff_t>(ogg_.size() / 2)),
+      ByteVector(ogg_.begin(), ogg_.end() - 1),
+      scrambled,
+  };
+  for (const ByteVector& bytes : damaged) {
+    if (const std::optional<DecodedSound> sound = DecodeSound(bytes)) {
+      EXPECT_LE(sound->FrameCount(), 4410u);
+    }
+  }
+}
+
+// The sample game's song, made by sox with the build.
+TEST(SoundDecoder, TheDemoSongDecodes) {
+  const std::optional<Bytes> song = ReadWholeFile(Path(RUVO_BINARY_DIR) / "demo" / "bgm" / "bgm01.ogg");
+  if (!song) GTEST_SKIP() << "the sample game was not built";
+  const std::optional<DecodedSound> sound = DecodeSound(*song);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->sampleRate, 44100u);
+  EXPECT_EQ(sound->FrameCount(), 3u * 44100u);
+}
+
+}  // namespace
+}  // namespace ruvo::platform

@@ -1,0 +1,110 @@
+#include "platform/sound_mixer.h"
+
+#include <gtest/gtest.h>
+
+namespace ruvo::platform {
+namespace {
+
+// The mixer runs at 1000 frames a second so that frame counts read as milliseconds.
+constexpr std::uint32_t kRate = 1000;
+
+std::shared_ptr<const DecodedSound> Constant(std::size_t frames, std::int16_t value, std::uint32_t rate = kRate) {
+  return std::make_shared<const DecodedSound>(DecodedSound{rate, 1, std::vector<std::int16_t>(frames, value)});
+}
+
+std::vector<std::int16_t> MixFrames(SoundMixer& mixer, std::size_t frames) {
+  std::vector<std::int16_t> out(2 * frames, -1);
+  mixer.Mix(out);
+  return out;
+}
+
+TEST(SoundMixer, VolumeScalesAndVoicesAddUpWithClipping) {
+  const struct {
+    std::int16_t first, second;
+    float firstVolume;
+    std::int16_t expected;
+  } cases[] = {
+      {1000, 0, 100, 1000},
+      {1000, 0, 50, 500},
+      {1000, 0, 0, 0},
+      {1000, 2000, 100, 3000},
+      {30000, 30000, 100, 32767},
+      {-30000, -30000, 100, -32768},
+  };
+  for (const auto& c : cases) {
+    SoundMixer mixer(kRate);
+    const SoundMixer::VoiceId first = mixer.AddVoice(Constant(100, c.first));
+    const SoundMixer::VoiceId second = mixer.AddVoice(Constant(100, c.second));
+    mixer.SetVoiceVolume(first, c.firstVolume);
+    mixer.StartVoice(first, 0);
+    mixer.StartVoice(second, 0);
+    EXPECT_EQ(MixFrames(mixer, 4), std::vector<std::int16_t>(8, c.expected))
+        << c.first << " at " << c.firstVolume << " + " << c.second;
+  }
+}
+
+TEST(SoundMixer, RepeatCountsAreExtraPlaysAndMinusOneIsEndless) {
+  const struct {
+    std::int32_t repeat;
+    std::size_t framesPlayed;
+  } cases[] = {{0, 10}, {1, 20}, {3, 40}};
+  for (const auto& c : cases) {
+    SoundMixer mixer(kRate);
+    const SoundMixer::VoiceId voice = mixer.AddVoice(Constant(10, 1));
+    mixer.StartVoice(voice, c.repeat);
+    mixer.Advance(c.framesPlayed - 1);
+    EXPECT_TRUE(mixer.IsVoicePlaying(voice)) << c.repeat;
+    mixer.Advance(1);
+    EXPECT_FALSE(mixer.IsVoicePlaying(voice)) << c.repeat;
+  }
+  SoundMixer mixer(kRate);
+  const SoundMixer::VoiceId endless = mixer.AddVoice(Constant(10, 1));
+  mixer.StartVoice(endless, -1);
+  mixer.Advance(100'000);
+  EXPECT_TRUE(mixer.IsVoicePlaying(endless));
+}
+
+TEST(SoundMixer, AnEndedOrStoppedVoiceIsSilentAndItsTailIsSilenceToo) {
+  SoundMixer mixer(kRate);
+  const SoundMixer::VoiceId stopped = mixer.AddVoice(Constant(100, 700));
+  const SoundMixer::VoiceId ending = mixer.AddVoice(Constant(2, 100));
+  mixer.StartVoice(stopped, -1);
+  mixer.StartVoice(ending, 0);
+  mixer.StopVoice(stopped);
+  EXPECT_FALSE(mixer.IsVoicePlaying(stopped));
+  EXPECT_EQ(MixFrames(mixer, 3), (std::vector<std::int16_t>{100, 100, 100, 100, 0, 0}));
+  EXPECT_FALSE(mixer.IsVoicePlaying(ending));
+}
+
+TEST(SoundMixer, RewindPlaysFromTheStartAndAnEndedSoundStartsOver) {
+  SoundMixer mixer(kRate);
+  const auto ramp = std::make_shared<const DecodedSound>(DecodedSound{kRate, 1, {10, 20, 30}});
+  const SoundMixer::VoiceId voice = mixer.AddVoice(ramp);
+  mixer.StartVoice(voice, 0);
+  EXPECT_EQ(MixFrames(mixer, 2), (std::vector<std::int16_t>{10, 10, 20, 20}));
+  mixer.RewindVoice(voice);
+  EXPECT_EQ(MixFrames(mixer, 3), (std::vector<std::int16_t>{10, 10, 20, 20, 30, 30}));
+  mixer.StartVoice(voice, 0);
+  EXPECT_EQ(MixFrames(mixer, 1), (std::vector<std::int16_t>{10, 10}));
+}
+
+TEST(SoundMixer, OtherRatesAreResampledAndStereoKeepsItsSides) {
+  SoundMixer mixer(kRate);
+  const auto halfRate = std::make_shared<const DecodedSound>(DecodedSound{kRate / 2, 2, {0, 100, 200, 300}});
+  const SoundMixer::VoiceId voice = mixer.AddVoice(halfRate);
+  mixer.StartVoice(voice, 0);
+  EXPECT_EQ(MixFrames(mixer, 4), (std::vector<std::int16_t>{0, 100, 100, 200, 200, 300, 200, 300}));
+  EXPECT_FALSE(mixer.IsVoicePlaying(voice));
+}
+
+TEST(SoundMixer, ARemovedVoiceLeavesTheMix) {
+  SoundMixer mixer(kRate);
+  const SoundMixer::VoiceId voice = mixer.AddVoice(Constant(100, 500));
+  mixer.StartVoice(voice, -1);
+  mixer.RemoveVoice(voice);
+  EXPECT_FALSE(mixer.IsVoicePlaying(voice));
+  EXPECT_EQ(MixFrames(mixer, 2), std::vector<std::int16_t>(4, 0));
+}
+
+}  // namespace
+}  // namespace ruvo::platform
