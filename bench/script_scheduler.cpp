@@ -6,16 +6,13 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "common/script_assembler.h"
 #include "platform/time.h"
-#include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/jumps.h"
-#include "script/operands.h"
 #include "script/scenario_format.h"
 #include "script/script_thread.h"
 #include "script/script_vm.h"
@@ -28,7 +25,6 @@ namespace ruvo {
 namespace {
 
 constexpr std::uint32_t kCells = 32;
-constexpr std::uint16_t kOpcodeWait = 0x0A4A;
 constexpr auto kPacedRun = std::chrono::seconds(2);
 // while{, the addition and the block end.
 constexpr std::int64_t kInstructionsPerLoop = 3;
@@ -38,30 +34,11 @@ constexpr std::string_view kStartSixteen =
     "DI[1] = 1\nwhile{ DI[1] <= 16\nSubProc DI[1], 2\nDI[1] = DI[1] + 1\n}\nDI[0] = 0\n"
     "idle: GOTO idle";
 
-// Stands in for the waits of the script until they are built: keeps process 0 waiting for its
-// operand in milliseconds, as a wait does, by running again on every pass.
-void WaitStandIn(ScriptVm& vm) {
-  const std::int32_t ms = FetchInt(vm);
-  ScriptFrame& frame = CurrentFrame(vm);
-  if (frame.waitRunning == 0) {
-    frame.waitRunning = 1;
-    ResetClock(frame.waitClock);
-    StartClock(frame.waitClock, 1);
-  }
-  if (static_cast<std::int64_t>(ReadClock(frame.waitClock)) < ms) {
-    WaitForNextPass(vm);
-    return;
-  }
-  frame.waitRunning = 0;
-  mainProcWaiting = false;
-}
-
 // A context with Seen 1 (process 0's script) and Seen 2, outside the script thread.
 class BenchVm {
  public:
   BenchVm(std::string_view mainSource, std::string_view subSource) {
     RegisterAllCommands();
-    if (FindCommandHandler(kOpcodeWait) == nullptr) RegisterCommand(kOpcodeWait, WaitStandIn);
     AllocateVariableArrays({kCells, kCells, kCells, kCells, kCells, kCells});
     StartClock(mainClock, 1);
     vm.seenFiles.reserve(2);
