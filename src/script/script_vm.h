@@ -46,6 +46,9 @@ struct ScriptVm {
   platform::Path snapshotPath;
   std::array<ProcessSlot, kProcessCount> slots;
   std::int16_t liveSubProcCount = 0;
+  std::array<char, 260> activeFontFace{};  // the face of every font slot's font
+  std::uint16_t msgFontNo = 0;              // the font slot of the message text
+  std::uint16_t msgLineHeight = 0;          // the line pitch of the message text
 
   // The interpreter's working state.
   bool haltCloseSent = false;         // the halted context has asked the main window to close
