@@ -1,7 +1,6 @@
 // Neutral bodies and definitions for what other modules of the program provide once they are
 // built. Each entry goes when its module lands; until then the script VM runs without it.
 #include "graphics/effects.h"
-#include "graphics/font_slots.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "script/backlog.h"
@@ -24,8 +23,6 @@ void StopAllProcessEffects() {}
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
-void CreateScriptFonts(ScriptVm&) {}
-void DeleteScriptFonts(ScriptVm&) {}
 
 // media
 void InitScriptAudio(ScriptVm&) {}

@@ -51,6 +51,9 @@ struct ScriptVm {
   // Auto mode, also read and written by the auto-mode thread.
   std::atomic<std::uint8_t> autoModeOn{0};
   std::atomic<std::uint8_t> autoState{0};  // 1 armed by a wait for input, 3 clicked automatically
+  std::array<char, 260> activeFontFace{};  // the face of every font slot's font
+  std::uint16_t msgFontNo = 0;              // the font slot of the message text
+  std::uint16_t msgLineHeight = 0;          // the line pitch of the message text
 
   // The interpreter's working state.
   bool haltCloseSent = false;         // the halted context has asked the main window to close
