@@ -21,12 +21,12 @@ run: build
 	./$(BUILD)/ruvo $(BUILD)/demo
 
 test: build
-	cd $(BUILD) && RUVO_PLATFORM=headless ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && RUVO_PLATFORM=headless ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUVO_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp RUVO_PLATFORM=headless ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp RUVO_PLATFORM=headless ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
