@@ -2,7 +2,6 @@
 // built. Each entry goes when its module lands; until then the script VM runs without it.
 #include "graphics/effects.h"
 #include "graphics/text_renderer.h"
-#include "media/audio_commands.h"
 #include "script/backlog.h"
 #include "script/buttons.h"
 #include "script/choices.h"
@@ -23,9 +22,6 @@ void StopAllProcessEffects() {}
 void ClearProcessEffects(std::uint16_t) {}
 void CreateScriptTextRenderers(ScriptVm&) {}
 void DestroyScriptTextRenderers(ScriptVm&) {}
-
-// media
-void InitScriptAudio(ScriptVm&) {}
 
 // script
 void InitBacklog(ScriptVm&) {}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,13 @@ struct ScriptVm {
   std::array<char, 260> activeFontFace{};  // the face of every font slot's font
   std::uint16_t msgFontNo = 0;              // the font slot of the message text
   std::uint16_t msgLineHeight = 0;          // the line pitch of the message text
+  // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
+  // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
+  std::vector<std::uint8_t> koeVolumes;
+  std::uint8_t koeStopOnPageEnd = 0;
+  std::uint16_t koeRepeatChar = 0;
+  std::string koeRepeatFile;
+  std::uint16_t currentKoeChar = 0;
 
   // The interpreter's working state.
   bool haltCloseSent = false;         // the halted context has asked the main window to close

@@ -12,6 +12,7 @@ void RegisterAllCommands() {
   RegisterProcessCommands();
   RegisterDisplayModeCommands();
   RegisterWaitCounterCommands();
+  RegisterAudioCommands();
 }
 
 }  // namespace ruvo

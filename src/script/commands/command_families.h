@@ -13,6 +13,7 @@ void RegisterFlowControlCommands();
 void RegisterProcessCommands();
 void RegisterDisplayModeCommands();
 void RegisterWaitCounterCommands();
+void RegisterAudioCommands();
 
 void RegisterAllCommands();
 

@@ -1,0 +1,362 @@
+// The audio commands: play, stop and tune the audio manager's channels, play voices at per-character
+// volumes, link channels to the voice channel and wait for channels. A failed channel operation is
+// reported only once audio has started: a channel outside the configuration by its number, a
+// missing file by its name when the debug sound mode asks for that kind of file.
+#include "media/audio_commands.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "media/audio_manager.h"
+#include "platform/codepage.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
+#include "script/operands.h"
+#include "script/script_error.h"
+#include "script/script_vm.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/global_services.h"
+#include "shell/input_state.h"
+#include "shell/resource_files.h"
+#include "shell/system_config.h"
+
+namespace ruvo {
+namespace {
+
+// The kinds of sound file, as AudioPlay's folder kind numbers them.
+enum class SoundKind : std::uint8_t { Bgm = 0, Se = 1, Koe = 2 };
+
+// The out-of-range and missing-file texts of one command.
+struct AudioMessages {
+  const char* badChannel;  // %d: the channel
+  const char* missingFile;  // %s: the script's file name; null for commands that play nothing
+};
+
+#define RUVO_CHANNEL_TEXT(name) name ":　サウンドＮｏ「%d」が範囲外の値です"
+#define RUVO_FILE_TEXT(name) name ":　ファイル「%s」が見つかりません"
+#define RUVO_SETTER_MESSAGES(name) constexpr AudioMessages k##name{RUVO_CHANNEL_TEXT(#name), nullptr}
+
+constexpr AudioMessages kAudioPlay{RUVO_CHANNEL_TEXT("AudioPlay"), RUVO_FILE_TEXT("AudioPlay")};
+constexpr AudioMessages kBgmPlay{RUVO_CHANNEL_TEXT("BgmPlay"), RUVO_FILE_TEXT("BgmPlay")};
+constexpr AudioMessages kKoePlay{RUVO_CHANNEL_TEXT("KoePlay"), RUVO_FILE_TEXT("KoePlay")};
+constexpr AudioMessages kKoeRepeat{"KoeRepeat: サウンドＮｏ「%d」が範囲外の値です",
+                                   "KoeRepeat: ファイル「%s」が見つかりません"};
+RUVO_SETTER_MESSAGES(AudioStop);
+RUVO_SETTER_MESSAGES(AudioRepeat);
+RUVO_SETTER_MESSAGES(AudioFadeTime);
+RUVO_SETTER_MESSAGES(AudioFadeInTime);
+RUVO_SETTER_MESSAGES(AudioFadeOutTime);
+RUVO_SETTER_MESSAGES(AudioFadeMode);
+RUVO_SETTER_MESSAGES(AudioCrossFadeINVolume);
+RUVO_SETTER_MESSAGES(AudioSetParmBGM);
+RUVO_SETTER_MESSAGES(AudioSetParmSE);
+RUVO_SETTER_MESSAGES(AudioSetParmKOE);
+RUVO_SETTER_MESSAGES(BgmStop);
+RUVO_SETTER_MESSAGES(KoeStop);
+
+#undef RUVO_SETTER_MESSAGES
+#undef RUVO_FILE_TEXT
+#undef RUVO_CHANNEL_TEXT
+
+constexpr std::uint8_t kVoiceMuted = 0;
+constexpr std::uint8_t kFullKoeVolume = 100;
+constexpr int kVoiceSettleTries = 500;  // of 1 ms each, before and after a voice starts
+
+// Sound modes of the debug settings: 8 reports no missing file, 0 and 9 every one; any other
+// value reports the kinds whose bit is set.
+constexpr int kReportNoFile = 8;
+constexpr int kReportEveryFile = 9;
+constexpr int kPlayWhileSkipping = 9;
+
+bool ReportsMissing(SoundKind kind) {
+  const int mode = debugSettings.soundDummyMode;
+  if (mode == kReportNoFile) return false;
+  if (mode == 0 || mode == kReportEveryFile) return true;
+  return kind <= SoundKind::Koe && (mode >> static_cast<int>(kind) & 1) != 0;
+}
+
+void ReportBadChannel(ScriptVm& vm, const AudioMessages& messages, std::uint16_t channel) {
+  char text[160];
+  std::snprintf(text, sizeof text, messages.badChannel, channel);
+  ReportScriptErrorUtf8(vm, text);
+}
+
+// Reports the failure of a channel operation as the messages say.
+void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t channel,
+                   SoundKind kind = SoundKind::Bgm, std::string_view file = {}) {
+  if (!audioStarted) return;
+  if (channel >= systemConfig.audioChannelCount) {
+    ReportBadChannel(vm, messages, channel);
+    return;
+  }
+  if (messages.missingFile == nullptr || !ReportsMissing(kind)) return;
+  // The file name is in the game code page: the text is converted before it goes in.
+  const std::string format = platform::FromUtf8(messages.missingFile);
+  std::string text(format.size() + file.size(), '\0');
+  const int length = std::snprintf(text.data(), text.size(), format.c_str(), std::string(file).c_str());
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  ReportScriptError(vm, text);
+}
+
+std::uint16_t FetchChannel(ScriptVm& vm) { return static_cast<std::uint16_t>(FetchInt(vm)); }
+std::uint8_t FetchByte(ScriptVm& vm) { return static_cast<std::uint8_t>(FetchInt(vm)); }
+
+std::string FetchFileName(ScriptVm& vm) {
+  StrBuffer buffer{};
+  FetchStr(vm, buffer);
+  return std::string(BufferText(buffer));
+}
+
+constexpr ResourceFolder kKindFolders[] = {ResourceFolder::Bgm, ResourceFolder::Se, ResourceFolder::Koe};
+
+// Looks the file up in the kind's folder and plays it on the channel. A kind without a folder
+// finds no file.
+bool PlaySoundFile(std::uint16_t channel, SoundKind kind, std::string_view file, bool noRestart) {
+  if (kind > SoundKind::Koe) return false;
+  const ResourceFolder folder = kKindFolders[static_cast<std::size_t>(kind)];
+  const std::string_view folderName = ResourceFolderName(systemConfig, folder);
+  const bool useArchives = folderHasArchive[static_cast<std::size_t>(folder)] != 0;
+  const RelativeResource found = ResolveResourceFileRelative(useArchives, folderName, file);
+  const std::string displayName = std::string(folderName) + "\\" + std::string(file);
+  return PlayChannel(audioManager, channel, displayName, found.path,
+                     static_cast<std::uint32_t>(found.offset), found.size, noRestart, false);
+}
+
+void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+std::uint8_t KoeVolumeOf(const ScriptVm& vm, std::uint16_t character) {
+  return character < vm.koeVolumes.size() ? vm.koeVolumes[character] : kVoiceMuted;
+}
+
+// Which steps of a voice play a command takes.
+struct VoiceSteps {
+  bool silentWhileSkipping;
+  bool stopsSoundingVoice;  // and waits for it to fall silent
+};
+
+constexpr VoiceSteps kKoePlaySteps{true, true};
+constexpr VoiceSteps kKoeRepeatSteps{true, false};
+constexpr VoiceSteps kKoePlayTestSteps{false, false};
+
+// Sets the voice channel to the character's volume and plays the voice on it; false when the voice
+// is muted, skipped or failed.
+bool StartVoice(ScriptVm& vm, std::uint16_t character, std::string_view file,
+                const AudioMessages& messages, VoiceSteps steps) {
+  const std::uint8_t volume = KoeVolumeOf(vm, character);
+  if (volume == kVoiceMuted) return false;
+  if (steps.silentWhileSkipping && skipActive != 0 && debugSettings.soundDummyMode != kPlayWhileSkipping) {
+    return false;
+  }
+  const std::uint16_t channel = systemConfig.koeChannel;
+  SetChannelVolume(audioManager, channel, volume);
+  if (steps.stopsSoundingVoice && IsChannelSounding(audioManager, channel)) {
+    StopChannel(audioManager, channel, false);
+    for (int i = 0; i < kVoiceSettleTries && IsChannelSounding(audioManager, channel); ++i) SleepOneMs();
+  }
+  if (!PlaySoundFile(channel, SoundKind::Koe, file, false)) {
+    ReportFailure(vm, messages, channel, SoundKind::Koe, file);
+    return false;
+  }
+  return true;
+}
+
+void AudioPlay(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  const auto kind = static_cast<SoundKind>(FetchByte(vm));
+  const bool noRestart = FetchByte(vm) != 0;
+  const std::string file = FetchFileName(vm);
+  if (!PlaySoundFile(channel, kind, file, noRestart)) ReportFailure(vm, kAudioPlay, channel, kind, file);
+}
+
+void StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
+  if (!StopChannel(audioManager, channel, false)) ReportFailure(vm, messages, channel);
+}
+
+void AudioStop(ScriptVm& vm) { StopWithMessages(vm, FetchChannel(vm), kAudioStop); }
+
+void AudioPlayChk(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  std::int32_t& cell = FetchIntRef(vm);
+  cell = IsChannelPlaying(audioManager, channel) ? 1 : 0;
+}
+
+void AudioVolume(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  SetChannelVolume(audioManager, channel, static_cast<float>(FetchInt(vm)));
+}
+
+// A setter taking the channel and one integer operand.
+template <typename Value, bool (*Setter)(AudioManager&, std::int32_t, Value), const AudioMessages& messages>
+void ChannelSetter(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  const auto value = static_cast<Value>(FetchInt(vm));
+  if (!Setter(audioManager, channel, value)) ReportFailure(vm, messages, channel);
+}
+
+void AudioFadeTime(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  const std::int32_t ticks = FetchInt(vm);
+  const bool fadeIn = SetFadeInTime(audioManager, channel, ticks);
+  const bool fadeOut = SetFadeOutTime(audioManager, channel, ticks);
+  if (!fadeIn && !fadeOut) ReportFailure(vm, kAudioFadeTime, channel);
+}
+
+struct ChannelPreset {
+  std::int32_t repeat;
+  std::int32_t fadeInTicks;
+  std::int32_t fadeOutTicks;
+  std::uint8_t fadeMode;
+  std::int32_t crossFadeInVolume;
+};
+
+// Negative ticks become the default and a cross-fade-in volume is raised to the floor by the setters.
+constexpr ChannelPreset kBgmPreset{-1, -1, -1, 0, -1};
+constexpr ChannelPreset kSePreset{0, 0, -1, 0, 20};
+constexpr ChannelPreset kKoePreset{0, 0, 10, 1, 20};
+constexpr ChannelPreset kStartPreset{0, 0, -1, 0, 20};
+constexpr ChannelPreset kStartBgmPreset{-1, -1, -1, 0, 1};
+constexpr ChannelPreset kStartKoePreset{0, 0, -1, 1, 20};
+
+// True when any setter succeeded.
+bool ApplyPreset(std::uint16_t channel, const ChannelPreset& preset) {
+  bool any = SetRepeat(audioManager, channel, preset.repeat);
+  any = SetFadeInTime(audioManager, channel, preset.fadeInTicks) || any;
+  any = SetFadeOutTime(audioManager, channel, preset.fadeOutTicks) || any;
+  any = SetFadeMode(audioManager, channel, preset.fadeMode) || any;
+  return SetCrossFadeInVolume(audioManager, channel, preset.crossFadeInVolume) || any;
+}
+
+template <const ChannelPreset& preset, const AudioMessages& messages>
+void PresetCommand(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  if (!ApplyPreset(channel, preset)) ReportFailure(vm, messages, channel);
+}
+
+void BgmPlay(ScriptVm& vm) {
+  const std::string file = FetchFileName(vm);
+  const std::uint16_t channel = systemConfig.bgmChannel;
+  if (!PlaySoundFile(channel, SoundKind::Bgm, file, false)) {
+    ReportFailure(vm, kBgmPlay, channel, SoundKind::Bgm, file);
+  }
+}
+
+void BgmStop(ScriptVm& vm) { StopWithMessages(vm, systemConfig.bgmChannel, kBgmStop); }
+
+void KoePlay(ScriptVm& vm) {
+  const auto character = static_cast<std::uint16_t>(FetchInt(vm));
+  const std::string file = FetchFileName(vm);
+  vm.currentKoeChar = vm.koeRepeatChar = character;
+  vm.koeRepeatFile = file;
+  if (!StartVoice(vm, character, file, kKoePlay, kKoePlaySteps)) return;
+  for (int i = 0; i < kVoiceSettleTries && !IsChannelSounding(audioManager, systemConfig.koeChannel); ++i) {
+    SleepOneMs();
+  }
+}
+
+void KoeStop(ScriptVm& vm) { StopWithMessages(vm, systemConfig.koeChannel, kKoeStop); }
+
+void KoeVolume(ScriptVm& vm) {
+  const auto character = static_cast<std::uint16_t>(FetchInt(vm));
+  const auto volume = FetchByte(vm);
+  if (character < vm.koeVolumes.size()) vm.koeVolumes[character] = volume;
+  const std::uint8_t current = KoeVolumeOf(vm, vm.currentKoeChar);
+  if (current != kVoiceMuted) SetChannelVolume(audioManager, systemConfig.koeChannel, current);
+}
+
+void KoeStopR(ScriptVm& vm) { vm.koeStopOnPageEnd = FetchByte(vm); }
+
+// What ends a channel wait beside the channel falling silent.
+struct AudioWaitForm {
+  bool endsOnSkip;
+  bool endsOnDecide;
+};
+
+template <AudioWaitForm form>
+void AudioWaitCommand(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  const bool goesOn = (form.endsOnSkip && skipActive != 0) || (form.endsOnDecide && decideInput != 0) ||
+                      !IsChannelPlaying(audioManager, channel);
+  if (!goesOn) {
+    WaitForNextPass(vm);
+    return;
+  }
+  if (vm.currentProc == 0) mainProcWaiting = false;
+}
+
+void AudioVolumeMain(ScriptVm& vm) { SetMasterVolume(audioManager, static_cast<float>(FetchInt(vm))); }
+
+void KoeRepeat(ScriptVm& vm) {
+  if (vm.koeRepeatFile.empty()) return;
+  StartVoice(vm, vm.koeRepeatChar, vm.koeRepeatFile, kKoeRepeat, kKoeRepeatSteps);
+}
+
+void VoiceLinkSet(ScriptVm& vm) { AddVoiceLink(audioManager, FetchChannel(vm)); }
+void VoiceLinkRelease(ScriptVm&) { ClearVoiceLinks(audioManager); }
+void VoiceLinkSetVolume(ScriptVm& vm) { SetVoiceLinkVolume(audioManager, FetchInt(vm)); }
+
+void KoePlayTest(ScriptVm& vm) {
+  const auto character = static_cast<std::uint16_t>(FetchInt(vm));
+  const std::string file = FetchFileName(vm);
+  vm.currentKoeChar = character;
+  StartVoice(vm, character, file, kKoePlay, kKoePlayTestSteps);
+}
+
+void KoeStopTest(ScriptVm&) { StopChannel(audioManager, systemConfig.koeChannel, false); }
+
+}  // namespace
+
+void InitScriptAudio(ScriptVm& vm) {
+  const std::uint16_t channelCount = systemConfig.audioChannelCount;
+  if (channelCount != 0) {
+    vm.koeVolumes.assign(systemConfig.koeCharCount, kFullKoeVolume);
+    vm.koeRepeatChar = 0;
+    vm.koeRepeatFile.clear();
+    vm.currentKoeChar = 0;
+    for (std::uint16_t channel = 0; channel < channelCount; ++channel) ApplyPreset(channel, kStartPreset);
+    ApplyPreset(systemConfig.bgmChannel, kStartBgmPreset);
+    ApplyPreset(systemConfig.koeChannel, kStartKoePreset);
+    vm.koeStopOnPageEnd = 1;
+  }
+  SetVoiceLinkChannel(audioManager, systemConfig.koeChannel);
+  SetVoiceLinkVolume(audioManager, 0);
+}
+
+void RegisterAudioCommands() {
+  RegisterCommand(0x0800, AudioPlay);
+  RegisterCommand(0x0802, AudioStop);
+  RegisterCommand(0x0803, AudioPlayChk);
+  RegisterCommand(0x0804, AudioVolume);
+  RegisterCommand(0x0805, ChannelSetter<std::int32_t, SetRepeat, kAudioRepeat>);
+  RegisterCommand(0x0806, AudioFadeTime);
+  RegisterCommand(0x0807, ChannelSetter<std::int32_t, SetFadeInTime, kAudioFadeInTime>);
+  RegisterCommand(0x0808, ChannelSetter<std::int32_t, SetFadeOutTime, kAudioFadeOutTime>);
+  RegisterCommand(0x0809, ChannelSetter<std::uint8_t, SetFadeMode, kAudioFadeMode>);
+  RegisterCommand(0x080A, ChannelSetter<std::int32_t, SetCrossFadeInVolume, kAudioCrossFadeINVolume>);
+  RegisterCommand(0x080B, PresetCommand<kBgmPreset, kAudioSetParmBGM>);
+  RegisterCommand(0x080C, PresetCommand<kSePreset, kAudioSetParmSE>);
+  RegisterCommand(0x080D, PresetCommand<kKoePreset, kAudioSetParmKOE>);
+  RegisterCommand(0x080E, BgmPlay);
+  RegisterCommand(0x0810, BgmStop);
+  RegisterCommand(0x0811, KoePlay);
+  RegisterCommand(0x0812, KoeStop);
+  RegisterCommand(0x0813, KoeVolume);
+  RegisterCommand(0x0814, KoeStopR);
+  RegisterCommand(0x0815, AudioWaitCommand<AudioWaitForm{true, false}>);
+  RegisterCommand(0x0816, AudioWaitCommand<AudioWaitForm{false, false}>);
+  RegisterCommand(0x0817, AudioWaitCommand<AudioWaitForm{true, true}>);
+  RegisterCommand(0x0818, AudioWaitCommand<AudioWaitForm{false, true}>);
+  RegisterCommand(0x0819, AudioVolumeMain);
+  RegisterCommand(0x081A, KoeRepeat);
+  RegisterCommand(0x081B, AudioPlayChk);
+  RegisterCommand(0x081C, VoiceLinkSet);
+  RegisterCommand(0x081D, VoiceLinkRelease);
+  RegisterCommand(0x081E, VoiceLinkSetVolume);
+  RegisterCommand(0x081F, KoePlayTest);
+  RegisterCommand(0x0820, KoeStopTest);
+}
+
+}  // namespace ruvo
