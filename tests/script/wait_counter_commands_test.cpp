@@ -297,7 +297,9 @@ TEST_P(CounterStates, StartPauseResumeAndStop) {
   RunLine(f.stop);
   EXPECT_EQ(State(), 0);
   EXPECT_FALSE(CounterClock().Running());
-  if (!f.shared) EXPECT_EQ(DI(2), 0);  // the fake time has not moved
+  if (!f.shared) {
+    EXPECT_EQ(DI(2), 0);  // the fake time has not moved
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
