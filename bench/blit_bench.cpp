@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "frame_sizes.h"
-#include "ratio_reporter.h"
 #include "graphics/blit.h"
 #include "graphics/image_surface.h"
 #include "graphics/mask_image.h"
+#include "ratio_reporter.h"
 
 namespace ruvo::bench {
 namespace {
@@ -24,7 +24,9 @@ std::uint8_t MaskValue(int x, int y, int w, int h) {
   return static_cast<std::uint8_t>(std::clamp(edge, 0.0, 1.0) * 255);
 }
 
-std::uint8_t Channel(int x, int y, int c) { return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF); }
+std::uint8_t Channel(int x, int y, int c) {
+  return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);
+}
 
 // The same pictures as surfaces and as pixman images (premultiplied ARGB for the masked source).
 struct Scene {
@@ -43,13 +45,27 @@ struct Scene {
     CreatePackedSurface(src, w, h, false);
     CreatePackedSurface(srcMasked, w, h, true);
     CreatePackedSurface(dst, w, h, false);
-    srcX.resize(std::size_t(w) * h), srcA.resize(srcX.size()), dstX.resize(srcX.size()), maskA8.resize(srcX.size());
-    std::vector<std::uint8_t> msk{'R', 'U', 'V', 'O', 'M', 'S', 'K', '0', '0', 0, std::uint8_t(w), std::uint8_t(w >> 8),
-                                  std::uint8_t(h), std::uint8_t(h >> 8)};
+    srcX.resize(std::size_t(w) * h), srcA.resize(srcX.size()), dstX.resize(srcX.size()),
+        maskA8.resize(srcX.size());
+    std::vector<std::uint8_t> msk{'R',
+                                  'U',
+                                  'V',
+                                  'O',
+                                  'M',
+                                  'S',
+                                  'K',
+                                  '0',
+                                  '0',
+                                  0,
+                                  std::uint8_t(w),
+                                  std::uint8_t(w >> 8),
+                                  std::uint8_t(h),
+                                  std::uint8_t(h >> 8)};
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const std::size_t i = std::size_t(y) * w + x;
-        const std::uint8_t b = Channel(x, y, 0), g = Channel(x, y, 1), r = Channel(x, y, 2), m = MaskValue(x, y, w, h);
+        const std::uint8_t b = Channel(x, y, 0), g = Channel(x, y, 1), r = Channel(x, y, 2),
+                           m = MaskValue(x, y, w, h);
         for (ImageSurface* surface : {&src, &srcMasked}) {
           std::uint8_t* p = GetPixelAddress(*surface, x, y);
           p[0] = b, p[1] = g, p[2] = r;
@@ -58,7 +74,8 @@ struct Scene {
         std::uint8_t* d = GetPixelAddress(dst, x, y);
         d[0] = g, d[1] = r, d[2] = b;
         srcX[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        srcA[i] = (std::uint32_t(m) << 24) | ((r * m / 255) << 16) | ((g * m / 255) << 8) | (b * m / 255);
+        srcA[i] =
+            (std::uint32_t(m) << 24) | ((r * m / 255) << 16) | ((g * m / 255) << 8) | (b * m / 255);
         dstX[i] = 0xFF000000u | (b << 16) | (r << 8) | g;
         maskA8[i] = std::uint8_t((x + y) & 0xFF);
       }
@@ -76,7 +93,8 @@ struct Scene {
     pSrcX = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, srcX.data(), stride);
     pSrcA = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, srcA.data(), stride);
     pDst = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, dstX.data(), stride);
-    pMask = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<std::uint32_t*>(maskA8.data()), w);
+    pMask = pixman_image_create_bits(PIXMAN_a8, w, h,
+                                     reinterpret_cast<std::uint32_t*>(maskA8.data()), w);
   }
   ~Scene() {
     for (pixman_image_t* image : {pSrcX, pSrcA, pDst, pMask}) pixman_image_unref(image);
@@ -97,13 +115,15 @@ pixman_image_t* SolidAlpha(std::uint16_t alpha) {
 }
 
 void Composite(Scene& s, pixman_image_t* src, pixman_image_t* mask) {
-  pixman_image_composite32(PIXMAN_OP_OVER, src, mask, s.pDst, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height);
+  pixman_image_composite32(PIXMAN_OP_OVER, src, mask, s.pDst, 0, 0, 0, 0, 0, 0, s.size.width,
+                           s.size.height);
 }
 
 // A source of 2/3 the size, drawn scaled to the whole destination.
 void CompositeScaled(Scene& s, pixman_filter_t filter) {
   pixman_transform_t transform;
-  pixman_transform_init_scale(&transform, pixman_double_to_fixed(2.0 / 3), pixman_double_to_fixed(2.0 / 3));
+  pixman_transform_init_scale(&transform, pixman_double_to_fixed(2.0 / 3),
+                              pixman_double_to_fixed(2.0 / 3));
   pixman_image_set_transform(s.pSrcA, &transform);
   pixman_image_set_filter(s.pSrcA, filter, nullptr, 0);
   Composite(s, s.pSrcA, nullptr);
@@ -111,7 +131,9 @@ void CompositeScaled(Scene& s, pixman_filter_t filter) {
   pixman_image_set_filter(s.pSrcA, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
 
-Rect ScaledSource(const Scene& s) { return Rect{0, 0, s.size.width * 2 / 3, s.size.height * 2 / 3}; }
+Rect ScaledSource(const Scene& s) {
+  return Rect{0, 0, s.size.width * 2 / 3, s.size.height * 2 / 3};
+}
 
 const Tone kTone{0, 0, 0, 20, -10, 5, 120, 110, 100};
 const Tone kLightTone{30, 0, -20, 20, -10, 5, 100, 100, 100};
@@ -130,13 +152,21 @@ const Case kCases[] = {
     {"BlitAlpha per-pixel and constant alpha", "pixman OVER argb solid mask",
      [](Scene& s) { BlitAlpha(s.dst, 0, 0, s.srcMasked, s.Whole(), 128); }},
     {"BlitTone saturation and value", "pixman OVER argb",
-     [](Scene& s) { BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kTone, ToneStage::Source); }},
+     [](Scene& s) {
+       BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kTone, ToneStage::Source);
+     }},
     {"BlitMask", "pixman OVER a8 mask",
-     [](Scene& s) { BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 0, 128}); }},
+     [](Scene& s) {
+       BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 0, 128});
+     }},
     {"BlitMask sharpness 5", "pixman OVER a8 mask",
-     [](Scene& s) { BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 5, 128}); }},
+     [](Scene& s) {
+       BlitMask(s.dst, 0, 0, s.src, s.Whole(), MaskTransition{&s.transition, 0, 0, 5, 128});
+     }},
     {"BlitTone value and light", "pixman OVER argb",
-     [](Scene& s) { BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kLightTone, ToneStage::Source); }},
+     [](Scene& s) {
+       BlitTone(s.dst, 0, 0, s.srcMasked, s.Whole(), 255, kLightTone, ToneStage::Source);
+     }},
     {"BlitScaled per-pixel alpha", "pixman OVER argb nearest transform",
      [](Scene& s) { BlitScaled(s.dst, s.Whole(), s.srcMasked, ScaledSource(s), 255, nullptr); }},
     {"BlitSmooth per-pixel alpha", "pixman OVER argb bilinear transform",
@@ -158,8 +188,10 @@ const Case kReferences[] = {
        pixman_image_unref(mask);
      }},
     {"pixman OVER a8 mask", "", [](Scene& s) { Composite(s, s.pSrcX, s.pMask); }},
-    {"pixman OVER argb nearest transform", "", [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_NEAREST); }},
-    {"pixman OVER argb bilinear transform", "", [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_BILINEAR); }},
+    {"pixman OVER argb nearest transform", "",
+     [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_NEAREST); }},
+    {"pixman OVER argb bilinear transform", "",
+     [](Scene& s) { CompositeScaled(s, PIXMAN_FILTER_BILINEAR); }},
 };
 
 void Register(const Case& c, Size size) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/frame_cycle.h"
 #include "frame_sizes.h"
+#include "graphics/frame_cycle.h"
 #include "ratio_reporter.h"
 #include "shell/directx_setting.h"
 

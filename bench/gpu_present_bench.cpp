@@ -36,7 +36,8 @@ struct Window {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) return;
-    gpu = platform::CreateSdlGpuPresenter([this] { return window; }, std::make_shared<ThisThread>());
+    gpu =
+        platform::CreateSdlGpuPresenter([this] { return window; }, std::make_shared<ThisThread>());
     if (gpu != nullptr && !gpu->CreateTexture(kWidth, kHeight)) gpu.reset();
   }
   platform::FrameView View() const { return {frame.data(), kWidth, kHeight, 3 * kWidth}; }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "../tests/graphics/picture_files.h"
+#include "frame_sizes.h"
 #include "graphics/image_loader.h"
 #include "platform/image_codec.h"
-#include "frame_sizes.h"
 #include "ratio_reporter.h"
 
 namespace ruvo::bench {
@@ -21,9 +21,11 @@ testing::Picture MakePicture(Size size) {
     for (int x = 0; x < size.width; ++x) {
       const bool figure = x > size.width / 3 && x < 2 * size.width / 3 && y > size.height / 8;
       const bool patch = figure && ((x / 40 + y / 30) % 3 == 0);
-      testing::Bgr c{static_cast<std::uint8_t>(200 - y / 8), static_cast<std::uint8_t>(150 - y / 10), 90};
-      if (figure && !patch) c = {static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(y * 2 + x / 3), 
-                                 static_cast<std::uint8_t>((x ^ y) & 0xFF)};
+      testing::Bgr c{static_cast<std::uint8_t>(200 - y / 8),
+                     static_cast<std::uint8_t>(150 - y / 10), 90};
+      if (figure && !patch)
+        c = {static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(y * 2 + x / 3),
+             static_cast<std::uint8_t>((x ^ y) & 0xFF)};
       if (patch) c = {40, 60, static_cast<std::uint8_t>(80 + (x / 40) % 4)};
       p.pixels.push_back(c);
       const int edge = std::min({x - size.width / 3, 2 * size.width / 3 - x, y - size.height / 8});
@@ -62,18 +64,23 @@ void RegisterAll(Size size) {
       benchmark::DoNotOptimize(s.pixels);
     }
   })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(NameOf("copy of the decoded bytes", size).c_str(), [size](benchmark::State& state) {
-    const Files& f = FilesOf(size);
-    // A fresh block each time, as the decoder allocates one.
-    const std::unique_ptr<std::uint8_t[]> from = std::make_unique<std::uint8_t[]>(f.decodedBytes);
-    std::memset(from.get(), 1, f.decodedBytes);
-    for (auto _ : state) {
-      auto to = std::make_unique_for_overwrite<std::uint8_t[]>(f.decodedBytes);
-      std::memcpy(to.get(), from.get(), f.decodedBytes);
-      benchmark::DoNotOptimize(to.get());
-    }
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(NameOf("PNG payload", size).c_str(), [size](benchmark::State& state) {
+  benchmark::RegisterBenchmark(
+      NameOf("copy of the decoded bytes", size).c_str(),
+      [size](benchmark::State& state) {
+        const Files& f = FilesOf(size);
+        // A fresh block each time, as the decoder allocates one.
+        const std::unique_ptr<std::uint8_t[]> from =
+            std::make_unique<std::uint8_t[]>(f.decodedBytes);
+        std::memset(from.get(), 1, f.decodedBytes);
+        for (auto _ : state) {
+          auto to = std::make_unique_for_overwrite<std::uint8_t[]>(f.decodedBytes);
+          std::memcpy(to.get(), from.get(), f.decodedBytes);
+          benchmark::DoNotOptimize(to.get());
+        }
+      })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(NameOf("PNG payload", size).c_str(), [size](
+                                                                        benchmark::State& state) {
     const Files& f = FilesOf(size);
     for (auto _ : state) benchmark::DoNotOptimize(platform::DecodeImage(f.png, kMaxPictureSide));
   })->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) seconds_[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+      if (run.run_type == Run::RT_Iteration)
+        seconds_[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
     }
   }
 
@@ -30,7 +31,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const RatioPair& pair : pairs) {
       const auto a = seconds_.find(pair.measured), b = seconds_.find(pair.reference);
       if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
-      std::printf("%-52s %-44s %8.2f\n", pair.measured.c_str(), pair.reference.c_str(), a->second / b->second);
+      std::printf("%-52s %-44s %8.2f\n", pair.measured.c_str(), pair.reference.c_str(),
+                  a->second / b->second);
     }
   }
 

@@ -1,4 +1,6 @@
 // Resource lookups in large archives and the start-up load of the scenario files.
+#include "shell/resource_files.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include "common/archive_writer.h"
 #include "common/scenario_file_writer.h"
 #include "script/seen_file.h"
-#include "shell/resource_files.h"
 
 namespace ruvo {
 namespace {
@@ -42,10 +43,12 @@ void BM_ResolveResourceFileInEightArchives(benchmark::State& state) {
     WriteBytes(game / ("cg" + std::to_string(a) + ".dat"), EncodeArchive(files));
   }
   std::vector<std::string> names;
-  for (int i = 0; i < 4096; ++i) names.push_back(EntryName(i % kArchiveCount, (i * 7919) % kEntriesPerArchive));
+  for (int i = 0; i < 4096; ++i)
+    names.push_back(EntryName(i % kArchiveCount, (i * 7919) % kEntriesPerArchive));
   ResourceArchives archives(game.path());
   const ChangeSelectTable table{};
-  benchmark::DoNotOptimize(ResolveResourceFile(archives, table, true, "cg", names[0]));  // reads the indexes
+  benchmark::DoNotOptimize(
+      ResolveResourceFile(archives, table, true, "cg", names[0]));  // reads the indexes
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ResolveResourceFile(archives, table, true, "cg", names[i++ & 4095]));

@@ -1,8 +1,8 @@
 // Fuzzes the archive index reader with the input as a whole archive file.
+#include "shell/archive_index.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "shell/archive_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto entries = ruvo::ReadArchiveIndex(

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ruvo::ImageSurface picture, canvas;
   ruvo::CreatePackedSurface(canvas, 64, 48, true);
   for (const bool asBlock : {false, true}) {
-    if (!(asBlock ? ruvo::LoadCg00Block(picture, bytes) : ruvo::DecodeCg00(picture, bytes))) continue;
+    if (!(asBlock ? ruvo::LoadCg00Block(picture, bytes) : ruvo::DecodeCg00(picture, bytes)))
+      continue;
     const ruvo::Rect whole{0, 0, picture.header->width, picture.header->height};
     ruvo::BlitAlpha(canvas, -3, 2, picture, whole, 200);
     ruvo::BlitSmooth(canvas, ruvo::Rect{-5, -5, 70, 30}, picture, whole, 255, nullptr);

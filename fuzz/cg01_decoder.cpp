@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ruvo::DecodeCg01(picture, bytes)) return 0;
   ruvo::CreatePackedSurface(canvas, 32, 32, false);
   ruvo::BlitScaled(canvas, ruvo::Rect{0, 0, 32, 32}, picture,
-                   ruvo::Rect{0, 0, ruvo::StoredWidth(picture), ruvo::StoredHeight(picture)}, 128, nullptr);
+                   ruvo::Rect{0, 0, ruvo::StoredWidth(picture), ruvo::StoredHeight(picture)}, 128,
+                   nullptr);
   return 0;
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ruvo::ImageSurface canvas, source;
   ruvo::CreatePackedSurface(canvas, 40, 30, false);
   ruvo::CreatePackedSurface(source, 40, 30, true);
-  ruvo::BlitMask(canvas, 0, 0, source, ruvo::Rect{0, 0, 40, 30}, ruvo::MaskTransition{&mask, -7, 9, 3, 128});
+  ruvo::BlitMask(canvas, 0, 0, source, ruvo::Rect{0, 0, 40, 30},
+                 ruvo::MaskTransition{&mask, -7, 9, 3, 128});
   ruvo::GetMaskImageValueClamped(mask, -1, 1 << 20);
   return 0;
 }

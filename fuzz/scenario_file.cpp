@@ -8,7 +8,8 @@ namespace {
 
 std::uint32_t U32At(std::span<const std::uint8_t> data, std::size_t pos) {
   if (data.size() < pos + 4) return 0;
-  return data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16 | static_cast<std::uint32_t>(data[pos + 3]) << 24;
+  return data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16 |
+         static_cast<std::uint32_t>(data[pos + 3]) << 24;
 }
 
 }  // namespace
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (header->codeOffset > size || header->pageCount > size || header->choiceCount > size) {
       __builtin_trap();
     }
-    if (const auto ip = ruvo::FindLabelTarget(data, *header, "start"); ip && *ip > size) __builtin_trap();
+    if (const auto ip = ruvo::FindLabelTarget(data, *header, "start"); ip && *ip > size)
+      __builtin_trap();
   }
   // The label search on its own, with whatever the header says.
   const ruvo::ScenarioHeader raw{U32At(data, 0), U32At(data, 4), U32At(data, 8), U32At(data, 12),

@@ -1,5 +1,5 @@
-// ruvo [GAME_FOLDER] [Debug/N]: plays the game in GAME_FOLDER (default: the program's folder) on the
-// SDL2 window system, or on the headless one when RUVO_PLATFORM=headless.
+// ruvo [GAME_FOLDER] [Debug/N]: plays the game in GAME_FOLDER (default: the program's folder) on
+// the SDL2 window system, or on the headless one when RUVO_PLATFORM=headless.
 #include <filesystem>
 #include <string>
 #include <string_view>

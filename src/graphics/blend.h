@@ -16,12 +16,14 @@ struct BlendTally {
   bool drawn = false;
   bool blended = false;
   std::uint8_t Status() const {
-    return blended ? blit_status::kBlended : drawn ? blit_status::kReplaced : blit_status::kNothingDrawn;
+    return blended ? blit_status::kBlended
+           : drawn ? blit_status::kReplaced
+                   : blit_status::kNothingDrawn;
   }
 };
 
-// Blends the destination pixel towards `colour` with weight 1..255: an equal pixel stays (and counts
-// as replaced); 255 copies; otherwise each channel d + ((c - d) * w >> 8).
+// Blends the destination pixel towards `colour` with weight 1..255: an equal pixel stays (and
+// counts as replaced); 255 copies; otherwise each channel d + ((c - d) * w >> 8).
 inline void BlendPixel(std::uint8_t* d, const std::uint8_t* colour, int weight, BlendTally& tally) {
   tally.drawn = true;
   if (d[0] == colour[0] && d[1] == colour[1] && d[2] == colour[2]) return;
@@ -30,7 +32,8 @@ inline void BlendPixel(std::uint8_t* d, const std::uint8_t* colour, int weight, 
     return;
   }
   tally.blended = true;
-  for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(d[c] + (((colour[c] - d[c]) * weight) >> 8));
+  for (int c = 0; c < 3; ++c)
+    d[c] = static_cast<std::uint8_t>(d[c] + (((colour[c] - d[c]) * weight) >> 8));
 }
 
 }  // namespace ruvo

@@ -10,12 +10,13 @@ namespace ruvo {
 
 namespace scalar {
 
-void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally) {
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
+                      BlendTally& tally) {
   for (std::size_t i = 0; i < count; ++i) BlendPixel(dst + 3 * i, src + 3 * i, weight, tally);
 }
 
-void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
-                      int scale, BlendTally& tally) {
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
+                      std::size_t count, int scale, BlendTally& tally) {
   for (std::size_t i = 0; i < count; ++i) {
     const int weight = scale == 256 ? weights[i] : (weights[i] * scale) >> 8;
     if (weight != 0) BlendPixel(dst + 3 * i, src + 3 * i, weight, tally);
@@ -30,20 +31,26 @@ namespace {
 // The sum lies in 0..65280, so 16-bit lanes that wrap on the way still end on it exactly. W = 256
 // copies s, which is what a weight of 255 does.
 __attribute__((target("avx2"))) inline __m256i BlendLanes16(__m256i d, __m256i s, __m256i w) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)), 8);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)), 8);
 }
 
 // 32 bytes at once; unpacking and packing within each 128-bit lane keeps the byte order.
-__attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s, __m256i wLo, __m256i wHi) {
+__attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s, __m256i wLo,
+                                                            __m256i wHi) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = BlendLanes16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wLo);
-  const __m256i hi = BlendLanes16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wHi);
+  const __m256i lo =
+      BlendLanes16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wLo);
+  const __m256i hi =
+      BlendLanes16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wHi);
   return _mm256_packus_epi16(lo, hi);
 }
 
 // Whether a partly blended pixel has been seen is only looked for until it is found.
-__attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst, const std::uint8_t* src,
-                                                          std::size_t count, int weight, BlendTally& tally) {
+__attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst,
+                                                          const std::uint8_t* src,
+                                                          std::size_t count, int weight,
+                                                          BlendTally& tally) {
   const std::size_t bytes = 3 * count;
   const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
   bool blended = tally.blended;
@@ -66,14 +73,17 @@ __attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst, con
   tally.blended = blended;
 }
 
-__attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, const std::uint8_t* src,
-                                                          const std::uint8_t* weights, std::size_t count, int scale,
+__attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
+                                                          const std::uint8_t* src,
+                                                          const std::uint8_t* weights,
+                                                          std::size_t count, int scale,
                                                           BlendTally& tally) {
   // Spreading the weights of pixels 0..15 over their 48 bytes takes three shuffles of 16 bytes;
   // a 256-bit step covers 32 pixels, each lane taking its pixels' weights.
   const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
   const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m128i spread2 =
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
   const __m256i spread[3] = {_mm256_set_m128i(spread1, spread0), _mm256_set_m128i(spread0, spread2),
                              _mm256_set_m128i(spread2, spread1)};
   const __m256i scale16 = _mm256_set1_epi16(static_cast<short>(scale));
@@ -88,21 +98,25 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, con
   for (; p + 32 <= count; p += 32) {
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + p));
     if (!mayReplace) {
-      const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), scale16), 8);
-      const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), scale16), 8);
+      const __m256i lo =
+          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), scale16), 8);
+      const __m256i hi =
+          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), scale16), 8);
       m = _mm256_packus_epi16(lo, hi);
     }
     if (_mm256_testz_si256(m, m)) continue;  // nothing to draw in these 32 pixels
     drawn = _mm256_or_si256(drawn, m);
     const __m128i a = _mm256_castsi256_si128(m), b = _mm256_extracti128_si256(m, 1);
-    const __m256i sources[3] = {_mm256_set_m128i(a, a), _mm256_set_m128i(b, a), _mm256_set_m128i(b, b)};
+    const __m256i sources[3] = {_mm256_set_m128i(a, a), _mm256_set_m128i(b, a),
+                                _mm256_set_m128i(b, b)};
     for (int k = 0; k < 3; ++k) {
       std::uint8_t* d8 = dst + 3 * p + 32 * k;
       const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d8));
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 3 * p + 32 * k));
       const __m256i w = _mm256_shuffle_epi8(sources[k], spread[k]);
       if (!blended) {
-        const __m256i edge = _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
+        const __m256i edge =
+            _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
         const __m256i partial = _mm256_andnot_si256(edge, _mm256_xor_si256(d, s));
         blended = !_mm256_testz_si256(partial, partial);
       }
@@ -121,7 +135,8 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst, con
 
 }  // namespace
 
-void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally) {
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
+                      BlendTally& tally) {
   if (weight >= 255) {
     std::memmove(dst, src, 3 * count);
     tally.drawn |= count > 0;
@@ -132,8 +147,8 @@ void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t co
   }
 }
 
-void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
-                      int scale, BlendTally& tally) {
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
+                      std::size_t count, int scale, BlendTally& tally) {
   if (platform::HasAvx2()) {
     BlendRowWeightedAvx2(dst, src, weights, count, scale, tally);
   } else {

@@ -10,16 +10,18 @@
 namespace ruvo {
 
 // One weight 1..255 for every pixel.
-void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally);
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
+                      BlendTally& tally);
 // Per-pixel weights: weights[i] * scale >> 8 with scale 1..255, or weights[i] itself for scale 256.
 // A weight of 0 leaves the pixel alone.
-void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
-                      int scale, BlendTally& tally);
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
+                      std::size_t count, int scale, BlendTally& tally);
 
 namespace scalar {
-void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight, BlendTally& tally);
-void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights, std::size_t count,
-                      int scale, BlendTally& tally);
+void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
+                      BlendTally& tally);
+void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
+                      std::size_t count, int scale, BlendTally& tally);
 }  // namespace scalar
 
 }  // namespace ruvo

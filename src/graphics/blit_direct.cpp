@@ -7,8 +7,8 @@
 namespace ruvo {
 namespace {
 
-bool BlendDirect(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect, std::uint8_t alpha,
-                 const Tone& tone, ToneStage stage, const BlitReport& report) {
+bool BlendDirect(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
+                 std::uint8_t alpha, const Tone& tone, ToneStage stage, const BlitReport& report) {
   if (!IsLoaded(dst) || !IsLoaded(src)) return false;
   const auto area = ClipDirect(dst, x, y, src, srcRect, src.header->originX, src.header->originY);
   if (!area) {
@@ -20,7 +20,8 @@ bool BlendDirect(ImageSurface& dst, int x, int y, const ImageSurface& src, const
   const auto count = static_cast<std::size_t>(area->width);
   for (int row = area->height - 1; row >= 0; --row) {
     const std::uint8_t* colour = PixelRow(src, area->srcY + row) + 3 * area->srcX;
-    const std::uint8_t* mask = SourceMaskValues(src, area->srcX, area->srcY + row, count, maskScratch);
+    const std::uint8_t* mask =
+        SourceMaskValues(src, area->srcX, area->srcY + row, count, maskScratch);
     blender.Blend(PixelRow(dst, area->dstY + row) + 3 * area->dstX, colour, mask, count);
   }
   Report(report, Covered(*area), blender.Status());
@@ -29,7 +30,8 @@ bool BlendDirect(ImageSurface& dst, int x, int y, const ImageSurface& src, const
 
 }  // namespace
 
-bool BlitCopyRect(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect, BlitReport report) {
+bool BlitCopyRect(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
+                  BlitReport report) {
   if (!IsLoaded(dst) || !IsLoaded(src)) return false;
   const auto area = ClipDirect(dst, x, y, src, srcRect, 0, 0);
   if (!area) {
@@ -37,20 +39,21 @@ bool BlitCopyRect(ImageSurface& dst, int x, int y, const ImageSurface& src, cons
     return true;
   }
   for (int row = area->height - 1; row >= 0; --row) {
-    std::memmove(PixelRow(dst, area->dstY + row) + 3 * area->dstX, PixelRow(src, area->srcY + row) + 3 * area->srcX,
+    std::memmove(PixelRow(dst, area->dstY + row) + 3 * area->dstX,
+                 PixelRow(src, area->srcY + row) + 3 * area->srcX,
                  3 * static_cast<std::size_t>(area->width));
   }
   Report(report, Covered(*area), blit_status::kReplaced);
   return true;
 }
 
-bool BlitAlpha(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect, std::uint8_t alpha,
-               BlitReport report) {
+bool BlitAlpha(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
+               std::uint8_t alpha, BlitReport report) {
   return BlendDirect(dst, x, y, src, srcRect, alpha, Tone{}, ToneStage::Source, report);
 }
 
-bool BlitTone(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect, std::uint8_t alpha,
-              const Tone& tone, ToneStage stage, BlitReport report) {
+bool BlitTone(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
+              std::uint8_t alpha, const Tone& tone, ToneStage stage, BlitReport report) {
   return BlendDirect(dst, x, y, src, srcRect, alpha, tone, stage, report);
 }
 

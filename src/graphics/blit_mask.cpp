@@ -1,10 +1,11 @@
-// Mask transitions: a 1:1 blit whose weights come from a mask image, the progress and the sharpness.
+// Mask transitions: a 1:1 blit whose weights come from a mask image, the progress and the
+// sharpness.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
-
-#include <immintrin.h>
 
 #include "graphics/blend_rows.h"
 #include "graphics/blit.h"
@@ -29,7 +30,8 @@ WeightTable MaskWeights(int sharpness, int progress) {
 }
 
 // weights[i] = table[weights[i] * own[i] / 256] (own optional).
-void LookUpWeightsScalar(std::uint8_t* weights, const std::uint8_t* own, std::size_t count, const WeightTable& table) {
+void LookUpWeightsScalar(std::uint8_t* weights, const std::uint8_t* own, std::size_t count,
+                         const WeightTable& table) {
   if (own) {
     for (std::size_t i = 0; i < count; ++i) weights[i] = table[(weights[i] * own[i]) >> 8];
   } else {
@@ -39,11 +41,13 @@ void LookUpWeightsScalar(std::uint8_t* weights, const std::uint8_t* own, std::si
 
 // The same 32 values at a time: each sixteenth of the table is a byte shuffle, kept where the high
 // nibble selects it.
-__attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights, const std::uint8_t* own,
-                                                       std::size_t count, const WeightTable& table) {
+__attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights,
+                                                       const std::uint8_t* own, std::size_t count,
+                                                       const WeightTable& table) {
   __m256i parts[16];
   for (int t = 0; t < 16; ++t) {
-    parts[t] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + 16 * t)));
+    parts[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + 16 * t)));
   }
   const __m256i zero = _mm256_setzero_si256(), nibble = _mm256_set1_epi8(0x0F);
   std::size_t i = 0;
@@ -51,8 +55,10 @@ __attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights, co
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
     if (own) {
       const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + i));
-      const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), _mm256_unpacklo_epi8(o, zero)), 8);
-      const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), _mm256_unpackhi_epi8(o, zero)), 8);
+      const __m256i lo = _mm256_srli_epi16(
+          _mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), _mm256_unpacklo_epi8(o, zero)), 8);
+      const __m256i hi = _mm256_srli_epi16(
+          _mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), _mm256_unpackhi_epi8(o, zero)), 8);
       m = _mm256_packus_epi16(lo, hi);
     }
     const __m256i low = _mm256_and_si256(m, nibble);
@@ -60,7 +66,8 @@ __attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights, co
     __m256i result = zero;
     for (int t = 0; t < 16; ++t) {
       const __m256i chosen = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(t)));
-      result = _mm256_or_si256(result, _mm256_and_si256(chosen, _mm256_shuffle_epi8(parts[t], low)));
+      result =
+          _mm256_or_si256(result, _mm256_and_si256(chosen, _mm256_shuffle_epi8(parts[t], low)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + i), result);
   }
@@ -69,8 +76,9 @@ __attribute__((target("avx2"))) void LookUpWeightsAvx2(std::uint8_t* weights, co
 
 // The weights of one row of the clipped area. Mask image positions are clamped into the mask: the
 // row's values are copied (edges repeated), scaled by the source's own mask and looked up.
-void RowWeights(const ImageSurface& src, const DirectArea& area, int row, const MaskTransition& transition,
-                const WeightTable& table, std::vector<std::uint8_t>& maskScratch, std::uint8_t* weights) {
+void RowWeights(const ImageSurface& src, const DirectArea& area, int row,
+                const MaskTransition& transition, const WeightTable& table,
+                std::vector<std::uint8_t>& maskScratch, std::uint8_t* weights) {
   const auto count = static_cast<std::int64_t>(area.width);
   const int srcY = area.srcY + row;
   const MaskImage* mask = transition.mask;
@@ -78,18 +86,20 @@ void RowWeights(const ImageSurface& src, const DirectArea& area, int row, const 
   const int maskHeight = mask ? MaskImageHeight(*mask) : 0;
   if (mask && IsLoaded(*mask) && maskWidth > 0 && maskHeight > 0) {
     const std::int64_t maskY = std::int64_t{srcY} + 1 - transition.maskY;
-    const std::uint8_t* values =
-        GetMaskImageAddress(*mask, 0, static_cast<int>(std::clamp<std::int64_t>(maskY, 0, maskHeight - 1)));
+    const std::uint8_t* values = GetMaskImageAddress(
+        *mask, 0, static_cast<int>(std::clamp<std::int64_t>(maskY, 0, maskHeight - 1)));
     const std::int64_t firstX = std::int64_t{area.srcX} - transition.maskX;
     const std::int64_t left = std::clamp<std::int64_t>(-firstX, 0, count);
     const std::int64_t right = std::clamp<std::int64_t>(maskWidth - firstX, left, count);
     std::memset(weights, values[0], static_cast<std::size_t>(left));
-    if (right > left) std::memcpy(weights + left, values + firstX + left, static_cast<std::size_t>(right - left));
+    if (right > left)
+      std::memcpy(weights + left, values + firstX + left, static_cast<std::size_t>(right - left));
     std::memset(weights + right, values[maskWidth - 1], static_cast<std::size_t>(count - right));
   } else {
     std::memset(weights, 255, static_cast<std::size_t>(count));
   }
-  const std::uint8_t* own = SourceMaskValues(src, area.srcX, srcY, static_cast<std::size_t>(count), maskScratch);
+  const std::uint8_t* own =
+      SourceMaskValues(src, area.srcX, srcY, static_cast<std::size_t>(count), maskScratch);
   if (platform::HasAvx2()) {
     LookUpWeightsAvx2(weights, own, static_cast<std::size_t>(count), table);
   } else {
@@ -104,7 +114,8 @@ class ScaledToneFilters {
   explicit ScaledToneFilters(const Tone& tone) : tone_(tone), filters_(128) {}
   const ToneFilter& ForWeight(int weight) {
     const int s = std::min(weight, 255 - weight);
-    if (!filters_[s]) filters_[s] = std::make_unique<ToneFilter>(ScaleToneForMaskWeight(tone_, weight));
+    if (!filters_[s])
+      filters_[s] = std::make_unique<ToneFilter>(ScaleToneForMaskWeight(tone_, weight));
     return *filters_[s];
   }
 
@@ -114,7 +125,8 @@ class ScaledToneFilters {
 };
 
 bool BlendMask(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
-               const MaskTransition& transition, const Tone& tone, ToneStage stage, const BlitReport& report) {
+               const MaskTransition& transition, const Tone& tone, ToneStage stage,
+               const BlitReport& report) {
   if (!IsLoaded(dst) || !IsLoaded(src)) return false;
   const auto area = ClipDirect(dst, x, y, src, srcRect, src.header->originX, src.header->originY);
   if (!area) {
@@ -164,7 +176,8 @@ bool BlitMask(ImageSurface& dst, int x, int y, const ImageSurface& src, const Re
 }
 
 bool BlitMaskTone(ImageSurface& dst, int x, int y, const ImageSurface& src, const Rect& srcRect,
-                  const MaskTransition& transition, const Tone& tone, ToneStage stage, BlitReport report) {
+                  const MaskTransition& transition, const Tone& tone, ToneStage stage,
+                  BlitReport report) {
   return BlendMask(dst, x, y, src, srcRect, transition, tone, stage, report);
 }
 

@@ -12,8 +12,10 @@ std::optional<DirectArea> ClipDirect(const ImageSurface& dst, int x, int y, cons
   std::int64_t dx = x, dy = y;
   std::int64_t left = std::int64_t{srcRect.left} - originX;
   std::int64_t top = std::int64_t{srcRect.top} - originY;
-  std::int64_t right = std::min<std::int64_t>(std::int64_t{srcRect.right} - originX, StoredWidth(src));
-  std::int64_t bottom = std::min<std::int64_t>(std::int64_t{srcRect.bottom} - originY, StoredHeight(src));
+  std::int64_t right =
+      std::min<std::int64_t>(std::int64_t{srcRect.right} - originX, StoredWidth(src));
+  std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{srcRect.bottom} - originY, StoredHeight(src));
   if (left < 0) dx -= left, left = 0;
   if (top < 0) dy -= top, top = 0;
   right = std::min(right, left + StoredWidth(dst) - dx);
@@ -21,7 +23,8 @@ std::optional<DirectArea> ClipDirect(const ImageSurface& dst, int x, int y, cons
   if (dx < 0) left -= dx, dx = 0;
   if (dy < 0) top -= dy, dy = 0;
   if (right <= left || bottom <= top) return std::nullopt;
-  return DirectArea{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(left), static_cast<int>(top),
+  return DirectArea{static_cast<int>(dx),           static_cast<int>(dy),
+                    static_cast<int>(left),         static_cast<int>(top),
                     static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
@@ -42,11 +45,13 @@ const std::uint8_t* SourceMaskValues(const ImageSurface& src, int x, int y, std:
   return scratch.data();
 }
 
-RowBlender::RowBlender(int alpha, const Tone& tone, ToneStage stage) : alpha_(alpha), stage_(stage) {
+RowBlender::RowBlender(int alpha, const Tone& tone, ToneStage stage)
+    : alpha_(alpha), stage_(stage) {
   if (!IsNeutralTone(tone)) filter_.emplace(tone);
 }
 
-void RowBlender::Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask, std::size_t count) {
+void RowBlender::Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
+                       std::size_t count) {
   const auto blendRow = [&](const std::uint8_t* from) {
     if (mask) {
       BlendRowWeighted(dst, from, mask, count, alpha_, tally_);

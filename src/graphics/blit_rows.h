@@ -33,7 +33,8 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// The part of `area` (a destination rectangle) inside the destination surface and the optional clip.
+// The part of `area` (a destination rectangle) inside the destination surface and the optional
+// clip.
 inline Rect VisiblePart(const Rect& area, const ImageSurface& dst, const Rect* clip) {
   const Rect inside = Intersect(area, Rect{0, 0, StoredWidth(dst), StoredHeight(dst)});
   return clip ? Intersect(inside, *clip) : inside;
@@ -53,7 +54,8 @@ const std::uint8_t* SourceMaskValues(const ImageSurface& src, int x, int y, std:
 class RowBlender {
  public:
   RowBlender(int alpha, const Tone& tone, ToneStage stage);
-  void Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask, std::size_t count);
+  void Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
+             std::size_t count);
   std::uint8_t Status() const { return tally_.Status(); }
 
  private:

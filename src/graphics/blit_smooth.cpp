@@ -49,7 +49,10 @@ struct EdgeRows {
   std::vector<std::uint8_t> colourTop, colourBottom, maskTop, maskBottom;
 
   EdgeRows(std::size_t count, bool withMask)
-      : colourTop(3 * count), colourBottom(3 * count), maskTop(withMask ? count : 0), maskBottom(withMask ? count : 0) {}
+      : colourTop(3 * count),
+        colourBottom(3 * count),
+        maskTop(withMask ? count : 0),
+        maskBottom(withMask ? count : 0) {}
   bool HasMask() const { return !maskTop.empty(); }
 
   // Source row y of the stored block; `hasLower` when the row below belongs to the rectangle, which
@@ -77,14 +80,16 @@ struct EdgeRows {
         const int mp = upperMask[maskStep * x];
         maskTop[c] = static_cast<std::uint8_t>(Lerp256(mp, upperMask[maskStep * xr], tu));
         const int ml = lowerMask ? lowerMask[maskStep * x] : mp;
-        maskBottom[c] = static_cast<std::uint8_t>(Lerp256(ml, lowerMask && hasRight ? lowerMask[maskStep * xr] : mp, tu));
+        maskBottom[c] = static_cast<std::uint8_t>(
+            Lerp256(ml, lowerMask && hasRight ? lowerMask[maskStep * xr] : mp, tu));
       }
     }
   }
 };
 
-bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src, const Rect& srcRect,
-                 std::uint8_t alpha, const Tone& tone, ToneStage stage, const Rect* clip, const BlitReport& report) {
+bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src,
+                 const Rect& srcRect, std::uint8_t alpha, const Tone& tone, ToneStage stage,
+                 const Rect* clip, const BlitReport& report) {
   if (!IsLoaded(dst) || !IsLoaded(src)) return false;
   const std::int64_t dstWidth = std::int64_t{dstRect.right} - dstRect.left;
   const std::int64_t dstHeight = std::int64_t{dstRect.bottom} - dstRect.top;
@@ -94,9 +99,12 @@ bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src
   const std::int64_t srcHeight = std::int64_t{srcRect.bottom} - srcRect.top;
   const int left = static_cast<int>(std::clamp<std::int64_t>(srcLeft, 0, StoredWidth(src)));
   const int top = static_cast<int>(std::clamp<std::int64_t>(srcTop, 0, StoredHeight(src)));
-  const int right = static_cast<int>(std::clamp<std::int64_t>(srcLeft + srcWidth, left, StoredWidth(src)));
-  const int bottom = static_cast<int>(std::clamp<std::int64_t>(srcTop + srcHeight, top, StoredHeight(src)));
-  if (dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0 || right <= left || bottom <= top) {
+  const int right =
+      static_cast<int>(std::clamp<std::int64_t>(srcLeft + srcWidth, left, StoredWidth(src)));
+  const int bottom =
+      static_cast<int>(std::clamp<std::int64_t>(srcTop + srcHeight, top, StoredHeight(src)));
+  if (dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0 || right <= left ||
+      bottom <= top) {
     ReportEmpty(report);
     return true;
   }
@@ -132,7 +140,8 @@ bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src
         edgesRow = j;
       }
       for (std::size_t k = 0; k < colour.size(); ++k) {
-        colour[k] = static_cast<std::uint8_t>(Lerp256(edges.colourTop[k], edges.colourBottom[k], tv));
+        colour[k] =
+            static_cast<std::uint8_t>(Lerp256(edges.colourTop[k], edges.colourBottom[k], tv));
       }
       for (std::size_t k = 0; k < mask.size(); ++k) {
         mask[k] = static_cast<std::uint8_t>(Lerp256(edges.maskTop[k], edges.maskBottom[k], tv));
@@ -147,13 +156,14 @@ bool BlendSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src
 
 }  // namespace
 
-bool BlitSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src, const Rect& srcRect,
-                std::uint8_t alpha, const Rect* clip, BlitReport report) {
+bool BlitSmooth(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src,
+                const Rect& srcRect, std::uint8_t alpha, const Rect* clip, BlitReport report) {
   return BlendSmooth(dst, dstRect, src, srcRect, alpha, Tone{}, ToneStage::Source, clip, report);
 }
 
-bool BlitSmoothTone(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src, const Rect& srcRect,
-                    std::uint8_t alpha, const Tone& tone, ToneStage stage, const Rect* clip, BlitReport report) {
+bool BlitSmoothTone(ImageSurface& dst, const Rect& dstRect, const ImageSurface& src,
+                    const Rect& srcRect, std::uint8_t alpha, const Tone& tone, ToneStage stage,
+                    const Rect* clip, BlitReport report) {
   return BlendSmooth(dst, dstRect, src, srcRect, alpha, tone, stage, clip, report);
 }
 

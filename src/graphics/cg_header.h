@@ -10,7 +10,8 @@
 
 namespace ruvo {
 
-static_assert(std::endian::native == std::endian::little, "picture blocks are stored raw, little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "picture blocks are stored raw, little-endian");
 
 inline constexpr std::string_view kCg00Magic = "RUVOCG00";
 inline constexpr std::string_view kCg01Magic = "RUVOCG01";
@@ -62,8 +63,17 @@ inline bool HasMagic(const CgHeader& header, std::string_view magic) {
 
 // The info header of a stored w x h block: 24 bits, one plane, uncompressed, rows bottom-up.
 constexpr BitmapInfoHeader MakeInfoHeader(std::uint32_t width, std::uint32_t height) {
-  return BitmapInfoHeader{40, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1, 24, 0,
-                          static_cast<std::uint32_t>(RowStride(width) * height), 0, 0, 0, 0};
+  return BitmapInfoHeader{40,
+                          static_cast<std::int32_t>(width),
+                          static_cast<std::int32_t>(height),
+                          1,
+                          24,
+                          0,
+                          static_cast<std::uint32_t>(RowStride(width) * height),
+                          0,
+                          0,
+                          0,
+                          0};
 }
 
 }  // namespace ruvo

@@ -12,9 +12,9 @@ void DrawObjectGroups(DisplayManager& m);
 void DrawTransitionBlit(DisplayManager& m);
 // Puts the changed part of the frame into the window.
 void PresentComposedFrame(DisplayManager& m);
-// Puts the whole frame into the window again (the paint message): a lost accelerated device is reset
-// and its texture filled again first; `eraseClient` repaints the whole client area in software, the
-// background around the picture included. The caller holds presentLock.
+// Puts the whole frame into the window again (the paint message): a lost accelerated device is
+// reset and its texture filled again first; `eraseClient` repaints the whole client area in
+// software, the background around the picture included. The caller holds presentLock.
 void RepaintFrame(DisplayManager& m, bool eraseClient);
 
 // Draws the state's picture by the blit its properties select: scaled or rotated pictures over

@@ -5,18 +5,20 @@
 namespace ruvo {
 
 platform::FontQuality TextFontQuality(std::int32_t height) {
-  return height < kSmoothFontMinHeight ? platform::FontQuality::Proof : platform::FontQuality::Antialiased;
+  return height < kSmoothFontMinHeight ? platform::FontQuality::Proof
+                                       : platform::FontQuality::Antialiased;
 }
 
-std::unique_ptr<platform::Font> CreateTextFont(std::int32_t height, std::int32_t width, std::int32_t weight,
-                                               std::string_view face) {
-  const std::string_view shortened = face.substr(0, platform::PrefixAtCharBoundary(face, kFontFaceCapacity - 1));
+std::unique_ptr<platform::Font> CreateTextFont(std::int32_t height, std::int32_t width,
+                                               std::int32_t weight, std::string_view face) {
+  const std::string_view shortened =
+      face.substr(0, platform::PrefixAtCharBoundary(face, kFontFaceCapacity - 1));
   return platform::Font::Open(
       {height, width, weight, TextFontQuality(height), platform::ToUtf8(shortened)});
 }
 
-void RecreateTextFont(std::unique_ptr<platform::Font>& cell, std::int32_t height, std::int32_t width,
-                      std::int32_t weight, std::string_view face) {
+void RecreateTextFont(std::unique_ptr<platform::Font>& cell, std::int32_t height,
+                      std::int32_t width, std::int32_t weight, std::string_view face) {
   cell.reset();
   cell = CreateTextFont(height, width, weight, face);
 }
@@ -27,7 +29,8 @@ void RecreateSlotFonts(FontManager& manager, std::span<const FontSlot, kFontSlot
     if (slots[i].height == 0) {
       manager.slotFonts[i].reset();
     } else {
-      RecreateTextFont(manager.slotFonts[i], slots[i].height, slots[i].width, slots[i].weight, face);
+      RecreateTextFont(manager.slotFonts[i], slots[i].height, slots[i].width, slots[i].weight,
+                       face);
     }
   }
 }
@@ -40,8 +43,8 @@ bool IsUsableFontSlot(const FontManager& manager, std::size_t slotNo) {
   return slotNo < kFontSlotCount && manager.slotFonts[slotNo] != nullptr;
 }
 
-FontRecord SlotFontRecord(const FontManager& manager, std::span<const FontSlot, kFontSlotCount> slots,
-                          std::size_t slotNo) {
+FontRecord SlotFontRecord(const FontManager& manager,
+                          std::span<const FontSlot, kFontSlotCount> slots, std::size_t slotNo) {
   if (slotNo >= kFontSlotCount) return {};
   return {slots[slotNo], manager.slotFonts[slotNo].get()};
 }

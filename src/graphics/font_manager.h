@@ -33,11 +33,11 @@ struct FontManager {
 platform::FontQuality TextFontQuality(std::int32_t height);
 // A font of the given height, width and weight; `face` is in the game code page. Null when the
 // height is not positive or no font is installed.
-std::unique_ptr<platform::Font> CreateTextFont(std::int32_t height, std::int32_t width, std::int32_t weight,
-                                               std::string_view face);
+std::unique_ptr<platform::Font> CreateTextFont(std::int32_t height, std::int32_t width,
+                                               std::int32_t weight, std::string_view face);
 // Replaces the font in the cell by one made by the same rule.
-void RecreateTextFont(std::unique_ptr<platform::Font>& cell, std::int32_t height, std::int32_t width,
-                      std::int32_t weight, std::string_view face);
+void RecreateTextFont(std::unique_ptr<platform::Font>& cell, std::int32_t height,
+                      std::int32_t width, std::int32_t weight, std::string_view face);
 
 // Makes the font of every used slot again with the face (also when it is the face in use); unused
 // slots keep none.
@@ -47,7 +47,7 @@ void DeleteSlotFonts(FontManager& manager);
 // A slot number names a slot with a font.
 bool IsUsableFontSlot(const FontManager& manager, std::size_t slotNo);
 // Slot settings with their font; the font is none for an unused slot or a number past the slots.
-FontRecord SlotFontRecord(const FontManager& manager, std::span<const FontSlot, kFontSlotCount> slots,
-                          std::size_t slotNo);
+FontRecord SlotFontRecord(const FontManager& manager,
+                          std::span<const FontSlot, kFontSlotCount> slots, std::size_t slotNo);
 
 }  // namespace ruvo

@@ -24,9 +24,10 @@ std::string_view ActiveFace(const ScriptVm& vm) {
 void CreateScriptFonts(ScriptVm& vm) {
   SetFontTypeFace(vm, FieldText(systemConfig.fontFace, sizeof systemConfig.fontFace));
   vm.msgFontNo = systemConfig.defaultFont;
-  vm.msgLineHeight = systemConfig.defaultFont < kFontSlotCount
-                         ? static_cast<std::uint16_t>(systemConfig.fontSlots[systemConfig.defaultFont].height)
-                         : 0;
+  vm.msgLineHeight =
+      systemConfig.defaultFont < kFontSlotCount
+          ? static_cast<std::uint16_t>(systemConfig.fontSlots[systemConfig.defaultFont].height)
+          : 0;
 }
 
 void DeleteScriptFonts(ScriptVm&) { DeleteSlotFonts(fontManager); }

@@ -26,8 +26,8 @@ PictureRect PictureArea(const DisplayManager& m) {
   return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
 }
 
-// Puts `area` of the frame (game coordinates) into the window. `wholeClient` repaints the whole client
-// area in software (the border around the picture included); `upload` hands the area to the
+// Puts `area` of the frame (game coordinates) into the window. `wholeClient` repaints the whole
+// client area in software (the border around the picture included); `upload` hands the area to the
 // accelerated texture first.
 void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool upload) {
   if (m.frameSurface == nullptr) return;
@@ -36,21 +36,27 @@ void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool uploa
                      pictureArea.y + pictureArea.h};
   const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
   // A stretched pixel reaches into its neighbours.
-  if (stretched && !platform::IsEmptyRect(area)) area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+  if (stretched && !platform::IsEmptyRect(area))
+    area = {area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
   area = platform::IntersectRects(area, m.screenRect);
   if (platform::IsEmptyRect(area)) return;
   // The offsets scaled by picture size over game size.
-  const int offsetX = stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
-  const int offsetY = stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
+  const int offsetX =
+      stretched ? m.pictureOffsetX * picture.Width() / m.gameWidth : m.pictureOffsetX;
+  const int offsetY =
+      stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
   const platform::FrameView frame = ViewOf(*m.frameSurface);
   if (useDirectX == 0) {
     Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
     clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
     // A shifted picture also changes the border it uncovers.
-    if ((wholeClient || offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr) clip = m.mainWindow->ClientRect();
-    const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX, picture.bottom + offsetY};
+    if ((wholeClient || offsetX != 0 || offsetY != 0) && m.mainWindow != nullptr)
+      clip = m.mainWindow->ClientRect();
+    const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX,
+                    picture.bottom + offsetY};
     if (m.mainWindow != nullptr) {
-      StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip, m.classBrush);
+      StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip,
+                          m.classBrush);
     }
     if (presenter.device != nullptr) ReleasePresenter(presenter);
   } else {

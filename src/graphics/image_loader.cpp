@@ -19,7 +19,8 @@ constexpr bool DecodedRowsMatchSurfaceRows() {
   }
   return true;
 }
-static_assert(DecodedRowsMatchSurfaceRows(), "decoded rows are adopted as surface planes as they are");
+static_assert(DecodedRowsMatchSurfaceRows(),
+              "decoded rows are adopted as surface planes as they are");
 
 constexpr std::size_t kCg01HeadSize = 16;
 
@@ -35,7 +36,8 @@ std::optional<PictureFormat> FormatOf(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
-// Decodes bytes of a known or sniffed format; with ByMagic, another magic leaves the surface as it is.
+// Decodes bytes of a known or sniffed format; with ByMagic, another magic leaves the surface as it
+// is.
 bool DecodePicture(ImageSurface& surface, std::span<std::uint8_t> bytes, PictureFormat format) {
   if (format == PictureFormat::ByMagic) {
     const auto sniffed = FormatOf(bytes);
@@ -45,11 +47,12 @@ bool DecodePicture(ImageSurface& surface, std::span<std::uint8_t> bytes, Picture
   return format == PictureFormat::Cg00 ? DecodeCg00(surface, bytes) : DecodeCg01(surface, bytes);
 }
 
-bool LoadPicture(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-                 std::uint32_t length, PictureFormat format) {
+bool LoadPicture(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+                 std::uint64_t offset, std::uint32_t length, PictureFormat format) {
   std::lock_guard lock(manager.loaderLock);
   if (format != PictureFormat::ByMagic) ReleaseSurface(surface);
-  auto bytes = length == 0 ? platform::ReadWholeFile(path) : platform::ReadFileRange(path, offset, length);
+  auto bytes =
+      length == 0 ? platform::ReadWholeFile(path) : platform::ReadFileRange(path, offset, length);
   if (!bytes || !DecodePicture(surface, *bytes, format)) return false;
   // The name is kept in the game code page, as the script and the saves see it.
   if (length == 0) surface.name = platform::FromUtf8(path.filename().string());
@@ -76,9 +79,11 @@ bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
   if (!layout || layout->pixelOffset > file.size()) return false;
   const std::span<const std::uint8_t> stream = file.subspan(layout->pixelOffset);
   const std::uint64_t pixelCount = std::uint64_t{layout->width} * layout->height;
-  if (stream.size() < MinRunStreamSize(pixelCount, 3) + MinRunStreamSize(layout->maskBytes, 1)) return false;
+  if (stream.size() < MinRunStreamSize(pixelCount, 3) + MinRunStreamSize(layout->maskBytes, 1))
+    return false;
 
-  // Every pixel and mask byte is written by the decoder; only the rest of the block is cleared here.
+  // Every pixel and mask byte is written by the decoder; only the rest of the block is cleared
+  // here.
   const std::size_t size = layout->blockSize + 1;
   auto block = std::make_unique_for_overwrite<std::byte[]>(size);
   auto* base = reinterpret_cast<std::uint8_t*>(block.get());
@@ -93,9 +98,11 @@ bool DecodeCg00(ImageSurface& surface, std::span<const std::uint8_t> file) {
   std::memset(base + pixelsEnd, 0, maskOffset - pixelsEnd);
   base[size - 1] = 0;
 
-  const auto pixelStreamSize = DecodePixelRuns(stream, base + layout->pixelOffset, layout->width, layout->height, stride);
+  const auto pixelStreamSize =
+      DecodePixelRuns(stream, base + layout->pixelOffset, layout->width, layout->height, stride);
   if (!pixelStreamSize) return false;
-  if (layout->maskBytes != 0 && !DecodeByteRuns(stream.subspan(*pixelStreamSize), base + maskOffset, layout->maskBytes)) {
+  if (layout->maskBytes != 0 &&
+      !DecodeByteRuns(stream.subspan(*pixelStreamSize), base + maskOffset, layout->maskBytes)) {
     return false;
   }
   AttachPackedBlock(surface, std::move(block), size);
@@ -120,7 +127,8 @@ bool DecodeCg01(ImageSurface& surface, std::span<std::uint8_t> file) {
   const std::uint32_t maskLength = platform::ReadLe32(file.data() + 12);
   if (std::uint64_t{pictureLength} + maskLength > file.size() - kCg01HeadSize) return false;
   const std::span<std::uint8_t> picturePayload = file.subspan(kCg01HeadSize, pictureLength);
-  const std::span<std::uint8_t> maskPayload = file.subspan(kCg01HeadSize + pictureLength, maskLength);
+  const std::span<std::uint8_t> maskPayload =
+      file.subspan(kCg01HeadSize + pictureLength, maskLength);
   keys::ScrambleCg01Head(picturePayload);
   keys::ScrambleCg01Head(maskPayload);
 
@@ -132,12 +140,13 @@ bool DecodeCg01(ImageSurface& surface, std::span<std::uint8_t> file) {
     if (!mask || mask->width != picture->width || mask->height != picture->height) return false;
     maskPlane = std::move(mask->rows);
   }
-  AdoptGdipPlanes(surface, picture->width, picture->height, std::move(picture->rows), std::move(maskPlane));
+  AdoptGdipPlanes(surface, picture->width, picture->height, std::move(picture->rows),
+                  std::move(maskPlane));
   return true;
 }
 
-bool LoadImageFile(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-                   std::uint32_t length) {
+bool LoadImageFile(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+                   std::uint64_t offset, std::uint32_t length) {
   return LoadPicture(manager, surface, path, offset, length, PictureFormat::ByMagic);
 }
 
@@ -146,8 +155,8 @@ bool LoadImageBytes(ImageManager& manager, ImageSurface& surface, std::span<std:
   return DecodePicture(surface, file, PictureFormat::ByMagic);
 }
 
-bool LoadCg01(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-              std::uint32_t length) {
+bool LoadCg01(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+              std::uint64_t offset, std::uint32_t length) {
   return LoadPicture(manager, surface, path, offset, length, PictureFormat::Cg01);
 }
 
@@ -155,8 +164,8 @@ bool LoadCg01File(ImageManager& manager, ImageSurface& surface, const platform::
   return LoadPicture(manager, surface, path, 0, 0, PictureFormat::Cg01);
 }
 
-bool LoadCg00(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-              std::uint32_t length) {
+bool LoadCg00(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+              std::uint64_t offset, std::uint32_t length) {
   return LoadPicture(manager, surface, path, offset, length, PictureFormat::Cg00);
 }
 

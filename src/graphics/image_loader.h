@@ -18,19 +18,19 @@ namespace ruvo {
 
 // Either format, told apart by the magic at the start. An unreadable file or another magic gives
 // false with the surface untouched.
-bool LoadImageFile(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-                   std::uint32_t length);
+bool LoadImageFile(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+                   std::uint64_t offset, std::uint32_t length);
 // The same for bytes a caller has read itself (frames of a frame pack); the bytes may be
 // unscrambled in place.
 bool LoadImageBytes(ImageManager& manager, ImageSurface& surface, std::span<std::uint8_t> file);
 
 // The single formats. The whole-file forms keep the file name (the path's last component) as the
 // surface's name.
-bool LoadCg01(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-              std::uint32_t length);
+bool LoadCg01(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+              std::uint64_t offset, std::uint32_t length);
 bool LoadCg01File(ImageManager& manager, ImageSurface& surface, const platform::Path& path);
-bool LoadCg00(ImageManager& manager, ImageSurface& surface, const platform::Path& path, std::uint64_t offset,
-              std::uint32_t length);
+bool LoadCg00(ImageManager& manager, ImageSurface& surface, const platform::Path& path,
+              std::uint64_t offset, std::uint32_t length);
 bool LoadCg00File(ImageManager& manager, ImageSurface& surface, const platform::Path& path);
 
 // The decoders, without the lock. DecodeCg01 unscrambles the payload heads in place.

@@ -14,8 +14,8 @@ bool FitsPictureSide(std::uint32_t width, std::uint32_t height) {
   return width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
-CgHeader MakeHeader(std::string_view magic, std::uint32_t width, std::uint32_t height, std::uint32_t pixelPartSize,
-                    std::uint32_t maskSize) {
+CgHeader MakeHeader(std::string_view magic, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t pixelPartSize, std::uint32_t maskSize) {
   CgHeader header{};
   WriteMagic(header, magic);
   header.width = static_cast<std::uint16_t>(width);
@@ -26,7 +26,8 @@ CgHeader MakeHeader(std::string_view magic, std::uint32_t width, std::uint32_t h
 }
 
 // The 84-byte block of a decoded surface: header, info header, 4 spare bytes.
-std::unique_ptr<std::byte[]> MakeDecodedBlock(const CgHeader& header, const BitmapInfoHeader& info) {
+std::unique_ptr<std::byte[]> MakeDecodedBlock(const CgHeader& header,
+                                              const BitmapInfoHeader& info) {
   auto block = std::make_unique<std::byte[]>(kDecodedBlockSize);
   std::memcpy(block.get(), &header, sizeof header);
   std::memcpy(block.get() + sizeof header, &info, sizeof info);
@@ -58,16 +59,18 @@ void ReleaseSurface(ImageSurface& surface) {
   surface.gdipPlanes.reset();
 }
 
-bool CreatePackedSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height, bool withMask) {
+bool CreatePackedSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height,
+                         bool withMask) {
   ReleaseSurface(surface);
   if (!FitsPictureSide(width, height)) return false;
   const std::size_t pixelBytes = RowStride(width) * height;
   const std::size_t maskBytes = withMask ? std::size_t{width} * height : 0;
   const std::size_t size = sizeof(CgHeader) + sizeof(BitmapInfoHeader) + pixelBytes + 4 + maskBytes;
   auto block = std::make_unique<std::byte[]>(size);
-  const CgHeader header = MakeHeader(kCg00Magic, width, height,
-                                     static_cast<std::uint32_t>(sizeof(BitmapInfoHeader) + pixelBytes + 4),
-                                     static_cast<std::uint32_t>(maskBytes));
+  const CgHeader header =
+      MakeHeader(kCg00Magic, width, height,
+                 static_cast<std::uint32_t>(sizeof(BitmapInfoHeader) + pixelBytes + 4),
+                 static_cast<std::uint32_t>(maskBytes));
   const BitmapInfoHeader info = MakeInfoHeader(width, height);
   std::memcpy(block.get(), &header, sizeof header);
   std::memcpy(block.get() + sizeof header, &info, sizeof info);
@@ -79,14 +82,17 @@ void AdoptGdipPlanes(ImageSurface& surface, std::uint32_t width, std::uint32_t h
                      std::vector<std::uint8_t> colour, std::vector<std::uint8_t> mask) {
   ReleaseSurface(surface);
   const auto planeBytes = static_cast<std::uint32_t>(RowStride(width) * height);
-  const CgHeader header = MakeHeader(kCg01Magic, width, height, planeBytes, mask.empty() ? 0 : planeBytes);
+  const CgHeader header =
+      MakeHeader(kCg01Magic, width, height, planeBytes, mask.empty() ? 0 : planeBytes);
   auto planes = std::make_unique<GdipPlanes>();
   planes->colour = std::move(colour);
   planes->mask = std::move(mask);
-  AttachDecodedBlock(surface, MakeDecodedBlock(header, MakeInfoHeader(width, height)), std::move(planes));
+  AttachDecodedBlock(surface, MakeDecodedBlock(header, MakeInfoHeader(width, height)),
+                     std::move(planes));
 }
 
-bool CreateGdipSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height, bool withMask) {
+bool CreateGdipSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height,
+                       bool withMask) {
   ReleaseSurface(surface);
   if (!FitsPictureSide(width, height)) return false;
   const std::size_t planeBytes = RowStride(width) * height;
@@ -102,7 +108,8 @@ bool CreateDibSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t 
   auto dib = std::make_unique<DibSection>();
   dib->info = MakeInfoHeader(width, height);
   dib->bits = std::make_unique<std::uint8_t[]>(pixelBytes);
-  const CgHeader header = MakeHeader(kCg00Magic, width, height, static_cast<std::uint32_t>(pixelBytes), 0);
+  const CgHeader header =
+      MakeHeader(kCg00Magic, width, height, static_cast<std::uint32_t>(pixelBytes), 0);
   surface.block = std::make_unique<std::byte[]>(sizeof header);
   std::memcpy(surface.block.get(), &header, sizeof header);
   surface.blockSize = sizeof header;
@@ -120,7 +127,8 @@ void CloneSurface(ImageSurface& destination, const ImageSurface& source) {
   auto block = std::make_unique<std::byte[]>(source.blockSize);
   std::memcpy(block.get(), source.block.get(), source.blockSize);
   if (IsDecodedSurface(source)) {
-    AttachDecodedBlock(destination, std::move(block), std::make_unique<GdipPlanes>(*source.gdipPlanes));
+    AttachDecodedBlock(destination, std::move(block),
+                       std::make_unique<GdipPlanes>(*source.gdipPlanes));
   } else {
     AttachPackedBlock(destination, std::move(block), source.blockSize);
   }
@@ -147,7 +155,8 @@ bool FillSurfaceRect(ImageSurface& surface, const Rect& rect, std::uint32_t colo
   const int top = std::max(rect.top, 0);
   const int right = std::min(rect.right, StoredWidth(surface));
   const int bottom = std::min(rect.bottom, StoredHeight(surface));
-  const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+  const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour),
+                               static_cast<std::uint8_t>(colour >> 8),
                                static_cast<std::uint8_t>(colour >> 16)};
   for (int y = top; y < bottom; ++y) {
     std::uint8_t* p = PixelRow(surface, y) + 3 * left;

@@ -1,14 +1,16 @@
-// In-memory pictures. Every picture is an ImageSurface: a block that begins with the CgHeader, 24-bit
-// blue-green-red pixels in rows of RowStride(width) bytes, bottom row first, and an optional mask
-// plane (255 opaque, 0 transparent). Three kinds share that pixel layout:
+// In-memory pictures. Every picture is an ImageSurface: a block that begins with the CgHeader,
+// 24-bit blue-green-red pixels in rows of RowStride(width) bytes, bottom row first, and an optional
+// mask plane (255 opaque, 0 transparent). Three kinds share that pixel layout:
 // - packed: one block holding header, info header, pixels, 4 spare bytes and an 8-bit mask of
 //   width bytes a row (the Cg00Block layout, stored raw in save files);
-// - decoded ("RUVOCG01"): an 84-byte block (header, info header, spare) and separate colour and mask
-//   planes, the mask plane 24-bit with the value in its blue byte; pictures decoded from image files
-//   and pictures the transform renderer draws;
+// - decoded ("RUVOCG01"): an 84-byte block (header, info header, spare) and separate colour and
+// mask
+//   planes, the mask plane 24-bit with the value in its blue byte; pictures decoded from image
+//   files and pictures the transform renderer draws;
 // - screen buffer: a 40-byte block (the header only) and a colour plane without mask; screen
 //   buffers and text canvases.
-// A surface owns its storage; it is empty (no block) or loaded. Positions (x, y) count y from the top.
+// A surface owns its storage; it is empty (no block) or loaded. Positions (x, y) count y from the
+// top.
 #pragma once
 
 #include <array>
@@ -65,7 +67,9 @@ inline bool IsScreenBufferSurface(const ImageSurface& s) { return s.dibSection !
 // Size of the stored pixel block (0 when empty).
 inline int StoredWidth(const ImageSurface& s) { return s.infoHeader ? s.infoHeader->width : 0; }
 inline int StoredHeight(const ImageSurface& s) { return s.infoHeader ? s.infoHeader->height : 0; }
-inline std::size_t Stride(const ImageSurface& s) { return RowStride(static_cast<std::size_t>(StoredWidth(s))); }
+inline std::size_t Stride(const ImageSurface& s) {
+  return RowStride(static_cast<std::size_t>(StoredWidth(s)));
+}
 // First pixel of row y (counted from the top); y must lie inside the stored block.
 inline std::uint8_t* PixelRow(const ImageSurface& s, int y) {
   return s.pixels + Stride(s) * static_cast<std::size_t>(StoredHeight(s) - 1 - y);
@@ -81,11 +85,13 @@ inline std::uint8_t* MaskRow(const ImageSurface& s, int y) {
 
 // Creators release what the surface held and give it a picture of width x height whose pixels and
 // mask are all 0. They refuse (false, surface empty) a side over kMaxPictureSide.
-bool CreatePackedSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height, bool withMask);
-bool CreateGdipSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height, bool withMask);
+bool CreatePackedSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height,
+                         bool withMask);
+bool CreateGdipSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height,
+                       bool withMask);
 bool CreateDibSurface(ImageSurface& surface, std::uint32_t width, std::uint32_t height);
-// Builds a decoded surface around planes of the stored size (colour: RowStride(width) x height bytes;
-// mask: the same or empty). Used by the loaders and the transform renderer.
+// Builds a decoded surface around planes of the stored size (colour: RowStride(width) x height
+// bytes; mask: the same or empty). Used by the loaders and the transform renderer.
 void AdoptGdipPlanes(ImageSurface& surface, std::uint32_t width, std::uint32_t height,
                      std::vector<std::uint8_t> colour, std::vector<std::uint8_t> mask);
 

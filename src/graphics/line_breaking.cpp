@@ -32,7 +32,8 @@ constexpr std::array<Code, 10> kClosingDouble{0x8176, 0x8178, 0x816A, 0x817A, 0x
 
 std::optional<Code> DoubleByteCode(std::string_view character) {
   if (character.size() != 2) return std::nullopt;
-  return static_cast<Code>(static_cast<std::uint8_t>(character[0]) << 8 | static_cast<std::uint8_t>(character[1]));
+  return static_cast<Code>(static_cast<std::uint8_t>(character[0]) << 8 |
+                           static_cast<std::uint8_t>(character[1]));
 }
 
 template <std::size_t N>
@@ -49,7 +50,8 @@ bool IsSingleOf(std::string_view character, std::string_view bytes) {
 
 std::string_view FirstCharacter(std::string_view text) {
   if (text.empty()) return text;
-  const bool doubleByte = text.size() >= 2 && platform::IsLeadByte(static_cast<std::uint8_t>(text[0]));
+  const bool doubleByte =
+      text.size() >= 2 && platform::IsLeadByte(static_cast<std::uint8_t>(text[0]));
   return text.substr(0, doubleByte ? 2 : 1);
 }
 

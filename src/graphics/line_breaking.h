@@ -1,5 +1,5 @@
-// Japanese line-breaking classes of one character, compared as the raw Shift-JIS byte codes the game
-// text uses: brackets that open a hanging indent, characters that may not begin a line.
+// Japanese line-breaking classes of one character, compared as the raw Shift-JIS byte codes the
+// game text uses: brackets that open a hanging indent, characters that may not begin a line.
 #pragma once
 
 #include <cstdint>

@@ -28,15 +28,16 @@ void ReleaseMaskImage(MaskImage& mask) {
 
 bool DecodeMsk0(MaskImage& mask, std::span<const std::uint8_t> file) {
   ReleaseMaskImage(mask);
-  if (file.size() < kMsk0HeaderSize || std::memcmp(file.data(), kMsk0Magic.data(), kMsk0Magic.size()) != 0 ||
-      file[8] != '0') {
+  if (file.size() < kMsk0HeaderSize ||
+      std::memcmp(file.data(), kMsk0Magic.data(), kMsk0Magic.size()) != 0 || file[8] != '0') {
     return false;
   }
   const std::uint32_t width = ReadU16(file.data() + 10);
   const std::uint32_t height = ReadU16(file.data() + 12);
   const std::size_t count = std::size_t{width} * height;
   const std::span<const std::uint8_t> stream = file.subspan(kMsk0HeaderSize);
-  if (width > kMaxPictureSide || height > kMaxPictureSide || stream.size() < MinRunStreamSize(count, 1)) {
+  if (width > kMaxPictureSide || height > kMaxPictureSide ||
+      stream.size() < MinRunStreamSize(count, 1)) {
     return false;
   }
   auto block = std::make_unique<std::uint8_t[]>(kMsk0HeaderSize + count + 1);
@@ -56,7 +57,8 @@ bool LoadMsk0File(MaskImage& mask, const platform::Path& path) {
   return true;
 }
 
-bool LoadMsk0(MaskImage& mask, const platform::Path& path, std::uint64_t offset, std::uint32_t length) {
+bool LoadMsk0(MaskImage& mask, const platform::Path& path, std::uint64_t offset,
+              std::uint32_t length) {
   if (length == 0) return LoadMsk0File(mask, path);
   ReleaseMaskImage(mask);
   const auto bytes = platform::ReadFileRange(path, offset, length);
@@ -79,7 +81,8 @@ std::uint8_t GetMaskImageValueClamped(const MaskImage& mask, int x, int y) {
 
 bool FillMaskImage(MaskImage& mask, std::uint8_t value) {
   if (!IsLoaded(mask)) return false;
-  std::memset(mask.values, value, static_cast<std::size_t>(MaskImageWidth(mask)) * MaskImageHeight(mask));
+  std::memset(mask.values, value,
+              static_cast<std::size_t>(MaskImageWidth(mask)) * MaskImageHeight(mask));
   return true;
 }
 

@@ -27,7 +27,8 @@ void CopyGlyph(ImageSurface& dst, const ImageSurface& strip, int glyphWidth, int
 
 }  // namespace
 
-bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, bool zeroFill, int digits, int value) {
+bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, bool zeroFill,
+                     int digits, int value) {
   if (!IsLoaded(strip) || digits < 0) return false;
   // Every 32-bit magnitude fits 10 digits; smaller counts are checked against 10^digits.
   const std::int64_t magnitude = std::llabs(std::int64_t{value});
@@ -41,13 +42,16 @@ bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, boo
   if (width > kMaxPictureSide) return false;
   ImageSurface number;
   const auto height = static_cast<std::uint32_t>(StoredHeight(strip));
-  const bool created = IsDecodedSurface(strip) ? CreateGdipSurface(number, static_cast<std::uint32_t>(width), height, true)
-                                               : CreatePackedSurface(number, static_cast<std::uint32_t>(width), height, true);
+  const bool created =
+      IsDecodedSurface(strip)
+          ? CreateGdipSurface(number, static_cast<std::uint32_t>(width), height, true)
+          : CreatePackedSurface(number, static_cast<std::uint32_t>(width), height, true);
   if (!created) return false;
 
   std::vector<int> digitAt(static_cast<std::size_t>(digits), 0);  // most significant first
   std::int64_t rest = magnitude;
-  for (int p = digits - 1; p >= 0 && rest > 0; --p, rest /= 10) digitAt[static_cast<std::size_t>(p)] = static_cast<int>(rest % 10);
+  for (int p = digits - 1; p >= 0 && rest > 0; --p, rest /= 10)
+    digitAt[static_cast<std::size_t>(p)] = static_cast<int>(rest % 10);
   const int shift = withSign ? 1 : 0;
   bool drawn = false;
   for (int p = 0; p < digits; ++p) {

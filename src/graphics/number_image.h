@@ -11,6 +11,7 @@ namespace ruvo {
 // the last position always shows a digit. False, with `dst` untouched, when the strip is empty, the
 // digit count is negative, the magnitude needs more digits (10 or more for 0 or 1 digits) or the
 // picture would be too wide.
-bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, bool zeroFill, int digits, int value);
+bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, bool zeroFill,
+                     int digits, int value);
 
 }  // namespace ruvo

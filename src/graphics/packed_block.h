@@ -1,5 +1,5 @@
-// The layout of a packed picture block (header, info header, pixel rows, 4 spare bytes, 8-bit mask),
-// checked before a block read from a file or a save is allocated or attached.
+// The layout of a packed picture block (header, info header, pixel rows, 4 spare bytes, 8-bit
+// mask), checked before a block read from a file or a save is allocated or attached.
 #pragma once
 
 #include <cstddef>

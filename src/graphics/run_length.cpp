@@ -36,7 +36,8 @@ void FillPixels(std::uint8_t* out, const std::uint8_t* pixel, std::size_t count)
 }  // namespace
 
 std::optional<std::size_t> DecodePixelRuns(std::span<const std::uint8_t> stream, std::uint8_t* out,
-                                           std::size_t width, std::size_t height, std::size_t stride) {
+                                           std::size_t width, std::size_t height,
+                                           std::size_t stride) {
   const std::uint8_t* const data = stream.data();
   const std::size_t size = stream.size();
   std::size_t pos = 0;

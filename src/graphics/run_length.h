@@ -1,6 +1,6 @@
-// The run-length streams of the picture and mask files. Every run begins with a u16 code c: with bit
-// 15 set, c & 0x7FFF literal elements follow; with it clear, one element follows and is repeated c
-// times. Elements are 3-byte pixels or single bytes, written in memory order.
+// The run-length streams of the picture and mask files. Every run begins with a u16 code c: with
+// bit 15 set, c & 0x7FFF literal elements follow; with it clear, one element follows and is
+// repeated c times. Elements are 3-byte pixels or single bytes, written in memory order.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ namespace ruvo {
 // rows are not touched. A run that passes the last pixel is cut there (its bytes are still
 // consumed). Returns the stream bytes consumed, or nullopt when the stream ends too early.
 std::optional<std::size_t> DecodePixelRuns(std::span<const std::uint8_t> stream, std::uint8_t* out,
-                                           std::size_t width, std::size_t height, std::size_t stride);
+                                           std::size_t width, std::size_t height,
+                                           std::size_t stride);
 
 // Fills `count` bytes from `out` on, with the same rules.
 std::optional<std::size_t> DecodeByteRuns(std::span<const std::uint8_t> stream, std::uint8_t* out,

@@ -32,11 +32,13 @@ std::size_t TopRowOffset(const ImageSurface& s) {
 }
 
 platform::PlaneView TopDownView(const ImageSurface& s, const std::uint8_t* plane) {
-  return {plane + TopRowOffset(s), -static_cast<std::ptrdiff_t>(Stride(s)), StoredWidth(s), StoredHeight(s)};
+  return {plane + TopRowOffset(s), -static_cast<std::ptrdiff_t>(Stride(s)), StoredWidth(s),
+          StoredHeight(s)};
 }
 
 platform::MutablePlane TopDownPlane(const ImageSurface& s, std::uint8_t* plane) {
-  return {plane + TopRowOffset(s), -static_cast<std::ptrdiff_t>(Stride(s)), StoredWidth(s), StoredHeight(s)};
+  return {plane + TopRowOffset(s), -static_cast<std::ptrdiff_t>(Stride(s)), StoredWidth(s),
+          StoredHeight(s)};
 }
 
 }  // namespace
@@ -55,8 +57,8 @@ bool RotateSurface(const ImageSurface& src, ImageSurface& dst, int angleDegrees)
   const int w = header.width, h = header.height;
   const RotatedSize size = RotatedSizeOf(w, h, angleDegrees);
   ImageSurface turned;
-  if (!CreatePackedSurface(turned, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
-                           true)) {
+  if (!CreatePackedSurface(turned, static_cast<std::uint32_t>(size.width),
+                           static_cast<std::uint32_t>(size.height), true)) {
     return false;
   }
   const float r = static_cast<float>(angleDegrees) * std::numbers::pi_v<float> / 180.0f;
@@ -87,9 +89,10 @@ bool TransformSurface(ImageSurface& dst, const ImageSurface& src, int* outWidth,
   const RotatedSize size = RotatedSizeOf(transform.width, transform.height, transform.angleDegrees);
   ImageSurface rendered;
   const bool withMask = IsDecodedSurface(src) && HasMask(src);
-  if (transform.width <= 0 || transform.height <= 0 || transform.srcWidth <= 0 || transform.srcHeight <= 0 ||
-      !CreateGdipSurface(rendered, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
-                         withMask)) {
+  if (transform.width <= 0 || transform.height <= 0 || transform.srcWidth <= 0 ||
+      transform.srcHeight <= 0 ||
+      !CreateGdipSurface(rendered, static_cast<std::uint32_t>(size.width),
+                         static_cast<std::uint32_t>(size.height), withMask)) {
     ReleaseSurface(dst);
     return false;
   }
@@ -100,12 +103,16 @@ bool TransformSurface(ImageSurface& dst, const ImageSurface& src, int* outWidth,
   draw.srcHeight = transform.srcHeight;
   draw.dstWidth = transform.width;
   draw.dstHeight = transform.height;
-  draw.angleDegrees = std::fmod(std::trunc(transform.angleDegrees), 360.0) == 0 ? 0 : transform.angleDegrees;
+  draw.angleDegrees =
+      std::fmod(std::trunc(transform.angleDegrees), 360.0) == 0 ? 0 : transform.angleDegrees;
   draw.centreX = transform.width / 2;
   draw.centreY = transform.height - transform.height / 2;
   draw.interpolation = InterpolationOf(transform.interpolation);
-  platform::DrawTransformed(TopDownView(src, src.pixels), TopDownPlane(rendered, rendered.pixels), draw);
-  if (withMask) platform::DrawTransformed(TopDownView(src, src.mask), TopDownPlane(rendered, rendered.mask), draw);
+  platform::DrawTransformed(TopDownView(src, src.pixels), TopDownPlane(rendered, rendered.pixels),
+                            draw);
+  if (withMask)
+    platform::DrawTransformed(TopDownView(src, src.mask), TopDownPlane(rendered, rendered.mask),
+                              draw);
   if (outWidth) *outWidth = size.width;
   if (outHeight) *outHeight = size.height;
   dst = std::move(rendered);

@@ -21,9 +21,9 @@ RotatedSize RotatedSizeOf(int width, int height, double angleDegrees);
 bool RotateSurface(const ImageSurface& src, ImageSurface& dst, int angleDegrees);
 
 struct SurfaceTransform {
-  int width = 0, height = 0;                        // the source rectangle's drawn size
+  int width = 0, height = 0;                            // the source rectangle's drawn size
   int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;  // in the stored block, y from the top
-  double angleDegrees = 0;                          // clockwise on the screen
+  double angleDegrees = 0;                              // clockwise on the screen
   // 0 nearest, 1 default, 2 low quality, 3 high quality, 4 bilinear, 5 bicubic, 6 high-quality
   // bilinear, 7 high-quality bicubic; other values take the default.
   int interpolation = 1;

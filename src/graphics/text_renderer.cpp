@@ -51,7 +51,9 @@ std::u32string ConvertWithEscapes(std::string_view text, std::size_t maxUnits) {
     if (view[i] == U'\\' && i + 1 < view.size() && (view[i + 1] == U'U' || view[i + 1] == U'u')) {
       const std::u32string_view digits = view.substr(i + 2, kHexDigitsOfEscape);
       const std::optional<char16_t> unit = ParseHexUnit(digits, kHexDigitsOfEscape);
-      if (unit && std::all_of(digits.begin(), digits.end(), [](char32_t c) { return HexValue(c).has_value(); }) &&
+      if (unit &&
+          std::all_of(digits.begin(), digits.end(),
+                      [](char32_t c) { return HexValue(c).has_value(); }) &&
           digits.size() == kHexDigitsOfEscape) {
         out.push_back(*unit);
         i += 1 + kHexDigitsOfEscape;
@@ -63,7 +65,9 @@ std::u32string ConvertWithEscapes(std::string_view text, std::size_t maxUnits) {
   return out;
 }
 
-int FullWidthPeriodWidth(const platform::Font& font) { return font.Measure(platform::ToUtf32(kFullWidthPeriod)).width; }
+int FullWidthPeriodWidth(const platform::Font& font) {
+  return font.Measure(platform::ToUtf32(kFullWidthPeriod)).width;
+}
 
 }  // namespace
 
@@ -110,8 +114,9 @@ int TextRenderer::AdvanceTextLine() {
   return lineHeight;
 }
 
-std::uint8_t TextRenderer::DrawTextChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
-                                        bool force, std::string_view character, Rect* glyphRect,
+std::uint8_t TextRenderer::DrawTextChar(ImageSurface& target, const FontRecord& font,
+                                        std::uint32_t colour, bool force,
+                                        std::string_view character, Rect* glyphRect,
                                         bool lineBreaking) {
   character = character.substr(0, character.find('\0'));
   if (character.size() >= 2 && character[0] == '\\') {
@@ -121,15 +126,18 @@ std::uint8_t TextRenderer::DrawTextChar(ImageSurface& target, const FontRecord& 
       return text_draw::kDrawn;
     }
     if (kind == 'U' || kind == 'u') {
-      if (const std::optional<char16_t> unit = ParseHexUnit(character.substr(2), kHexDigitsOfEscape)) {
+      if (const std::optional<char16_t> unit =
+              ParseHexUnit(character.substr(2), kHexDigitsOfEscape)) {
         return DrawTextWideChar(target, font, colour, force, *unit, glyphRect, lineBreaking);
       }
     }
-    if (kind == '\\') return DrawTextWideChar(target, font, colour, force, u'\\', glyphRect, lineBreaking);
+    if (kind == '\\')
+      return DrawTextWideChar(target, font, colour, force, u'\\', glyphRect, lineBreaking);
   }
   const std::string_view bytes = FirstCharacter(character);
   if (bytes.empty()) return text_draw::kDrawn;
-  if (lineBreaking && glyphCount == 0 && IsLoaded(target) && font.font != nullptr && IsOpeningBracket(bytes)) {
+  if (lineBreaking && glyphCount == 0 && IsLoaded(target) && font.font != nullptr &&
+      IsOpeningBracket(bytes)) {
     hangingIndent = font.font->Measure(platform::ToUtf32(bytes)).width;
   }
   const std::u32string code = platform::ToUtf32(bytes);
@@ -137,15 +145,16 @@ std::uint8_t TextRenderer::DrawTextChar(ImageSurface& target, const FontRecord& 
                        lineBreaking ? BreakRule::Kinsoku : BreakRule::Wrap, glyphRect);
 }
 
-std::uint8_t TextRenderer::DrawTextWideChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
-                                            bool force, char16_t character, Rect* glyphRect,
-                                            bool lineBreaking) {
+std::uint8_t TextRenderer::DrawTextWideChar(ImageSurface& target, const FontRecord& font,
+                                            std::uint32_t colour, bool force, char16_t character,
+                                            Rect* glyphRect, bool lineBreaking) {
   return LayOutAndDraw(target, font, colour, force, character, {},
                        lineBreaking ? BreakRule::WideKinsoku : BreakRule::Wrap, glyphRect);
 }
 
-std::uint8_t TextRenderer::LayOutAndDraw(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
-                                         bool force, char32_t code, std::string_view character, BreakRule rule,
+std::uint8_t TextRenderer::LayOutAndDraw(ImageSurface& target, const FontRecord& font,
+                                         std::uint32_t colour, bool force, char32_t code,
+                                         std::string_view character, BreakRule rule,
                                          Rect* glyphRect) {
   const auto reportRect = [&] {
     if (glyphRect != nullptr) *glyphRect = {penX, penY, glyphRight, glyphBottom};
@@ -183,7 +192,8 @@ std::uint8_t TextRenderer::LayOutAndDraw(ImageSurface& target, const FontRecord&
     result = text_draw::kDoesNotFit;
   } else {
     const int top = penY + lineHeight - cell.height;
-    PaintCoverage(target, font.slot, colour, penX, top, {cell.coverage.data(), cell.width, cell.height});
+    PaintCoverage(target, font.slot, colour, penX, top,
+                  {cell.coverage.data(), cell.width, cell.height});
     if (glyphFade) {
       fadeRect1 = {penX, top, penX + cell.width, top + cell.height};
       StepGlyphFades(target);
@@ -210,8 +220,9 @@ void TextRenderer::MoveGlyphToNewLine(int x, int width) {
   glyphBottom += lineHeight;
 }
 
-std::uint8_t TextRenderer::DrawTextString(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
-                                          std::string_view text, platform::TextExtent* size) {
+std::uint8_t TextRenderer::DrawTextString(ImageSurface& target, const FontRecord& font,
+                                          std::uint32_t colour, std::string_view text,
+                                          platform::TextExtent* size) {
   if (size != nullptr) *size = {};
   if (!IsLoaded(target)) return text_draw::kNoPicture;
   if (font.font == nullptr) return text_draw::kDoesNotFit;
@@ -235,13 +246,15 @@ std::uint8_t TextRenderer::DrawTextString(ImageSurface& target, const FontRecord
     }
     x += cell.width - 1;
   }
-  PaintCoverage(target, font.slot, colour, penX, penY, {scratch.data(), extent.width, extent.height});
+  PaintCoverage(target, font.slot, colour, penX, penY,
+                {scratch.data(), extent.width, extent.height});
   if (size != nullptr) *size = extent;
   return text_draw::kDrawn;
 }
 
 std::uint8_t* TextRenderer::CoverageCell(int x, int y) {
-  if (coverageMask.empty() || x < 0 || y < 0 || x >= textRect.right || y >= textRect.bottom) return nullptr;
+  if (coverageMask.empty() || x < 0 || y < 0 || x >= textRect.right || y >= textRect.bottom)
+    return nullptr;
   return &coverageMask[static_cast<std::size_t>(y * textRect.right + x)];
 }
 
@@ -250,11 +263,13 @@ std::uint8_t* TextRenderer::MaskCell(ImageSurface& target, int x, int y) {
   return HasMask(target) ? GetMaskAddress(target, x, y) : nullptr;
 }
 
-void TextRenderer::PaintCoverage(ImageSurface& target, const FontSlot& slot, std::uint32_t colour, int left,
-                                 int top, const CoverageView& coverage) {
-  const std::uint8_t ink[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+void TextRenderer::PaintCoverage(ImageSurface& target, const FontSlot& slot, std::uint32_t colour,
+                                 int left, int top, const CoverageView& coverage) {
+  const std::uint8_t ink[3] = {static_cast<std::uint8_t>(colour),
+                               static_cast<std::uint8_t>(colour >> 8),
                                static_cast<std::uint8_t>(colour >> 16)};
-  const bool shadow = shadowOn && slot.shadowPercent != 0 && (slot.shadowX != 0 || slot.shadowY != 0);
+  const bool shadow =
+      shadowOn && slot.shadowPercent != 0 && (slot.shadowX != 0 || slot.shadowY != 0);
   for (int gy = 0; gy < coverage.height; ++gy) {
     for (int gx = 0; gx < coverage.width; ++gx) {
       const int c = coverage.values[gy * coverage.width + gx];
@@ -273,8 +288,10 @@ void TextRenderer::PaintCoverage(ImageSurface& target, const FontSlot& slot, std
       std::uint8_t* m = MaskCell(target, x, y);
       const int shown = m != nullptr ? *m : 0;
       for (int channel = 0; channel < 3; ++channel) {
-        p[channel] = c >= shown || c == 255 ? ink[channel]
-                                            : static_cast<std::uint8_t>(p[channel] + (((ink[channel] - p[channel]) * c) >> 8));
+        p[channel] =
+            c >= shown || c == 255
+                ? ink[channel]
+                : static_cast<std::uint8_t>(p[channel] + (((ink[channel] - p[channel]) * c) >> 8));
       }
       if (m != nullptr) *m = static_cast<std::uint8_t>(std::max(shown, c));
     }
@@ -285,7 +302,8 @@ bool TextRenderer::HasGlyphFades() const {
   return glyphFade && !(IsEmpty(fadeRect1) && IsEmpty(fadeRect2) && IsEmpty(fadeRect3));
 }
 
-void TextRenderer::RevealCoverage(ImageSurface& target, const Rect& rect, int start, bool gradient) {
+void TextRenderer::RevealCoverage(ImageSurface& target, const Rect& rect, int start,
+                                  bool gradient) {
   const int step = 128 / rect.Width();
   for (int y = rect.top; y < rect.bottom; ++y) {
     int strength = start;

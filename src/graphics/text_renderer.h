@@ -57,10 +57,11 @@ class TextRenderer {
   // One character or escape of game text ("\R" new line, "\Uxxxx" a UTF-16 code unit, "\\" a
   // backslash). `glyphRect` receives (pen x, pen y, glyph right, glyph bottom). With `force` a
   // glyph is drawn also where it does not fit; the pen advances in every case but kNoPicture.
-  std::uint8_t DrawTextChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour, bool force,
-                            std::string_view character, Rect* glyphRect, bool lineBreaking);
-  std::uint8_t DrawTextWideChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour, bool force,
-                                char16_t character, Rect* glyphRect, bool lineBreaking);
+  std::uint8_t DrawTextChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
+                            bool force, std::string_view character, Rect* glyphRect,
+                            bool lineBreaking);
+  std::uint8_t DrawTextWideChar(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
+                                bool force, char16_t character, Rect* glyphRect, bool lineBreaking);
   // A whole string at the pen on one line (at most kMaxStringUnits characters); the pen stays.
   std::uint8_t DrawTextString(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
                               std::string_view text, platform::TextExtent* size);
@@ -82,13 +83,14 @@ class TextRenderer {
     int height;
   };
 
-  std::uint8_t LayOutAndDraw(ImageSurface& target, const FontRecord& font, std::uint32_t colour, bool force,
-                             char32_t code, std::string_view character, BreakRule rule, Rect* glyphRect);
+  std::uint8_t LayOutAndDraw(ImageSurface& target, const FontRecord& font, std::uint32_t colour,
+                             bool force, char32_t code, std::string_view character, BreakRule rule,
+                             Rect* glyphRect);
   // Whether a glyph in the zone at the right edge stays on its line.
   bool StaysInEdgeZone(std::string_view character);
   void MoveGlyphToNewLine(int x, int width);
-  void PaintCoverage(ImageSurface& target, const FontSlot& slot, std::uint32_t colour, int left, int top,
-                     const CoverageView& coverage);
+  void PaintCoverage(ImageSurface& target, const FontSlot& slot, std::uint32_t colour, int left,
+                     int top, const CoverageView& coverage);
   std::uint8_t* MaskCell(ImageSurface& target, int x, int y);
   std::uint8_t* CoverageCell(int x, int y);
   void RevealCoverage(ImageSurface& target, const Rect& rect, int start, bool gradient);

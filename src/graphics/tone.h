@@ -37,7 +37,8 @@ class ToneFilter {
 
  private:
   void ApplyRowAvx2(std::uint8_t* bgr, std::size_t count) const;
-  // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or more).
+  // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
+  // more).
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;

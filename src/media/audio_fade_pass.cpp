@@ -38,8 +38,8 @@ void StepFades(AudioChannel& channel, float full) {
   if (current.volume != current.targetVolume) {
     if (current.targetVolume > current.volume) {
       ApplyVolume(current, current.fixedFade
-                               ? RiseTowards(current.volume, current.targetVolume, full, kFadeFloorVolume,
-                                             kFixedFadeTicks)
+                               ? RiseTowards(current.volume, current.targetVolume, full,
+                                             kFadeFloorVolume, kFixedFadeTicks)
                                : RiseTowards(current.volume, current.targetVolume, full,
                                              channel.fadeInStartVolume, channel.fadeInTicks));
     } else {
@@ -89,7 +89,8 @@ void ReleaseEnded(AudioChannel& channel, float full) {
     if (!player->started) continue;
     ReleasePlayer(*player);
     AudioPlayer& current = *channel.current;
-    if (player == channel.previous && channel.fadeMode == 1 && current.instance && !current.started) {
+    if (player == channel.previous && channel.fadeMode == 1 && current.instance &&
+        !current.started) {
       StartWaitingSound(current, full);
     } else if (!channel.a.instance && !channel.b.instance) {
       ForgetSound(channel);
@@ -98,12 +99,14 @@ void ReleaseEnded(AudioChannel& channel, float full) {
 }
 
 bool IsLinkedToVoice(const AudioManager& manager, std::uint32_t channel) {
-  return std::find(manager.voiceLinks.begin(), manager.voiceLinks.end(), channel) != manager.voiceLinks.end();
+  return std::find(manager.voiceLinks.begin(), manager.voiceLinks.end(), channel) !=
+         manager.voiceLinks.end();
 }
 
 bool IsVoicePlaying(const AudioManager& manager) {
   const CountedLockHold hold(audioLock);
-  return manager.voiceLinkChannel < manager.channelCount && manager.channels[manager.voiceLinkChannel].playing;
+  return manager.voiceLinkChannel < manager.channelCount &&
+         manager.channels[manager.voiceLinkChannel].playing;
 }
 
 }  // namespace
@@ -115,8 +118,10 @@ void RunAudioFadePass(AudioManager& manager) {
     if (i >= manager.channelCount) return;
     AudioChannel& channel = manager.channels[i];
     const float full = ChannelFullVolume(manager, i);
-    if (voicePlaying && IsLinkedToVoice(manager, i)) HoldUnderVoice(manager, channel);
-    else StepFades(channel, full);
+    if (voicePlaying && IsLinkedToVoice(manager, i))
+      HoldUnderVoice(manager, channel);
+    else
+      StepFades(channel, full);
     ReleaseEnded(channel, full);
   }
 }

@@ -30,7 +30,8 @@ struct SoundRequest {
 };
 
 void RecordRequest(AudioChannel& channel, const SoundRequest& request) {
-  const std::string_view shownName = request.displayName.empty() ? request.file : request.displayName;
+  const std::string_view shownName =
+      request.displayName.empty() ? request.file : request.displayName;
   platform::CopyToField(channel.file, kAudioNameSize, request.file);
   platform::CopyToField(channel.displayName, kAudioNameSize, shownName);
   platform::CopyToField(channel.lastFile, kAudioNameSize, request.file);
@@ -39,9 +40,11 @@ void RecordRequest(AudioChannel& channel, const SoundRequest& request) {
   channel.size = channel.lastSize = request.size;
 }
 
-std::unique_ptr<platform::SoundInstance> OpenAudioPlayer(AudioManager& manager, std::string_view file,
+std::unique_ptr<platform::SoundInstance> OpenAudioPlayer(AudioManager& manager,
+                                                         std::string_view file,
                                                          std::uint32_t offset, std::uint32_t size) {
-  const std::optional<platform::Path> path = platform::ResolveGamePath(manager.soundBaseFolder, file);
+  const std::optional<platform::Path> path =
+      platform::ResolveGamePath(manager.soundBaseFolder, file);
   if (!path) return nullptr;
   return platform::SoundInstance::Open(manager.mixer, *path, offset, size);
 }
@@ -117,7 +120,9 @@ bool ChangeChannel(AudioManager& manager, std::int32_t channelNo, Change change)
   return true;
 }
 
-std::int32_t FadeTicksOrDefault(std::int32_t ticks) { return ticks < 0 ? kDefaultFadeTicks : ticks; }
+std::int32_t FadeTicksOrDefault(std::int32_t ticks) {
+  return ticks < 0 ? kDefaultFadeTicks : ticks;
+}
 
 }  // namespace
 
@@ -135,8 +140,8 @@ void CreateAudioChannels(AudioManager& manager, std::uint32_t channelCount,
   manager.masterVolume = 100.0f;
 }
 
-bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/, std::uint16_t channelCount,
-                      const platform::Path& soundBaseFolder) {
+bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/,
+                      std::uint16_t channelCount, const platform::Path& soundBaseFolder) {
   StopAudioSystem(manager);
   CreateAudioChannels(manager, channelCount, soundBaseFolder);
   const CountedLockHold hold(audioLock);
@@ -179,8 +184,8 @@ bool PlayChannel(AudioManager& manager, std::int32_t channelNo, std::string_view
   return StartRequest(manager, *channel, {displayName, file, offset, size}, fixedFade);
 }
 
-bool PlayChannelFile(AudioManager& manager, std::int32_t channel, std::string_view file, bool noRestart,
-                     bool fixedFade) {
+bool PlayChannelFile(AudioManager& manager, std::int32_t channel, std::string_view file,
+                     bool noRestart, bool fixedFade) {
   return PlayChannel(manager, channel, file, file, 0, 0, noRestart, fixedFade);
 }
 
@@ -191,8 +196,8 @@ bool ReplayLastSound(AudioManager& manager, std::int32_t channelNo, bool fixedFa
   // The request fields are overwritten while the copy is used.
   const std::string lastFile = channel->lastFile;
   const std::string lastName = channel->lastDisplayName;
-  return StartRequest(manager, *channel, {lastName, lastFile, channel->lastOffset, channel->lastSize},
-                      fixedFade);
+  return StartRequest(manager, *channel,
+                      {lastName, lastFile, channel->lastOffset, channel->lastSize}, fixedFade);
 }
 
 bool StopChannel(AudioManager& manager, std::int32_t channelNo, bool fixedFade) {
@@ -222,7 +227,8 @@ void SetChannelVolume(AudioManager& manager, std::int32_t channelNo, float volum
 void SetMasterVolume(AudioManager& manager, float volume) {
   const CountedLockHold hold(audioLock);
   manager.masterVolume = std::clamp(volume, 0.0f, 100.0f);
-  for (std::uint32_t i = 0; i < manager.channelCount; ++i) SetPlayerVolumes(manager, manager.channels[i]);
+  for (std::uint32_t i = 0; i < manager.channelCount; ++i)
+    SetPlayerVolumes(manager, manager.channels[i]);
 }
 
 bool SetRepeat(AudioManager& manager, std::int32_t channel, std::int32_t repeat) {
@@ -230,11 +236,13 @@ bool SetRepeat(AudioManager& manager, std::int32_t channel, std::int32_t repeat)
 }
 
 bool SetFadeInTime(AudioManager& manager, std::int32_t channel, std::int32_t ticks) {
-  return ChangeChannel(manager, channel, [ticks](AudioChannel& c) { c.fadeInTicks = FadeTicksOrDefault(ticks); });
+  return ChangeChannel(manager, channel,
+                       [ticks](AudioChannel& c) { c.fadeInTicks = FadeTicksOrDefault(ticks); });
 }
 
 bool SetFadeOutTime(AudioManager& manager, std::int32_t channel, std::int32_t ticks) {
-  return ChangeChannel(manager, channel, [ticks](AudioChannel& c) { c.fadeOutTicks = FadeTicksOrDefault(ticks); });
+  return ChangeChannel(manager, channel,
+                       [ticks](AudioChannel& c) { c.fadeOutTicks = FadeTicksOrDefault(ticks); });
 }
 
 bool SetFadeMode(AudioManager& manager, std::int32_t channel, std::uint8_t mode) {
@@ -243,7 +251,8 @@ bool SetFadeMode(AudioManager& manager, std::int32_t channel, std::uint8_t mode)
 
 bool SetCrossFadeInVolume(AudioManager& manager, std::int32_t channel, std::int32_t volume) {
   const float clamped = static_cast<float>(std::clamp(volume, 20, 100));
-  return ChangeChannel(manager, channel, [clamped](AudioChannel& c) { c.crossFadeInVolume = clamped; });
+  return ChangeChannel(manager, channel,
+                       [clamped](AudioChannel& c) { c.crossFadeInVolume = clamped; });
 }
 
 bool IsChannelPlaying(AudioManager& manager, std::int32_t channel) {
@@ -274,7 +283,8 @@ bool SetVoiceLinkChannel(AudioManager& manager, std::int32_t channel) {
 
 bool AddVoiceLink(AudioManager& manager, std::int32_t channel) {
   const CountedLockHold hold(audioLock);
-  if (FindChannel(manager, channel) == nullptr || manager.voiceLinks.size() >= manager.channelCount) {
+  if (FindChannel(manager, channel) == nullptr ||
+      manager.voiceLinks.size() >= manager.channelCount) {
     return false;
   }
   manager.voiceLinks.push_back(static_cast<std::uint16_t>(channel));

@@ -97,10 +97,11 @@ inline std::atomic<bool> preloadSounds{true};
 // Whether the sound output could be started.
 inline std::atomic<bool> audioStarted{false};
 
-// Builds `channelCount` channels whose files lie below `soundBaseFolder`, opens the sound output and
-// starts the fade thread. False when no output can be opened: the channels exist, nothing sounds.
-bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& window, std::uint16_t channelCount,
-                      const platform::Path& soundBaseFolder);
+// Builds `channelCount` channels whose files lie below `soundBaseFolder`, opens the sound output
+// and starts the fade thread. False when no output can be opened: the channels exist, nothing
+// sounds.
+bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& window,
+                      std::uint16_t channelCount, const platform::Path& soundBaseFolder);
 // Stops the fade thread, releases every sound and frees the channels. A second call does nothing.
 void StopAudioSystem(AudioManager& manager);
 
@@ -115,8 +116,8 @@ void RunAudioFadePass(AudioManager& manager);
 bool PlayChannel(AudioManager& manager, std::int32_t channel, std::string_view displayName,
                  std::string_view file, std::uint32_t offset, std::uint32_t size, bool noRestart,
                  bool fixedFade);
-bool PlayChannelFile(AudioManager& manager, std::int32_t channel, std::string_view file, bool noRestart,
-                     bool fixedFade);
+bool PlayChannelFile(AudioManager& manager, std::int32_t channel, std::string_view file,
+                     bool noRestart, bool fixedFade);
 // Plays the channel's last request again.
 bool ReplayLastSound(AudioManager& manager, std::int32_t channel, bool fixedFade);
 // Fades both players out; the channel plays until the fade thread has released them.

@@ -39,12 +39,20 @@ Kernel KernelOf(Interpolation interpolation) {
   }
 }
 
-// Samples the source at (u, v) (continuous coordinates, pixel centres at .5) with a kernel stretched
-// by (scaleX, scaleY), clamping taps into the rectangle [x0, x1) x [y0, y1).
+// Samples the source at (u, v) (continuous coordinates, pixel centres at .5) with a kernel
+// stretched by (scaleX, scaleY), clamping taps into the rectangle [x0, x1) x [y0, y1).
 class Sampler {
  public:
-  Sampler(const PlaneView& src, int x0, int y0, int x1, int y1, Kernel kernel, double scaleX, double scaleY)
-      : src_(src), x0_(x0), y0_(y0), x1_(x1), y1_(y1), kernel_(kernel), scaleX_(scaleX), scaleY_(scaleY) {}
+  Sampler(const PlaneView& src, int x0, int y0, int x1, int y1, Kernel kernel, double scaleX,
+          double scaleY)
+      : src_(src),
+        x0_(x0),
+        y0_(y0),
+        x1_(x1),
+        y1_(y1),
+        kernel_(kernel),
+        scaleX_(scaleX),
+        scaleY_(scaleY) {}
 
   void Nearest(double u, double v, std::uint8_t* out) const {
     const int x = std::clamp(static_cast<int>(std::floor(u)), x0_, x1_ - 1);
@@ -55,8 +63,10 @@ class Sampler {
 
   void Filtered(double u, double v, std::uint8_t* out) const {
     const double rx = kernel_.radius * scaleX_, ry = kernel_.radius * scaleY_;
-    const int xa = static_cast<int>(std::floor(u - 0.5 - rx)) + 1, xb = static_cast<int>(std::floor(u - 0.5 + rx));
-    const int ya = static_cast<int>(std::floor(v - 0.5 - ry)) + 1, yb = static_cast<int>(std::floor(v - 0.5 + ry));
+    const int xa = static_cast<int>(std::floor(u - 0.5 - rx)) + 1,
+              xb = static_cast<int>(std::floor(u - 0.5 + rx));
+    const int ya = static_cast<int>(std::floor(v - 0.5 - ry)) + 1,
+              yb = static_cast<int>(std::floor(v - 0.5 + ry));
     double sum[3] = {0, 0, 0}, total = 0;
     for (int y = ya; y <= yb; ++y) {
       const double wy = kernel_.weight((y + 0.5 - v) / scaleY_);
@@ -70,7 +80,8 @@ class Sampler {
       }
     }
     if (total == 0) return Nearest(u, v, out);
-    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[c] / total), 0L, 255L));
+    for (int c = 0; c < 3; ++c)
+      out[c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[c] / total), 0L, 255L));
   }
 
  private:
@@ -85,11 +96,13 @@ class Sampler {
 }  // namespace
 
 void DrawTransformed(const PlaneView& src, const MutablePlane& dst, const AffineDraw& draw) {
-  if (draw.srcWidth <= 0 || draw.srcHeight <= 0 || draw.dstWidth <= 0 || draw.dstHeight <= 0) return;
+  if (draw.srcWidth <= 0 || draw.srcHeight <= 0 || draw.dstWidth <= 0 || draw.dstHeight <= 0)
+    return;
   const int x0 = std::clamp(static_cast<int>(std::floor(draw.srcX)), 0, src.width);
   const int y0 = std::clamp(static_cast<int>(std::floor(draw.srcY)), 0, src.height);
   const int x1 = std::clamp(static_cast<int>(std::ceil(draw.srcX + draw.srcWidth)), x0, src.width);
-  const int y1 = std::clamp(static_cast<int>(std::ceil(draw.srcY + draw.srcHeight)), y0, src.height);
+  const int y1 =
+      std::clamp(static_cast<int>(std::ceil(draw.srcY + draw.srcHeight)), y0, src.height);
   if (x1 <= x0 || y1 <= y0) return;
   const double stepX = draw.srcWidth / draw.dstWidth, stepY = draw.srcHeight / draw.dstHeight;
   const Kernel kernel = KernelOf(draw.interpolation);

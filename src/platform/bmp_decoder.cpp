@@ -80,19 +80,21 @@ std::optional<BmpLayout> ReadLayout(std::span<const std::uint8_t> file, std::uin
         if (file.size() - afterHeader < 12) return std::nullopt;
         afterHeader += 12;
       }
-      layout.masks[0] = U32(masks), layout.masks[1] = U32(masks + 4), layout.masks[2] = U32(masks + 8);
+      layout.masks[0] = U32(masks), layout.masks[1] = U32(masks + 4),
+      layout.masks[2] = U32(masks + 8);
     }
   }
   layout.topDown = height < 0;
   const std::int64_t rows = height < 0 ? -height : height;
-  if (layout.width == 0 || rows == 0 || layout.width > maxSide || rows > maxSide) return std::nullopt;
+  if (layout.width == 0 || rows == 0 || layout.width > maxSide || rows > maxSide)
+    return std::nullopt;
   layout.height = static_cast<std::uint32_t>(rows);
 
   const std::uint32_t bits = layout.bitCount;
-  if (layout.compression == kBitFields ? bits != 16 && bits != 32
-                                       : layout.compression != kRgb ||
-                                             (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
-                                              bits != 32)) {
+  if (layout.compression == kBitFields
+          ? bits != 16 && bits != 32
+          : layout.compression != kRgb ||
+                (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
     return std::nullopt;
   }
   if (layout.compression == kRgb && bits == 16) {
@@ -106,11 +108,13 @@ std::optional<BmpLayout> ReadLayout(std::span<const std::uint8_t> file, std::uin
     layout.paletteOffset = afterHeader;
     if (layout.dataOffset < afterHeader || layout.dataOffset > file.size()) return std::nullopt;
     const std::size_t room = (layout.dataOffset - afterHeader) / layout.paletteEntrySize;
-    if (layout.paletteEntries == 0) layout.paletteEntries = static_cast<std::uint32_t>(std::min<std::size_t>(room, full));
+    if (layout.paletteEntries == 0)
+      layout.paletteEntries = static_cast<std::uint32_t>(std::min<std::size_t>(room, full));
     if (layout.paletteEntries > full || layout.paletteEntries > room) return std::nullopt;
   }
   const std::uint64_t rowBytes = (std::uint64_t{layout.width} * bits + 31) / 32 * 4;
-  if (layout.dataOffset > file.size() || rowBytes * layout.height > file.size() - layout.dataOffset) {
+  if (layout.dataOffset > file.size() ||
+      rowBytes * layout.height > file.size() - layout.dataOffset) {
     return std::nullopt;
   }
   return layout;
@@ -131,7 +135,8 @@ void DecodeRow(const BmpLayout& layout, std::span<const std::uint8_t> file, cons
       out[0] = entry[0], out[1] = entry[1], out[2] = entry[2];
     }
   } else if (bits == 24) {
-    for (std::uint32_t x = 0; x < layout.width; ++x, out += 3, in += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    for (std::uint32_t x = 0; x < layout.width; ++x, out += 3, in += 3)
+      out[0] = in[0], out[1] = in[1], out[2] = in[2];
   } else {
     const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]);
     const std::uint32_t step = bits / 8;
@@ -156,7 +161,8 @@ std::optional<DecodedImage> DecodeBmp(std::span<const std::uint8_t> file, std::u
   image.rows.assign(outStride * layout->height, 0);
   for (std::uint32_t y = 0; y < layout->height; ++y) {
     const std::uint32_t fileRow = layout->topDown ? y : layout->height - 1 - y;
-    DecodeRow(*layout, file, file.data() + layout->dataOffset + inStride * fileRow, image.rows.data() + outStride * y);
+    DecodeRow(*layout, file, file.data() + layout->dataOffset + inStride * fileRow,
+              image.rows.data() + outStride * y);
   }
   return image;
 }

@@ -28,10 +28,11 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts `input`; `skipInvalid` gives the length of the undecodable sequence at its start, which
-  // becomes `replacement` in the output.
+  // Converts `input`; `skipInvalid` gives the length of the undecodable sequence at its start,
+  // which becomes `replacement` in the output.
   template <typename SkipInvalid>
-  std::string Convert(std::string_view input, std::string_view replacement, SkipInvalid skipInvalid) {
+  std::string Convert(std::string_view input, std::string_view replacement,
+                      SkipInvalid skipInvalid) {
     std::string out;
     if (handle_ == reinterpret_cast<iconv_t>(-1)) return out;
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -80,9 +81,12 @@ char32_t DecodeUtf8Char(const char* text, std::size_t size, std::size_t& length)
     length = 1;
     return lead;
   }
-  if (lead >= 0xC2 && lead <= 0xDF) expected = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) expected = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) expected = 4;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    expected = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    expected = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    expected = 4;
   length = 1;
   if (expected == 0) return kReplacementChar;
   char32_t code = lead & (0x7F >> expected);
@@ -92,7 +96,8 @@ char32_t DecodeUtf8Char(const char* text, std::size_t size, std::size_t& length)
     ++length;
   }
   const char32_t smallest = expected == 2 ? 0x80 : expected == 3 ? 0x800 : 0x10000;
-  if (length < expected || code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+  if (length < expected || code < smallest || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
     return kReplacementChar;
   }
   return code;
@@ -125,9 +130,10 @@ bool IsLeadByte(int codePage, std::uint8_t byte) {
 bool IsLeadByte(std::uint8_t byte) { return IsLeadByte(GameCodePage(), byte); }
 
 std::string ToUtf8(int codePage, std::string_view text) {
-  return ConverterFor(codePage, true).Convert(text, "?", [codePage](const char* at, std::size_t left) {
-    return IsLeadByte(codePage, static_cast<std::uint8_t>(*at)) && left >= 2 ? 2 : 1;
-  });
+  return ConverterFor(codePage, true)
+      .Convert(text, "?", [codePage](const char* at, std::size_t left) {
+        return IsLeadByte(codePage, static_cast<std::uint8_t>(*at)) && left >= 2 ? 2 : 1;
+      });
 }
 
 std::string FromUtf8(int codePage, std::string_view utf8) {

@@ -64,8 +64,9 @@ std::optional<CursorImage> DecodeBitmapImage(std::span<const std::uint8_t> bytes
     return std::nullopt;
   }
   const std::size_t paletteCount =
-      bitCount <= 8 ? (colorsUsed != 0 && colorsUsed < (1u << bitCount) ? colorsUsed : 1u << bitCount)
-                    : 0;
+      bitCount <= 8
+          ? (colorsUsed != 0 && colorsUsed < (1u << bitCount) ? colorsUsed : 1u << bitCount)
+          : 0;
   const std::size_t paletteAt = headerSize;
   const std::size_t colorAt = paletteAt + paletteCount * 4;
   const std::size_t colorStride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
@@ -135,7 +136,8 @@ std::optional<CursorImage> DecodeIconDirectory(std::span<const std::uint8_t> byt
     entry.width = bytes[at] == 0 ? kLargestSize : bytes[at];
     entry.height = bytes[at + 1] == 0 ? kLargestSize : bytes[at + 1];
     if (type == 2) {
-      entry.hotspot = {static_cast<int>(ReadLe16(bytes.data() + at + 4)), static_cast<int>(ReadLe16(bytes.data() + at + 6))};
+      entry.hotspot = {static_cast<int>(ReadLe16(bytes.data() + at + 4)),
+                       static_cast<int>(ReadLe16(bytes.data() + at + 6))};
     } else {
       entry.bitCount = static_cast<int>(ReadLe16(bytes.data() + at + 6));
     }

@@ -1,5 +1,5 @@
-// Cursor files as the system loads them: .cur (and .ico) with DIB or PNG images, and the first frame
-// of an animated .ani cursor.
+// Cursor files as the system loads them: .cur (and .ico) with DIB or PNG images, and the first
+// frame of an animated .ani cursor.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ struct CursorImage {
   std::vector<std::uint8_t> rgba;  // top-down rows, red, green, blue, alpha
 };
 
-// The image nearest to 32x32 pixels (the deepest colour among equals); nullopt for a malformed file.
+// The image nearest to 32x32 pixels (the deepest colour among equals); nullopt for a malformed
+// file.
 std::optional<CursorImage> DecodeCursor(std::span<const std::uint8_t> bytes);
 std::optional<CursorImage> ReadCursorFile(const Path& file);
 

@@ -59,7 +59,8 @@ std::vector<std::string_view> SplitGamePath(std::string_view gamePath) {
 // or climbs out of the base.
 std::optional<std::vector<std::string>> NormalizeGamePath(std::string_view gamePath) {
   gamePath = gamePath.substr(0, gamePath.find('\0'));
-  if (!gamePath.empty() && (gamePath.front() == '\\' || gamePath.front() == '/')) return std::nullopt;
+  if (!gamePath.empty() && (gamePath.front() == '\\' || gamePath.front() == '/'))
+    return std::nullopt;
   std::vector<std::string> components;
   for (std::string_view part : SplitGamePath(gamePath)) {
     if (part.empty() || part == ".") continue;
@@ -78,9 +79,10 @@ std::u32string UpperName(std::string_view utf8Name) {
   return ToUpperForCompare(Utf8ToUtf32(utf8Name));
 }
 
-// The entry of `folder` whose name equals `utf8Name` without regard to case; the exact spelling wins.
+// The entry of `folder` whose name equals `utf8Name` without regard to case; the exact spelling
+// wins.
 std::optional<std::string> FindEntryIgnoringCase(const Path& folder, const std::string& utf8Name) {
-  struct stat info{};
+  struct stat info {};
   if (lstat((folder / utf8Name).c_str(), &info) == 0) return utf8Name;
   const std::u32string wanted = UpperName(utf8Name);
   std::optional<std::string> found;
@@ -156,13 +158,14 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
 std::optional<std::uint64_t> OpenForReading(const Path& path, int& fd) {
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 void SyncFolder(const Path& folder) {
-  FileDescriptor fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) fsync(fd.get());
 }
 
@@ -216,10 +219,11 @@ std::optional<Bytes> ReadFileRange(const Path& path, std::uint64_t offset, std::
 }
 
 std::optional<FileStamp> GetFileStamp(const Path& path) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileStamp{static_cast<std::uint64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  return FileStamp{
+      static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern) {
@@ -261,10 +265,11 @@ bool WriteFileAtomically(const Path& path, std::span<const std::uint8_t> bytes) 
   std::string temp = (folder / tempName).string();
   FileDescriptor fd(mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
-  struct stat old{};
+  struct stat old {};
   const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  const bool complete = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size(), 0) &&
-                        fsync(fd.get()) == 0 && fd.Close() && rename(temp.c_str(), path.c_str()) == 0;
+  const bool complete = fchmod(fd.get(), mode) == 0 &&
+                        WriteAll(fd.get(), bytes.data(), bytes.size(), 0) && fsync(fd.get()) == 0 &&
+                        fd.Close() && rename(temp.c_str(), path.c_str()) == 0;
   if (!complete) {
     unlink(temp.c_str());
     return false;

@@ -17,9 +17,9 @@ using Path = std::filesystem::path;
 using Bytes = std::vector<std::uint8_t>;
 
 // Resolves `gamePath` (game code page, '\' or '/' separators, relative) below `base`, matching each
-// component without regard to case. Components that do not exist yet keep the spelling given, so the
-// result also names files about to be created. Absolute paths, drive letters and ".." that would
-// leave `base` give nullopt.
+// component without regard to case. Components that do not exist yet keep the spelling given, so
+// the result also names files about to be created. Absolute paths, drive letters and ".." that
+// would leave `base` give nullopt.
 std::optional<Path> ResolveGamePath(const Path& base, std::string_view gamePath);
 
 // Like ResolveGamePath, but only succeeds when the file or folder exists.
@@ -42,15 +42,15 @@ struct FolderEntry {
   bool isFolder = false;
   std::uint64_t size = 0;
 };
-// Entries of `folder` whose names match `pattern` ('?' one character, '*' any run), case-insensitive,
-// sorted case-insensitively by name (the order NTFS lists them in).
+// Entries of `folder` whose names match `pattern` ('?' one character, '*' any run),
+// case-insensitive, sorted case-insensitively by name (the order NTFS lists them in).
 std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern);
 
 // Writes through a temporary file in the same folder, fsync and rename: the old file stays whole
 // until the new one is complete.
 bool WriteFileAtomically(const Path& path, std::span<const std::uint8_t> bytes);
-// Overwrites `size` bytes at `offset` in place, creating the file when missing (bytes between the old
-// end and `offset` are zero).
+// Overwrites `size` bytes at `offset` in place, creating the file when missing (bytes between the
+// old end and `offset` are zero).
 bool WriteFileRange(const Path& path, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 bool CopyFileReplacing(const Path& from, const Path& to);
 bool DeleteFileAt(const Path& path);

@@ -38,7 +38,8 @@ std::optional<Path> DocumentsFromUserDirs() {
   constexpr std::string_view kHome = "$HOME";
   for (std::string line; std::getline(file, line);) {
     if (!line.starts_with(kPrefix) || !line.ends_with('"')) continue;
-    const std::string_view value = std::string_view(line).substr(kPrefix.size(), line.size() - kPrefix.size() - 1);
+    const std::string_view value =
+        std::string_view(line).substr(kPrefix.size(), line.size() - kPrefix.size() - 1);
     if (value.starts_with(kHome) && (value.size() == kHome.size() || value[kHome.size()] == '/')) {
       const std::string_view rest = value.substr(std::min(value.size(), kHome.size() + 1));
       return rest.empty() ? HomeFolder() : HomeFolder() / std::string(rest);

@@ -21,7 +21,8 @@ namespace {
 // The family a face that is not installed falls back to.
 constexpr const char* kFallbackFamily = "IPAGothic";
 constexpr int kBoldWeight = 600;
-constexpr long kEmboldenStrength = 64;  // one pixel in 26.6 units, as Windows thickens simulated bold
+constexpr long kEmboldenStrength =
+    64;  // one pixel in 26.6 units, as Windows thickens simulated bold
 
 struct FaceAlias {
   std::string_view windowsName;
@@ -29,16 +30,16 @@ struct FaceAlias {
 };
 
 constexpr std::array<FaceAlias, 20> kFaceAliases{{
-    {"ＭＳ ゴシック", "IPAGothic"},       {"MS Gothic", "IPAGothic"},
-    {"ＭＳ Ｐゴシック", "IPAPGothic"},    {"MS PGothic", "IPAPGothic"},
-    {"MS UI Gothic", "IPAPGothic"},      {"ＭＳ 明朝", "IPAMincho"},
-    {"MS Mincho", "IPAMincho"},          {"ＭＳ Ｐ明朝", "IPAPMincho"},
-    {"MS PMincho", "IPAPMincho"},        {"メイリオ", "IPAPGothic"},
-    {"Meiryo", "IPAPGothic"},            {"Meiryo UI", "IPAPGothic"},
-    {"游ゴシック", "IPAPGothic"},         {"Yu Gothic", "IPAPGothic"},
-    {"Yu Gothic UI", "IPAPGothic"},      {"游明朝", "IPAPMincho"},
-    {"Yu Mincho", "IPAPMincho"},         {"HGゴシックM", "IPAGothic"},
-    {"HG明朝B", "IPAMincho"},            {"ＭＳ ＵＩ ゴシック", "IPAPGothic"},
+    {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
+    {"MS UI Gothic", "IPAPGothic"},    {"ＭＳ 明朝", "IPAMincho"},
+    {"MS Mincho", "IPAMincho"},        {"ＭＳ Ｐ明朝", "IPAPMincho"},
+    {"MS PMincho", "IPAPMincho"},      {"メイリオ", "IPAPGothic"},
+    {"Meiryo", "IPAPGothic"},          {"Meiryo UI", "IPAPGothic"},
+    {"游ゴシック", "IPAPGothic"},      {"Yu Gothic", "IPAPGothic"},
+    {"Yu Gothic UI", "IPAPGothic"},    {"游明朝", "IPAPMincho"},
+    {"Yu Mincho", "IPAPMincho"},       {"HGゴシックM", "IPAGothic"},
+    {"HG明朝B", "IPAMincho"},          {"ＭＳ ＵＩ ゴシック", "IPAPGothic"},
 }};
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -109,19 +110,22 @@ struct FaceMetrics {
 
 FaceMetrics ReadFaceMetrics(FT_Face face) {
   FaceMetrics metrics{face->ascender, -face->descender, 0};
-  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 != nullptr) {
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 != nullptr) {
     if (os2->usWinAscent + os2->usWinDescent > 0) {
       metrics.ascent = os2->usWinAscent;
       metrics.descent = os2->usWinDescent;
     }
     metrics.averageWidth = os2->xAvgCharWidth;
   }
-  if (metrics.ascent + metrics.descent <= 0) metrics.ascent = face->units_per_EM, metrics.descent = 0;
+  if (metrics.ascent + metrics.descent <= 0)
+    metrics.ascent = face->units_per_EM, metrics.descent = 0;
   return metrics;
 }
 
 bool IsBoldFace(FT_Face face) {
-  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 != nullptr) {
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 != nullptr) {
     return os2->usWeightClass >= kBoldWeight;
   }
   return (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
@@ -181,13 +185,16 @@ std::unique_ptr<Font> Font::Open(const FontRequest& request) {
 
   // A positive height is the cell height: scale the em so that ascent + descent fill it.
   const FaceMetrics metrics = ReadFaceMetrics(face);
-  const double unitsPerPixel = static_cast<double>(metrics.ascent + metrics.descent) / request.height;
+  const double unitsPerPixel =
+      static_cast<double>(metrics.ascent + metrics.descent) / request.height;
   const double emHeight = face->units_per_EM / unitsPerPixel;
   double emWidth = emHeight;
   if (request.width > 0 && metrics.averageWidth > 0) {
     emWidth = request.width * static_cast<double>(face->units_per_EM) / metrics.averageWidth;
   }
-  const auto toFixed = [](double pixels) { return std::max<FT_F26Dot6>(1, std::lround(pixels * 64)); };
+  const auto toFixed = [](double pixels) {
+    return std::max<FT_F26Dot6>(1, std::lround(pixels * 64));
+  };
   if (FT_Set_Char_Size(face, toFixed(emWidth), toFixed(emHeight), 72, 72) != 0) return nullptr;
 
   impl->family = file->family;
@@ -215,7 +222,8 @@ GlyphCell Font::RenderCell(char32_t character) const {
   GlyphCell cell;
   cell.width = impl->Advance(character);
   cell.height = impl->cellHeight;
-  cell.coverage.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height), 0);
+  cell.coverage.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height),
+                       0);
   if (cell.coverage.empty() || !impl->LoadGlyph(character, false)) return cell;
   FT_GlyphSlot slot = impl->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return cell;

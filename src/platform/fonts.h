@@ -1,7 +1,7 @@
 // Fonts by face name: the metrics a text layout needs (cell height, advances) and the antialiased
-// coverage of one character in its cell. Faces are found with fontconfig; the usual Windows Japanese
-// face names stand for the installed IPA fonts, and a face that is not installed falls back to an
-// installed Japanese font.
+// coverage of one character in its cell. Faces are found with fontconfig; the usual Windows
+// Japanese face names stand for the installed IPA fonts, and a face that is not installed falls
+// back to an installed Japanese font.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,8 @@ class Font {
   std::unique_ptr<Impl> impl;
 };
 
-// The installed family a Windows face name stands for ("ＭＳ ゴシック" gives "IPAGothic"); any other
-// name is returned as it is.
+// The installed family a Windows face name stands for ("ＭＳ ゴシック" gives "IPAGothic"); any
+// other name is returned as it is.
 std::string_view AliasedFaceName(std::string_view face);
 
 }  // namespace ruvo::platform

@@ -32,8 +32,10 @@ std::string FormatLine(std::string_view event) {
   std::string line = std::to_string(MsSinceProcessStart());
   line += ' ';
   for (const char c : event) {
-    if (c == '\n') line += "\\n";
-    else if (c != '\r') line += c;
+    if (c == '\n')
+      line += "\\n";
+    else if (c != '\r')
+      line += c;
   }
   line += '\n';
   return line;

@@ -1,6 +1,6 @@
-// The headless backend's event log: when RUVO_HEADLESS_LOG names a file, each event is appended to it
-// as one UTF-8 line "MS EVENT", MS being the milliseconds since the process started. Lines are written
-// whole as they happen, so the log can be read even after the process was killed.
+// The headless backend's event log: when RUVO_HEADLESS_LOG names a file, each event is appended to
+// it as one UTF-8 line "MS EVENT", MS being the milliseconds since the process started. Lines are
+// written whole as they happen, so the log can be read even after the process was killed.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Picture files to 24-bit pixels: PNG (libpng), JPEG (libjpeg-turbo) and BMP (our own reader),
-// told apart by their signatures. A file's own alpha channel is dropped, its colours kept as stored.
+// told apart by their signatures. A file's own alpha channel is dropped, its colours kept as
+// stored.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,9 @@ struct DecodedImage {
   std::vector<std::uint8_t> rows;
 };
 
-constexpr std::size_t DecodedRowStride(std::size_t width) { return (3 * width + 3) & ~std::size_t{3}; }
+constexpr std::size_t DecodedRowStride(std::size_t width) {
+  return (3 * width + 3) & ~std::size_t{3};
+}
 
 // nullopt for content of another kind, a damaged or truncated file, a width or height of 0 or one
 // over `maxSide`.

@@ -11,9 +11,9 @@ namespace {
 
 struct IniLine {
   enum class Kind { Other, Section, Entry } kind = Kind::Other;
-  std::string text;  // the line as stored, without its line end
-  std::string name;  // section or key name, trimmed
-  std::string value; // entry value, trimmed and unquoted
+  std::string text;   // the line as stored, without its line end
+  std::string name;   // section or key name, trimmed
+  std::string value;  // entry value, trimmed and unquoted
 };
 
 struct IniFile {
@@ -27,7 +27,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
   }
   return value;
@@ -37,7 +38,8 @@ std::string_view Unquote(std::string_view value) {
 // characters).
 std::size_t FindLastChar(std::string_view text, char c) {
   std::size_t found = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<std::uint8_t>(text[i])) ? 2 : 1) {
+  for (std::size_t i = 0; i < text.size();
+       i += IsLeadByte(static_cast<std::uint8_t>(text[i])) ? 2 : 1) {
     if (text[i] == c) found = i;
   }
   return found;
@@ -85,7 +87,8 @@ bool SaveIni(const Path& file, const IniFile& ini) {
     text += line.text;
     text += "\r\n";
   }
-  return WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return WriteFileAtomically(
+      file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // The lines of the first section named `section`: [first, end) after its header.
@@ -105,7 +108,8 @@ std::optional<SectionRange> FindSection(const IniFile& ini, std::string_view sec
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindEntry(const IniFile& ini, const SectionRange& range, std::string_view key) {
+std::optional<std::size_t> FindEntry(const IniFile& ini, const SectionRange& range,
+                                     std::string_view key) {
   for (std::size_t i = range.header + 1; i < range.end; ++i) {
     const IniLine& line = ini.lines[i];
     if (line.kind == IniLine::Kind::Entry && EqualIgnoringCase(line.name, key)) return i;
@@ -113,7 +117,8 @@ std::optional<std::size_t> FindEntry(const IniFile& ini, const SectionRange& ran
   return std::nullopt;
 }
 
-std::optional<std::string> FindValue(const Path& file, std::string_view section, std::string_view key) {
+std::optional<std::string> FindValue(const Path& file, std::string_view section,
+                                     std::string_view key) {
   const IniFile ini = LoadIni(file);
   const auto range = FindSection(ini, section);
   if (!range) return std::nullopt;
@@ -128,7 +133,8 @@ int ParseIniInt(std::string_view text) {
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
   return static_cast<int>(negative ? 0u - value : value);
 }
 
@@ -163,10 +169,12 @@ bool WriteIniString(const Path& file, std::string_view section, std::string_view
   } else if (const auto entry = FindEntry(ini, *range, key)) {
     ini.lines[*entry] = ParseLine(std::move(entryText));
   } else {
-    // After the last non-blank line of the section, before the blank lines that part it from the next.
+    // After the last non-blank line of the section, before the blank lines that part it from the
+    // next.
     std::size_t at = range->end;
     while (at > range->header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
-    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(std::move(entryText)));
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     ParseLine(std::move(entryText)));
   }
   return SaveIni(file, ini);
 }

@@ -25,7 +25,9 @@ std::string HashName(std::string_view name) {
   return hex;
 }
 
-int OpenLockFile(const Path& path) { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }
+int OpenLockFile(const Path& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
 
 int LockRetryingOnSignal(int fd, int operation) {
   int rc;
@@ -41,7 +43,8 @@ int LockRetryingOnSignal(int fd, int operation) {
 // starting together cannot both see the name free.
 InstanceLock::InstanceLock(std::string_view name) {
   // The user id keeps the users of a shared temp folder apart.
-  const Path base = RuntimeFolder() / ("ruvo-lock-" + std::to_string(getuid()) + "-" + HashName(name));
+  const Path base =
+      RuntimeFolder() / ("ruvo-lock-" + std::to_string(getuid()) + "-" + HashName(name));
   const int guard = OpenLockFile(Path(base.string() + ".guard"));
   if (guard < 0) return;
   const int fd = OpenLockFile(base);
@@ -56,7 +59,8 @@ InstanceLock::InstanceLock(std::string_view name) {
   close(guard);  // releases the guard lock
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_), existed_(other.existed_) {
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(other.fd_), existed_(other.existed_) {
   other.fd_ = -1;
   other.existed_ = false;
 }

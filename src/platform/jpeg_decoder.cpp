@@ -1,9 +1,11 @@
 // JPEG through libjpeg-turbo. Errors, and the warning that the data ended early, leave by longjmp
 // into RunDecode, whose frame holds no object with a destructor; results live in the JpegJob.
-#include <cstdio>  // jpeglib.h needs FILE
-
-#include <jerror.h>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstdio>
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <csetjmp>
 
@@ -57,7 +59,9 @@ bool RunDecode(jpeg_decompress_struct* cinfo, JpegError* error, JpegJob* job) {
   }
   cinfo->out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(cinfo);
-  if (cinfo->output_components != 3 || cinfo->output_width != width || cinfo->output_height != height) return false;
+  if (cinfo->output_components != 3 || cinfo->output_width != width ||
+      cinfo->output_height != height)
+    return false;
   const std::size_t stride = DecodedRowStride(width);
   job->image.width = width;
   job->image.height = height;

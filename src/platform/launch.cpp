@@ -16,7 +16,8 @@ namespace ruvo::platform {
 bool LaunchOpen(std::string_view target) {
   if (target.empty()) return false;
   // A target that begins with '-' would be read as an option of the opener.
-  const std::string argument = target.front() == '-' ? "./" + std::string(target) : std::string(target);
+  const std::string argument =
+      target.front() == '-' ? "./" + std::string(target) : std::string(target);
   if (IsHeadless()) {
     WriteHeadlessLog("launch " + argument);
     return true;

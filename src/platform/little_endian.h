@@ -1,11 +1,14 @@
-// Little-endian integers read from bytes: every stored record and file format here is little-endian.
+// Little-endian integers read from bytes: every stored record and file format here is
+// little-endian.
 #pragma once
 
 #include <cstdint>
 
 namespace ruvo::platform {
 
-constexpr std::uint16_t ReadLe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+constexpr std::uint16_t ReadLe16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 constexpr std::uint32_t ReadLe32(const std::uint8_t* p) {
   return ReadLe16(p) | static_cast<std::uint32_t>(ReadLe16(p + 2)) << 16;
 }

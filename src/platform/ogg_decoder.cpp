@@ -41,7 +41,8 @@ void ReadAllSamples(OggVorbis_File& file, int sourceChannels, DecodedSound& soun
   std::int16_t samples[4096];
   int section = 0;
   while (true) {
-    const long got = ov_read(&file, reinterpret_cast<char*>(samples), sizeof samples, 0, 2, 1, &section);
+    const long got =
+        ov_read(&file, reinterpret_cast<char*>(samples), sizeof samples, 0, 2, 1, &section);
     if (got == OV_HOLE) continue;
     if (got <= 0) return;
     const vorbis_info* info = ov_info(&file, section);
@@ -64,9 +65,11 @@ std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes)
   if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
   std::optional<DecodedSound> result;
   const vorbis_info* info = ov_info(&file, -1);
-  if (info != nullptr && info->channels > 0 && info->rate > 0 && info->rate <= kMaxSoundSampleRate) {
+  if (info != nullptr && info->channels > 0 && info->rate > 0 &&
+      info->rate <= kMaxSoundSampleRate) {
     DecodedSound sound{static_cast<std::uint32_t>(info->rate),
-                       static_cast<std::uint16_t>(std::min(info->channels, 2)), {}};
+                       static_cast<std::uint16_t>(std::min(info->channels, 2)),
+                       {}};
     ReadAllSamples(file, info->channels, sound);
     if (sound.FrameCount() > 0) result = std::move(sound);
   }

@@ -60,7 +60,8 @@ bool RunDecode(png_structp png, png_infop info, PngJob* job) {
   job->image.height = height;
   job->image.rows.assign(stride * height, 0);
   job->rowPointers.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) job->rowPointers[y] = job->image.rows.data() + stride * y;
+  for (png_uint_32 y = 0; y < height; ++y)
+    job->rowPointers[y] = job->image.rows.data() + stride * y;
   png_read_image(png, job->rowPointers.data());
   png_read_end(png, nullptr);  // the rest of the file up to its end chunk must be there too
   return true;
@@ -69,7 +70,8 @@ bool RunDecode(png_structp png, png_infop info, PngJob* job) {
 }  // namespace
 
 std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::uint32_t maxSide) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return std::nullopt;
   png_infop info = png_create_info_struct(png);
   PngJob job;

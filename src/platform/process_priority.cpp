@@ -11,6 +11,8 @@ constexpr int kNormalNice = 0;
 
 }  // namespace
 
-bool SetProcessPriorityHigh(bool high) { return setpriority(PRIO_PROCESS, 0, high ? kHighNice : kNormalNice) == 0; }
+bool SetProcessPriorityHigh(bool high) {
+  return setpriority(PRIO_PROCESS, 0, high ? kHighNice : kNormalNice) == 0;
+}
 
 }  // namespace ruvo::platform

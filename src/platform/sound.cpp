@@ -24,16 +24,19 @@ std::optional<Bytes> ReadSoundBytes(const Path& path, std::uint64_t offset, std:
 
 std::unique_ptr<SoundInstance> SoundInstance::Open(SoundMixer& mixer, const Path& path,
                                                    std::uint64_t offset, std::uint64_t size) {
-  const std::string where = path.string() + " " + std::to_string(offset) + " " + std::to_string(size);
+  const std::string where =
+      path.string() + " " + std::to_string(offset) + " " + std::to_string(size);
   std::optional<DecodedSound> sound;
-  if (const std::optional<Bytes> bytes = ReadSoundBytes(path, offset, size)) sound = DecodeSound(*bytes);
+  if (const std::optional<Bytes> bytes = ReadSoundBytes(path, offset, size))
+    sound = DecodeSound(*bytes);
   if (!sound) {
     WriteHeadlessLog("sound open failed " + where);
     return nullptr;
   }
   const std::uint64_t logId = ++lastLogId;
   WriteHeadlessLog("sound create " + std::to_string(logId) + " " + where);
-  const SoundMixer::VoiceId voice = mixer.AddVoice(std::make_shared<const DecodedSound>(std::move(*sound)));
+  const SoundMixer::VoiceId voice =
+      mixer.AddVoice(std::make_shared<const DecodedSound>(std::move(*sound)));
   return std::unique_ptr<SoundInstance>(new SoundInstance(mixer, voice, logId));
 }
 

@@ -1,5 +1,5 @@
-// A sound opened from a part of a file and played through a mixer. Every operation is written to the
-// headless log as a "sound ..." line (a no-op outside the headless backend).
+// A sound opened from a part of a file and played through a mixer. Every operation is written to
+// the headless log as a "sound ..." line (a no-op outside the headless backend).
 #pragma once
 
 #include <cstdint>

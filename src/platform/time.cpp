@@ -47,8 +47,9 @@ struct TimerQueue::State {
   void Run() {
     std::unique_lock lock(mutex);
     while (!stopping) {
-      auto next = std::min_element(timers.begin(), timers.end(),
-                                   [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+      auto next = std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
+        return a.second.due < b.second.due;
+      });
       if (next == timers.end()) {
         changed.wait(lock);
         continue;
@@ -66,7 +67,8 @@ struct TimerQueue::State {
       runningId = 0;
       if (auto timer = timers.find(id); timer != timers.end()) {
         timer->second.due += timer->second.period;
-        // A timer that fell behind (a slow callback) resumes its period from now instead of catching up.
+        // A timer that fell behind (a slow callback) resumes its period from now instead of
+        // catching up.
         const auto now = Clock::now();
         if (timer->second.due < now) timer->second.due = now + timer->second.period;
       }

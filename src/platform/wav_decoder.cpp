@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint16_t kPcmFormat = 1;
 
-
 struct WavFormat {
   std::uint16_t channelCount = 0;
   std::uint32_t sampleRate = 0;
@@ -17,7 +16,8 @@ struct WavFormat {
 
 std::optional<WavFormat> ParseFormatChunk(std::span<const std::uint8_t> chunk) {
   if (chunk.size() < 16 || ReadLe16(chunk.data()) != kPcmFormat) return std::nullopt;
-  WavFormat format{ReadLe16(chunk.data() + 2), ReadLe32(chunk.data() + 4), ReadLe16(chunk.data() + 14)};
+  WavFormat format{ReadLe16(chunk.data() + 2), ReadLe32(chunk.data() + 4),
+                   ReadLe16(chunk.data() + 14)};
   const bool channelsOk = format.channelCount == 1 || format.channelCount == 2;
   const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16;
   if (!channelsOk || !bitsOk || format.sampleRate == 0 || format.sampleRate > kMaxSoundSampleRate) {
@@ -26,7 +26,8 @@ std::optional<WavFormat> ParseFormatChunk(std::span<const std::uint8_t> chunk) {
   return format;
 }
 
-std::vector<std::int16_t> ConvertSamples(const WavFormat& format, std::span<const std::uint8_t> data) {
+std::vector<std::int16_t> ConvertSamples(const WavFormat& format,
+                                         std::span<const std::uint8_t> data) {
   const std::size_t frameBytes = format.channelCount * (format.bitsPerSample / 8u);
   const std::size_t sampleCount = data.size() / frameBytes * format.channelCount;
   std::vector<std::int16_t> samples(sampleCount);

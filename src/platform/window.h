@@ -1,10 +1,10 @@
-// The main window, the user-interface thread and message boxes. Two backends implement it: SDL2 (the
-// real one) and headless (tests; RUVO_PLATFORM=headless). The user-interface thread is the thread that
-// creates the window system and runs RunMessageLoop; events reach the handler there, in the shape of
-// the window messages the shell handles. Every function may be called from any thread: changes are
-// carried out on the user-interface thread (a worker waits for them, as a sent message would), and
-// queries read state kept by that thread. Texts given to this interface are game code-page bytes;
-// the backends show them as UTF-8.
+// The main window, the user-interface thread and message boxes. Two backends implement it: SDL2
+// (the real one) and headless (tests; RUVO_PLATFORM=headless). The user-interface thread is the
+// thread that creates the window system and runs RunMessageLoop; events reach the handler there, in
+// the shape of the window messages the shell handles. Every function may be called from any thread:
+// changes are carried out on the user-interface thread (a worker waits for them, as a sent message
+// would), and queries read state kept by that thread. Texts given to this interface are game
+// code-page bytes; the backends show them as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +59,7 @@ enum class EventKind {
   NonClientPress,  // a press on the window frame or title bar; key: 1, 2 or 4
   Activate,        // byClick: activated by a mouse click rather than the keyboard
   Deactivate,
-  Close,           // the player asked to close the window (or Close was posted)
+  Close,  // the player asked to close the window (or Close was posted)
   Minimized,
   Maximized,       // size: the new client size
   Restored,        // size: the new client size
@@ -112,8 +112,8 @@ struct DisplayMode {
 };
 
 struct MenuItem {
-  int id = 0;            // 0 for a separator
-  std::string text;      // game code page
+  int id = 0;        // 0 for a separator
+  std::string text;  // game code page
   bool checked = false;
   bool greyed = false;
 };
@@ -162,7 +162,8 @@ class WindowSystem {
   virtual bool ChangeDisplayMode(const DisplayMode& mode) = 0;
   virtual void RestoreDisplayMode() = 0;
 
-  // The pointer. ShowCursor moves the show count by one step and returns the new count (shown >= 0).
+  // The pointer. ShowCursor moves the show count by one step and returns the new count (shown >=
+  // 0).
   virtual int ShowCursor(bool show) = 0;
   virtual void CaptureMouse(bool capture) = 0;
   // A cursor file (.cur, .ani: its first frame) for the client area; an empty path gives the

@@ -68,9 +68,7 @@ void WindowSystemBase::NoteWindowCreated() {
   windowGone_ = false;
 }
 
-void WindowSystemBase::NoteWindowDestroyed() {
-  windowGone_ = windowExists_.exchange(false);
-}
+void WindowSystemBase::NoteWindowDestroyed() { windowGone_ = windowExists_.exchange(false); }
 
 bool WindowSystemBase::RefusesBoxes() const {
   return windowGone_ || shuttingDown_ || quitPosted_ || calls_.HasEnded();

@@ -129,9 +129,15 @@ constexpr CommandInfo kCommands[] = {
     {0x0A1F, "SetButtonOrgData", F::Button, "ii"},
     // n, hover process, left, top, right, bottom, click is call, then Seen and label of the click,
     // enter and leave scripts, user value.
-    {0x0A20, "SetButtonRect", F::Button, "iiiiiii" "isisis" "i"},
+    {0x0A20, "SetButtonRect", F::Button,
+     "iiiiiii"
+     "isisis"
+     "i"},
     // n, hover process, layer, click is call, the same six script operands, user value.
-    {0x0A21, "SetButtonOBJ", F::Button, "iiii" "isisis" "i"},
+    {0x0A21, "SetButtonOBJ", F::Button,
+     "iiii"
+     "isisis"
+     "i"},
     {0x0A22, "SetButtonChain", F::Button, "[i]"},
     {0x0A23, "ReleaseButtonChain", F::Button, ""},
     {0x0A24, "SelectButton", F::Button, "i"},
@@ -343,25 +349,47 @@ constexpr CommandInfo kCommands[] = {
     {0x0D48, "AniMoveSpeedXX", F::Animation, "ii"},
     {0x0D49, "LoadOBJAniFrame", F::Animation, "isi"},
     // The transform forms: output width and height, source rectangle, angle, interpolation.
-    {0x0D4A, "LoadOBJTrans", F::ObjectLoad, "is" "iiiiiiii"},
-    {0x0D4B, "CGBCopyTrans", F::ObjectLoad, "ii" "iiiiiiii"},
-    {0x0D4C, "OBJCopyToCGB", F::Display, "ii" "iiiiiiii"},
-    {0x0D4D, "CGBCopyToCGB", F::Display, "ii" "iiiiiiii"},
-    {0x0D4E, "OBJTransCopy", F::ObjectLoad, "ii" "iiiiiiii"},
-    {0x0D4F, "LoadOBJAniFrameTrans", F::Animation, "isi" "iiiiiiii"},
-    {0x0D50, "LoadOBJAniFrameTransEx", F::Animation, "isi" "iiiiiiii"},
+    {0x0D4A, "LoadOBJTrans", F::ObjectLoad,
+     "is"
+     "iiiiiiii"},
+    {0x0D4B, "CGBCopyTrans", F::ObjectLoad,
+     "ii"
+     "iiiiiiii"},
+    {0x0D4C, "OBJCopyToCGB", F::Display,
+     "ii"
+     "iiiiiiii"},
+    {0x0D4D, "CGBCopyToCGB", F::Display,
+     "ii"
+     "iiiiiiii"},
+    {0x0D4E, "OBJTransCopy", F::ObjectLoad,
+     "ii"
+     "iiiiiiii"},
+    {0x0D4F, "LoadOBJAniFrameTrans", F::Animation,
+     "isi"
+     "iiiiiiii"},
+    {0x0D50, "LoadOBJAniFrameTransEx", F::Animation,
+     "isi"
+     "iiiiiiii"},
     {0x0D51, "GetObjPos", F::ObjectProperty, "iII"},
     {0x0D52, "AniMoveLoop", F::Animation, "ii"},
     {0x0D53, "ObjReColor", F::ObjectProperty, "iiii"},
     {0x0D54, "AllReleaseOBJ", F::ObjectGroup, "i"},
-    {0x0D55, "AniMoveTrans", F::Animation, "i" "iiiiii"},
-    {0x0D56, "AniMovePlayTrans", F::Animation, "isi" "iiiiii"},
+    {0x0D55, "AniMoveTrans", F::Animation,
+     "i"
+     "iiiiii"},
+    {0x0D56, "AniMovePlayTrans", F::Animation,
+     "isi"
+     "iiiiii"},
     {0x0D57, "DISPLock", F::Display, "i"},
-    {0x0D58, "ObjTrans", F::ObjectProperty, "i" "iiiiii"},
+    {0x0D58, "ObjTrans", F::ObjectProperty,
+     "i"
+     "iiiiii"},
     {0x0D59, "GetObjFileName", F::Display, "iS"},
     {0x0D5A, "GetShowOBJ", F::Display, "iI"},
     {0x0D5B, "GetObjSize", F::Display, "iII"},
-    {0x0D5C, "ObjTransReSize", F::ObjectProperty, "i" "iiii"},
+    {0x0D5C, "ObjTransReSize", F::ObjectProperty,
+     "i"
+     "iiii"},
     {0x0D5D, "AniMovePlayCheck", F::Animation, "iI"},
     {0x0D5E, "GetObjFileNameEx", F::Display, "iS"},
     {0x0D5F, "AniMoveSkipONOFF", F::Animation, "ii"},
@@ -422,12 +450,22 @@ constexpr CommandInfo kCommands[] = {
     {0x0F00, "EFObjAlpha", F::ObjectTransition, "ii"},
     {0x0F01, "EFAllAlpha", F::Transition, "i"},
     {0x0F02, "EFAllBAlpha", F::Transition, "i"},
-    {0x0F03, "EFAllAlphaC", F::Transition, "i" "iiiiiiiii"},
-    {0x0F04, "EFAllBAlphaC", F::Transition, "i" "iiiiiiiii"},
-    {0x0F05, "EFAllColor", F::Transition, "i" "iiiiiiiii"},
-    {0x0F06, "EFAllBColor", F::Transition, "i" "iiiiiiiii"},
+    {0x0F03, "EFAllAlphaC", F::Transition,
+     "i"
+     "iiiiiiiii"},
+    {0x0F04, "EFAllBAlphaC", F::Transition,
+     "i"
+     "iiiiiiiii"},
+    {0x0F05, "EFAllColor", F::Transition,
+     "i"
+     "iiiiiiiii"},
+    {0x0F06, "EFAllBColor", F::Transition,
+     "i"
+     "iiiiiiiii"},
     {0x0F07, "EFSObjAlpha", F::Tween, "iii"},
-    {0x0F08, "EFSObjColor", F::Tween, "ii" "iiiiiiiii"},
+    {0x0F08, "EFSObjColor", F::Tween,
+     "ii"
+     "iiiiiiiii"},
     {0x0F09, "EFSObjRectDest", F::Tween, "iiiiiii"},
     {0x0F0A, "EFSObjRectScr", F::Tween, "iiiiiii"},
     {0x0F0B, "EFSObjRectDestOffset", F::Tween, "iiiiiii"},
@@ -441,7 +479,9 @@ constexpr CommandInfo kCommands[] = {
     {0x0F13, "EFSObjPosSpinScr", F::Tween, "iiiiii"},
     {0x0F14, "ObjShake", F::Shake, "i[iii]"},
     {0x0F15, "ObjShakeEx", F::Shake, "iiiiii"},
-    {0x0F16, "EFASObjColor", F::Tween, "ii" "iiiiiiiii"},
+    {0x0F16, "EFASObjColor", F::Tween,
+     "ii"
+     "iiiiiiiii"},
     {0x0F17, "EFASObjRectDestOffset", F::Tween, "iiiiiii"},
     {0x0F18, "EFASObjRectScrOffset", F::Tween, "iiiiiii"},
     {0x0F19, "EFASObjPosDestOffset", F::Tween, "iiiii"},
@@ -453,18 +493,30 @@ constexpr CommandInfo kCommands[] = {
     {0x0F1F, "EFObjAlphaMsk", F::ObjectTransition, "iiiiii"},
     {0x0F20, "EFAllAlphaMsk", F::Transition, "iiiii"},
     {0x0F21, "EFAllAlphaMskB", F::Transition, "iiiii"},
-    {0x0F22, "EFAllAlphaMskC", F::Transition, "iiiii" "iiiiiiiii"},
-    {0x0F23, "EFAllAlphaMskCB", F::Transition, "iiiii" "iiiiiiiii"},
+    {0x0F22, "EFAllAlphaMskC", F::Transition,
+     "iiiii"
+     "iiiiiiiii"},
+    {0x0F23, "EFAllAlphaMskCB", F::Transition,
+     "iiiii"
+     "iiiiiiiii"},
     {0x0F24, "EFObjAlphaMskMove", F::ObjectTransition, "iiiiiiiii"},
     {0x0F25, "EFObjMskMove", F::ObjectTransition, "iiiiiiiii"},
     {0x0F26, "EFAllAlphaMskMove", F::Transition, "iiiiiiii"},
     {0x0F27, "EFAllAlphaMskMoveB", F::Transition, "iiiiiiii"},
     {0x0F28, "EFAllMskMove", F::Transition, "iiiiiiii"},
     {0x0F29, "EFAllMskMoveB", F::Transition, "iiiiiiii"},
-    {0x0F2A, "EFAllAlphaMskCMove", F::Transition, "iiiiiiii" "iiiiiiiii"},
-    {0x0F2B, "EFAllAlphaMskCMoveB", F::Transition, "iiiiiiii" "iiiiiiiii"},
-    {0x0F2C, "EFAllMskCMove", F::Transition, "iiiiiiii" "iiiiiiiii"},
-    {0x0F2D, "EFAllMskCMoveB", F::Transition, "iiiiiiii" "iiiiiiiii"},
+    {0x0F2A, "EFAllAlphaMskCMove", F::Transition,
+     "iiiiiiii"
+     "iiiiiiiii"},
+    {0x0F2B, "EFAllAlphaMskCMoveB", F::Transition,
+     "iiiiiiii"
+     "iiiiiiiii"},
+    {0x0F2C, "EFAllMskCMove", F::Transition,
+     "iiiiiiii"
+     "iiiiiiiii"},
+    {0x0F2D, "EFAllMskCMoveB", F::Transition,
+     "iiiiiiii"
+     "iiiiiiiii"},
     {0x0F2E, "EFAllAlphaZoom", F::Transition, "iiiiii"},
     {0x0F2F, "EFAllAlphaZoomB", F::Transition, "iiiiii"},
     {0x0F30, "EFAllAlphaZoomBak", F::Transition, "iiiiii"},

@@ -39,7 +39,8 @@ double ApplyMultiplicative(double a, std::uint8_t op, double b) {
 // One pass over the list: every chain of operators of the pass's class is folded left to right into
 // one term, which carries the operator that follows the chain.
 template <typename InClass, typename Apply>
-std::vector<ExprTerm> FoldOperatorClass(std::span<const ExprTerm> in, InClass inClass, Apply apply) {
+std::vector<ExprTerm> FoldOperatorClass(std::span<const ExprTerm> in, InClass inClass,
+                                        Apply apply) {
   std::vector<ExprTerm> out;
   bool chainOpen = false;
   double acc = 0;
@@ -61,12 +62,18 @@ std::vector<ExprTerm> FoldOperatorClass(std::span<const ExprTerm> in, InClass in
 
 bool Compare(std::int32_t a, std::uint8_t op, std::int32_t b) {
   switch (op) {
-    case cond_op::kEqual: return a == b;
-    case cond_op::kNotEqual: return a != b;
-    case cond_op::kLess: return a < b;
-    case cond_op::kGreater: return a > b;
-    case cond_op::kLessEqual: return a <= b;
-    default: return a >= b;
+    case cond_op::kEqual:
+      return a == b;
+    case cond_op::kNotEqual:
+      return a != b;
+    case cond_op::kLess:
+      return a < b;
+    case cond_op::kGreater:
+      return a > b;
+    case cond_op::kLessEqual:
+      return a <= b;
+    default:
+      return a >= b;
   }
 }
 

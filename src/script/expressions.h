@@ -12,8 +12,8 @@ struct ScriptVm;
 
 // Operator bytes of an expression (0 ends a list).
 namespace expr_op {
-constexpr std::uint8_t kEnd = 0, kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4, kRemainder = 5,
-                       kAnd = 6, kOr = 7, kXor = 8;
+constexpr std::uint8_t kEnd = 0, kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4,
+                       kRemainder = 5, kAnd = 6, kOr = 7, kXor = 8;
 }  // namespace expr_op
 // Operator bytes of a condition (0 ends a list).
 namespace cond_op {

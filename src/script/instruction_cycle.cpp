@@ -157,7 +157,8 @@ void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
     yes = mainWindow != nullptr &&
           mainWindow->ShowMessageBox(ExitQuestion(), std::string_view(systemConfig.gameTitle),
                                      platform::MessageBoxButtons::YesNo,
-                                     platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
+                                     platform::MessageBoxAnswer::No) ==
+              platform::MessageBoxAnswer::Yes;
   }
   if (!yes) {
     RequestHideCursor();
@@ -202,7 +203,8 @@ void TakeCallRequest(ScriptVm& vm) {
   CallRequest& request = vm.callRequest;
   if (request.pending == 0 || request.target != static_cast<std::int16_t>(vm.currentProc)) return;
   request.pending = 0;
-  const std::string label(request.label.data(), strnlen(request.label.data(), request.label.size()));
+  const std::string label(request.label.data(),
+                          strnlen(request.label.data(), request.label.size()));
   if (request.kind == KEY_ACTION_CALL) {
     if (vm.currentProc == 0) mainProcWaiting = false;
     CallFromTail(vm, request.seenNo, label);

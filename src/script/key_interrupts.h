@@ -35,10 +35,12 @@ extern InterruptKeyTable interruptKeyTable;
 
 // One key's action, read and written as a single byte whatever thread holds the table.
 inline std::uint8_t KeyAction(int key) {
-  return std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key]).load(std::memory_order_relaxed);
+  return std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key])
+      .load(std::memory_order_relaxed);
 }
 inline void SetKeyAction(int key, std::uint8_t action) {
-  std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key]).store(action, std::memory_order_relaxed);
+  std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key])
+      .store(action, std::memory_order_relaxed);
 }
 
 // The bindings of a game that starts: the left button and Enter decide, Ctrl skips, Space toggles

@@ -16,15 +16,33 @@ void SkipOperand(ScriptVm& vm, char item) {
   std::int32_t value = 0;
   VarRef ref;
   switch (item) {
-    case operand::kInt: FetchInt(vm); break;
-    case operand::kStr: FetchStr(vm, text); break;
-    case operand::kIntOrStr: FetchIntOrStr(vm, value, text); break;
-    case operand::kIntRef: FetchIntRef(vm); break;
-    case operand::kStrRef: FetchStrRef(vm); break;
-    case operand::kVarRef: FetchInsStrRef(vm, ref); break;
-    case operand::kLabel: FetchLabelTarget(vm); break;
-    case operand::kExpression: EvalExpression(vm); break;
-    case operand::kCondition: EvalCondition(vm); break;
+    case operand::kInt:
+      FetchInt(vm);
+      break;
+    case operand::kStr:
+      FetchStr(vm, text);
+      break;
+    case operand::kIntOrStr:
+      FetchIntOrStr(vm, value, text);
+      break;
+    case operand::kIntRef:
+      FetchIntRef(vm);
+      break;
+    case operand::kStrRef:
+      FetchStrRef(vm);
+      break;
+    case operand::kVarRef:
+      FetchInsStrRef(vm, ref);
+      break;
+    case operand::kLabel:
+      FetchLabelTarget(vm);
+      break;
+    case operand::kExpression:
+      EvalExpression(vm);
+      break;
+    case operand::kCondition:
+      EvalCondition(vm);
+      break;
     case operand::kText: {
       std::array<char, 1024> page{};
       ExpandCodeText(vm, page.data(), page.size());
@@ -32,9 +50,15 @@ void SkipOperand(ScriptVm& vm, char item) {
     }
     case operand::kBlockKind:
     case operand::kTextMarker:
-    case operand::kRaw16: FetchRawU16(vm); break;
-    case operand::kRaw8: FetchRawU8(vm); break;
-    default: FetchRawU32(vm); break;  // b n p h 4: raw 32-bit fields
+    case operand::kRaw16:
+      FetchRawU16(vm);
+      break;
+    case operand::kRaw8:
+      FetchRawU8(vm);
+      break;
+    default:
+      FetchRawU32(vm);
+      break;  // b n p h 4: raw 32-bit fields
   }
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/project_keys.h"
 #include "script/scenario_format.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
+#include "shell/debug/command_trace.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/project_keys.h"
 
 namespace ruvo {
 namespace {
@@ -73,7 +73,9 @@ struct DecodedOperand {
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope);
 
 // The variable kinds come in threes, one tag per array: DI DG DT, or SI SG ST.
-bool IsKindOf(std::uint8_t tag, std::uint8_t firstTag) { return tag >= firstTag && tag < firstTag + 3; }
+bool IsKindOf(std::uint8_t tag, std::uint8_t firstTag) {
+  return tag >= firstTag && tag < firstTag + 3;
+}
 VarArray ArrayOfKind(std::uint8_t tag, std::uint8_t firstTag) {
   const bool strings = firstTag == operand_kind::kStrVar || firstTag == operand_kind::kStrVarAt;
   return static_cast<VarArray>(tag - firstTag + (strings ? static_cast<int>(VarArray::SI) : 0));
@@ -194,7 +196,8 @@ std::size_t ExpandText(ScriptVm& vm, CodeCursor code, char* buffer, std::size_t 
       std::memcpy(buffer + q, text.data(), text.size());
       q += text.size();
       trailNext = false;
-      for (const char c : text) trailNext = !trailNext && platform::IsLeadByte(static_cast<std::uint8_t>(c));
+      for (const char c : text)
+        trailNext = !trailNext && platform::IsLeadByte(static_cast<std::uint8_t>(c));
     } else {
       buffer[q++] = static_cast<char>(b);
       trailNext = !trailNext && platform::IsLeadByte(b);

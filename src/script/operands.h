@@ -1,12 +1,14 @@
 // The operands of an instruction, read from the current process's Seen at its `ip`: value operands
 // behind a one-byte kind tag, label operands, argument lists and message texts with insert-string
-// placeholders. Every fetcher works on the frame of `currentProc` and advances its `ip` past what it
-// consumed; in debug mode an outermost fetch appends its operand text to the trace.
+// placeholders. Every fetcher works on the frame of `currentProc` and advances its `ip` past what
+// it consumed; in debug mode an outermost fetch appends its operand text to the trace.
 //
-// Bad operands never read outside the data: a variable index outside its array is a script error and
-// cell 0 is used (a scratch cell when the array is empty); a kind of the other type is a script error,
-// skipped whole, giving 0, an empty string or a scratch cell; an unknown tag is a fatal script error
-// (`halted`), since the instruction's length is then unknown. Reads past the end of the data give 0.
+// Bad operands never read outside the data: a variable index outside its array is a script error
+// and cell 0 is used (a scratch cell when the array is empty); a kind of the other type is a script
+// error, skipped whole, giving 0, an empty string or a scratch cell; an unknown tag is a fatal
+// script error
+// (`halted`), since the instruction's length is then unknown. Reads past the end of the data give
+// 0.
 #pragma once
 
 #include <array>
@@ -23,12 +25,12 @@ namespace ruvo {
 struct ScriptVm;
 
 namespace operand_kind {
-constexpr std::uint8_t kImmediate = 0;   // i32
-constexpr std::uint8_t kIntVar = 1;      // 1..3: u32 index into DI, DG, DT
-constexpr std::uint8_t kIntVarAt = 5;    // 5..7: a value operand giving the index into DI, DG, DT
-constexpr std::uint8_t kString = 8;      // scrambled bytes up to the byte that decodes to 0
-constexpr std::uint8_t kStrVar = 9;      // 9..11: u32 index into SI, SG, ST
-constexpr std::uint8_t kStrVarAt = 13;   // 13..15: a value operand giving the index into SI, SG, ST
+constexpr std::uint8_t kImmediate = 0;  // i32
+constexpr std::uint8_t kIntVar = 1;     // 1..3: u32 index into DI, DG, DT
+constexpr std::uint8_t kIntVarAt = 5;   // 5..7: a value operand giving the index into DI, DG, DT
+constexpr std::uint8_t kString = 8;     // scrambled bytes up to the byte that decodes to 0
+constexpr std::uint8_t kStrVar = 9;     // 9..11: u32 index into SI, SG, ST
+constexpr std::uint8_t kStrVarAt = 13;  // 13..15: a value operand giving the index into SI, SG, ST
 }  // namespace operand_kind
 
 // The caller's buffer of FetchStr and FetchIntOrStr: at most 259 bytes and a terminator.
@@ -87,8 +89,8 @@ std::uint16_t FetchRawU16(ScriptVm& vm);
 std::uint32_t FetchRawU32(ScriptVm& vm);
 
 // Expands the message text at `ip` into `buffer` (placeholders 1..26 replaced by their slots'
-// strings), at most capacity - 1 bytes and a terminator; returns the length. The text is consumed up
-// to and including its terminator, also when it did not fit.
+// strings), at most capacity - 1 bytes and a terminator; returns the length. The text is consumed
+// up to and including its terminator, also when it did not fit.
 std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity);
 // The same on Seen data at a caller's cursor, which it advances instead of `ip`.
 std::size_t ExpandCursorText(ScriptVm& vm, std::span<const std::uint8_t> seenData,

@@ -19,7 +19,9 @@ bool WalkLabels(std::span<const std::uint8_t> data, const ScenarioHeader& header
     if (nameEnd == data.end()) return false;
     const auto terminator = static_cast<std::size_t>(nameEnd - data.begin());
     if (data.size() - terminator < 5) return false;
-    if (visit(data.subspan(pos, terminator - pos), platform::ReadLe32(data.data() + terminator + 1))) return true;
+    if (visit(data.subspan(pos, terminator - pos),
+              platform::ReadLe32(data.data() + terminator + 1)))
+      return true;
     pos = terminator + 5;
   }
   return true;
@@ -41,8 +43,10 @@ bool KeyFieldMatches(std::span<const std::uint8_t> data, std::uint32_t offset,
 std::optional<ScenarioHeader> CheckScenarioFile(std::span<const std::uint8_t> data,
                                                 std::string_view keyCode) {
   if (data.size() < kScenarioHeaderSize) return std::nullopt;
-  const ScenarioHeader header{platform::ReadLe32(data.data()), platform::ReadLe32(data.data() + 4), platform::ReadLe32(data.data() + 8),
-                              platform::ReadLe32(data.data() + 12), platform::ReadLe32(data.data() + 16)};
+  const ScenarioHeader header{platform::ReadLe32(data.data()), platform::ReadLe32(data.data() + 4),
+                              platform::ReadLe32(data.data() + 8),
+                              platform::ReadLe32(data.data() + 12),
+                              platform::ReadLe32(data.data() + 16)};
   const std::uint64_t size = data.size();
   if (header.codeOffset > size || header.pageCount > size || header.choiceCount > size) {
     return std::nullopt;

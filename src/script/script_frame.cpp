@@ -36,28 +36,32 @@ constexpr std::size_t kSlotIndex = 4;
 static_assert(kSlotIndex + 4 == kInsStrSlotStoredSize);
 
 template <std::size_t N>
-using UIntOfSize = std::conditional_t<
-    N == 8, std::uint64_t,
-    std::conditional_t<N == 4, std::uint32_t, std::conditional_t<N == 2, std::uint16_t, std::uint8_t>>>;
+using UIntOfSize =
+    std::conditional_t<N == 8, std::uint64_t,
+                       std::conditional_t<N == 4, std::uint32_t,
+                                          std::conditional_t<N == 2, std::uint16_t, std::uint8_t>>>;
 
 template <typename T>
 void Put(std::span<std::uint8_t> out, std::size_t offset, T value) {
   auto bits = std::bit_cast<UIntOfSize<sizeof(T)>>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) out[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 template <typename T>
 T Get(std::span<const std::uint8_t> in, std::size_t offset) {
   UIntOfSize<sizeof(T)> bits = 0;
   for (std::size_t i = 0; i < sizeof(T); ++i) {
-    bits = static_cast<UIntOfSize<sizeof(T)>>(bits | (UIntOfSize<sizeof(T)>{in[offset + i]} << (8 * i)));
+    bits = static_cast<UIntOfSize<sizeof(T)>>(bits |
+                                              (UIntOfSize<sizeof(T)>{in[offset + i]} << (8 * i)));
   }
   return std::bit_cast<T>(bits);
 }
 
 }  // namespace
 
-void StoreScriptFrame(const ScriptFrame& frame, std::span<std::uint8_t, kScriptFrameStoredSize> out) {
+void StoreScriptFrame(const ScriptFrame& frame,
+                      std::span<std::uint8_t, kScriptFrameStoredSize> out) {
   // The Seen pointer, the clock records and the padding stay zero.
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   Put(out, kFrameSeenNo, frame.seenNo);

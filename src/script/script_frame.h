@@ -31,11 +31,11 @@ struct ScriptFrame {
   std::uint8_t countState = 0;     // 0 stopped, 1 running, 2 paused
   Clock countClock;                // the process's counter, read through its scaled total
   std::uint8_t dispWaitActive = 0;
-  std::uint32_t savedWaitMs = 0;   // clock readings filled and read only by the local save
+  std::uint32_t savedWaitMs = 0;  // clock readings filled and read only by the local save
   double savedCountMs = 0;
   double savedCountRate = 0;
   std::array<std::uint8_t, 8> unusedBytes{};  // kept as found in a loaded frame
-  std::int32_t procOrgData = 0;    // value given to a process started by a button hover script
+  std::int32_t procOrgData = 0;  // value given to a process started by a button hover script
 };
 
 enum class CallKind : std::uint8_t { Ordinary = 0, System = 1 };
@@ -47,12 +47,13 @@ struct CallStackNode {
 };
 
 struct ProcessSlot {
-  std::unique_ptr<ScriptFrame> frame;  // none: the slot is free
+  std::unique_ptr<ScriptFrame> frame;    // none: the slot is free
   std::vector<CallStackNode> callStack;  // back() is the top
   std::int32_t lockedBy = -1;            // -1 runnable, else the process that locked it
 };
 
-// An insert-string slot names the string cell that a placeholder 1..26 in a message text stands for.
+// An insert-string slot names the string cell that a placeholder 1..26 in a message text stands
+// for.
 enum class InsStrKind : std::uint8_t { SI = 0, SG = 1, ST = 2 };
 struct InsStrSlot {
   std::uint8_t kind = 0;  // InsStrKind; a loaded slot may hold anything
@@ -66,7 +67,8 @@ constexpr std::size_t kInsStrSlotStoredSize = 8;
 
 // The stored frame: the pointer is written as 0 and the two clock records as zeros (a load replaces
 // them), padding as zeros.
-void StoreScriptFrame(const ScriptFrame& frame, std::span<std::uint8_t, kScriptFrameStoredSize> out);
+void StoreScriptFrame(const ScriptFrame& frame,
+                      std::span<std::uint8_t, kScriptFrameStoredSize> out);
 // Reads the stored fields over `frame`; `seen` becomes none (the loader binds it by `seenNo`) and
 // the clocks are left to the loader.
 void LoadScriptFrame(std::span<const std::uint8_t, kScriptFrameStoredSize> in, ScriptFrame& frame);

@@ -36,9 +36,12 @@ std::int32_t ApplyIntOperator(IntOperator op, std::int32_t a, std::int32_t b) {
   const auto ua = static_cast<std::uint32_t>(a);
   const auto ub = static_cast<std::uint32_t>(b);
   switch (op) {
-    case IntOperator::Add: return static_cast<std::int32_t>(ua + ub);
-    case IntOperator::Subtract: return static_cast<std::int32_t>(ua - ub);
-    case IntOperator::Multiply: return static_cast<std::int32_t>(ua * ub);
+    case IntOperator::Add:
+      return static_cast<std::int32_t>(ua + ub);
+    case IntOperator::Subtract:
+      return static_cast<std::int32_t>(ua - ub);
+    case IntOperator::Multiply:
+      return static_cast<std::int32_t>(ua * ub);
     case IntOperator::Divide:
       if (b == 0) return 0;
       if (a == std::numeric_limits<std::int32_t>::min() && b == -1) {
@@ -48,9 +51,12 @@ std::int32_t ApplyIntOperator(IntOperator op, std::int32_t a, std::int32_t b) {
     case IntOperator::Remainder:
       if (b == 0 || b == -1) return 0;
       return a % b;
-    case IntOperator::And: return a & b;
-    case IntOperator::Or: return a | b;
-    case IntOperator::Xor: return a ^ b;
+    case IntOperator::And:
+      return a & b;
+    case IntOperator::Or:
+      return a | b;
+    case IntOperator::Xor:
+      return a ^ b;
   }
   return 0;
 }

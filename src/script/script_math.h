@@ -17,8 +17,8 @@ std::int32_t ApplyIntOperator(IntOperator op, std::int32_t a, std::int32_t b);
 // A random integer between a and b, both included, from the process-wide generator.
 std::int32_t DrawRandomBetween(std::int32_t a, std::int32_t b);
 
-// Fixed point: a precision p of 1 or more scales by 10^p (single precision); p <= 0 means no scaling.
-// radius x cos(-angle) and radius x sin(-angle), the angle in degrees / 10^p.
+// Fixed point: a precision p of 1 or more scales by 10^p (single precision); p <= 0 means no
+// scaling. radius x cos(-angle) and radius x sin(-angle), the angle in degrees / 10^p.
 std::int32_t CalcCircleX(std::int32_t radius, std::int32_t angle, std::int32_t precision);
 std::int32_t CalcCircleY(std::int32_t radius, std::int32_t angle, std::int32_t precision);
 // The direction from (x1, y1) to (x2, y2) in degrees 0..360 (clockwise on the screen), x 10^p.

@@ -55,10 +55,10 @@ void ShowLoaderBox(const std::string& text) {
 }
 
 bool LoadSeens(ScriptVm& vm) {
-  LoadedScenarios loaded = LoadScenarioFiles(
-      resourceArchives, std::string_view(systemConfig.seenFolder),
-      folderHasArchive[static_cast<std::size_t>(ResourceFolder::Seen)] != 0,
-      std::string_view(systemConfig.seenKeyCode), ShowLoaderBox);
+  LoadedScenarios loaded =
+      LoadScenarioFiles(resourceArchives, std::string_view(systemConfig.seenFolder),
+                        folderHasArchive[static_cast<std::size_t>(ResourceFolder::Seen)] != 0,
+                        std::string_view(systemConfig.seenKeyCode), ShowLoaderBox);
   vm.seenFiles = std::move(loaded.seenFiles);
   if (!loaded.ok) vm.halted = true;
   return loaded.ok;
@@ -138,7 +138,8 @@ ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame
 
 std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
   if (seen == nullptr) return {};
-  return std::span<const std::uint8_t>(seen->data.data(), std::min<std::size_t>(seen->size, seen->data.size()));
+  return std::span<const std::uint8_t>(seen->data.data(),
+                                       std::min<std::size_t>(seen->size, seen->data.size()));
 }
 
 std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {

@@ -42,7 +42,7 @@ struct ScriptVm {
   std::uint8_t selExLoopActive = 0;
   std::uint8_t pendingDispKind = 0;  // the full-screen transition the next commit starts
   platform::Path videoPath;  // the video folder; empty when its name leads out of the game folder
-  Clock allCountClock;            // the counter all processes share
+  Clock allCountClock;       // the counter all processes share
   std::uint8_t allCountState = 0;  // 0 stopped, 1 running, 2 paused
   CallRequest callRequest;
   std::uint16_t currentProc = 0;  // the process the instruction cycle is running
@@ -53,8 +53,8 @@ struct ScriptVm {
   std::atomic<std::uint8_t> autoModeOn{0};
   std::atomic<std::uint8_t> autoState{0};  // 1 armed by a wait for input, 3 clicked automatically
   std::array<char, 260> activeFontFace{};  // the face of every font slot's font
-  std::uint16_t msgFontNo = 0;              // the font slot of the message text
-  std::uint16_t msgLineHeight = 0;          // the line pitch of the message text
+  std::uint16_t msgFontNo = 0;             // the font slot of the message text
+  std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
   // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
   std::vector<std::uint8_t> koeVolumes;
@@ -64,12 +64,12 @@ struct ScriptVm {
   std::uint16_t currentKoeChar = 0;
 
   // The interpreter's working state.
-  bool haltCloseSent = false;         // the halted context has asked the main window to close
-  std::uint16_t lastRunProc = 0;      // a call for a process not above it starts a new input pass
-  std::int32_t fetchDepth = 0;        // nesting of the operand fetchers
-  std::uint32_t instructionStart = 0; // ip of the running instruction's opcode
-  std::string_view commandName;       // of the running instruction, for error texts
-  std::int32_t scratchInt = 0;        // targets of writes that must go nowhere
+  bool haltCloseSent = false;          // the halted context has asked the main window to close
+  std::uint16_t lastRunProc = 0;       // a call for a process not above it starts a new input pass
+  std::int32_t fetchDepth = 0;         // nesting of the operand fetchers
+  std::uint32_t instructionStart = 0;  // ip of the running instruction's opcode
+  std::string_view commandName;        // of the running instruction, for error texts
+  std::int32_t scratchInt = 0;         // targets of writes that must go nowhere
   StrCell scratchStr{};
 };
 
@@ -101,7 +101,8 @@ void RestartProcessClocks(ProcessSlot& slot);
 
 // Clears the frame's else, wait, count and display-wait states and stops its two stopwatches.
 void ResetProcessWait(ScriptVm& vm, std::uint16_t process);
-// The process's current frame becomes the top of its call stack, and the process gets a fresh frame.
+// The process's current frame becomes the top of its call stack, and the process gets a fresh
+// frame.
 ScriptFrame& PushCall(ScriptVm& vm, std::uint16_t process, CallKind kind);
 // Deletes the process's frames and call stack; `lockedBy` stays.
 void ReleaseProcess(ScriptVm& vm, std::uint16_t process);

@@ -13,7 +13,8 @@ namespace {
 std::uint16_t SeenNumberOf(std::string_view name) {
   const std::string_view digits = name.size() > 4 ? name.substr(4, 4) : std::string_view();
   std::size_t pos = 0;
-  while (pos < digits.size() && (digits[pos] == ' ' || (digits[pos] >= '\t' && digits[pos] <= '\r'))) {
+  while (pos < digits.size() &&
+         (digits[pos] == ' ' || (digits[pos] >= '\t' && digits[pos] <= '\r'))) {
     ++pos;
   }
   const bool negative = pos < digits.size() && digits[pos] == '-';

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "script/scenario_format.h"
 #include "platform/window.h"
+#include "script/scenario_format.h"
 #include "shell/resource_files.h"
 #include "shell/system_config.h"
 

@@ -16,7 +16,7 @@ struct Directive {
   bool alternate = false;
   bool zeroPad = false;
   int width = 0;
-  int precision = -1;  // -1: none given
+  int precision = -1;   // -1: none given
   int lengthBytes = 4;  // 1 for hh, 2 for h
   char conversion = 0;
 };
@@ -44,12 +44,18 @@ class Formatter {
   FormatResult ParseDirective(Directive& d) {
     for (; pos_ < format_.size(); ++pos_) {
       const char c = format_[pos_];
-      if (c == '-') d.leftAlign = true;
-      else if (c == '+') d.plusSign = true;
-      else if (c == ' ') d.spaceSign = true;
-      else if (c == '#') d.alternate = true;
-      else if (c == '0') d.zeroPad = true;
-      else break;
+      if (c == '-')
+        d.leftAlign = true;
+      else if (c == '+')
+        d.plusSign = true;
+      else if (c == ' ')
+        d.spaceSign = true;
+      else if (c == '#')
+        d.alternate = true;
+      else if (c == '0')
+        d.zeroPad = true;
+      else
+        break;
     }
     if (const FormatResult r = ParseCount(d.width, true, d); r != FormatResult::Ok) return r;
     if (pos_ < format_.size() && format_[pos_] == '.') {
@@ -57,9 +63,12 @@ class Formatter {
       d.precision = 0;
       if (const FormatResult r = ParseCount(d.precision, false, d); r != FormatResult::Ok) return r;
     }
-    if (Accept("hh")) d.lengthBytes = 1;
-    else if (Accept("h")) d.lengthBytes = 2;
-    else if (!Accept("ll")) Accept("l");
+    if (Accept("hh"))
+      d.lengthBytes = 1;
+    else if (Accept("h"))
+      d.lengthBytes = 2;
+    else if (!Accept("ll"))
+      Accept("l");
     if (pos_ >= format_.size()) return FormatResult::BadDirective;
     d.conversion = format_[pos_++];
     return FormatResult::Ok;
@@ -155,12 +164,17 @@ class Formatter {
                        : static_cast<std::int64_t>(static_cast<std::uint32_t>(n));
     }
     std::string prefix;
-    if (value < 0) prefix = "-";
-    else if (isSigned && d.plusSign) prefix = "+";
-    else if (isSigned && d.spaceSign) prefix = " ";
+    if (value < 0)
+      prefix = "-";
+    else if (isSigned && d.plusSign)
+      prefix = "+";
+    else if (isSigned && d.spaceSign)
+      prefix = " ";
     const std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
 
-    const int base = d.conversion == 'o' ? 8 : (d.conversion == 'x' || d.conversion == 'X') ? 16 : 10;
+    const int base = d.conversion == 'o'                            ? 8
+                     : (d.conversion == 'x' || d.conversion == 'X') ? 16
+                                                                    : 10;
     const char* digitSet = d.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string digits;
     for (std::uint64_t m = magnitude; m != 0; m /= base) digits.push_back(digitSet[m % base]);
@@ -200,7 +214,8 @@ class Formatter {
 
 }  // namespace
 
-FormatResult FormatTyped(std::string_view format, std::span<const FormatArg> args, std::string& out) {
+FormatResult FormatTyped(std::string_view format, std::span<const FormatArg> args,
+                         std::string& out) {
   return Formatter(format, args, out).Run();
 }
 

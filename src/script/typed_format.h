@@ -1,6 +1,6 @@
 // printf-style formatting over typed arguments (32-bit integers and strings), for the script's
-// formatted-string commands. The directives are those of printf for these two types: flags - + space
-// # 0, width and precision (digits or *), the length modifiers h hh l ll, and the conversions
+// formatted-string commands. The directives are those of printf for these two types: flags - +
+// space # 0, width and precision (digits or *), the length modifiers h hh l ll, and the conversions
 // d i u o x X c s and %%. Anything else (floating point, pointers, %n) is refused.
 #pragma once
 
@@ -24,7 +24,9 @@ enum class FormatResult {
   BadDirective,     // an unsupported or incomplete directive
 };
 
-// Appends the formatted text to `out`. On an error `out` holds the text up to the failing directive.
-FormatResult FormatTyped(std::string_view format, std::span<const FormatArg> args, std::string& out);
+// Appends the formatted text to `out`. On an error `out` holds the text up to the failing
+// directive.
+FormatResult FormatTyped(std::string_view format, std::span<const FormatArg> args,
+                         std::string& out);
 
 }  // namespace ruvo

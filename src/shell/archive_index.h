@@ -18,7 +18,7 @@ constexpr std::size_t kArchiveEntrySize = 268;
 constexpr std::size_t kArchiveNameField = 260;
 
 struct ArchiveEntry {
-  std::string name;         // byte-exact, cut at its terminator or at the end of its field
+  std::string name;          // byte-exact, cut at its terminator or at the end of its field
   std::uint64_t offset = 0;  // absolute: 4 + L + the stored offset
   std::uint32_t size = 0;
 };

@@ -28,8 +28,8 @@ std::string ApplyChangeSelect(std::string_view name, const ChangeSelectTable& ta
     std::string result(name.substr(0, digitsEnd));
     result += '_';
     for (std::size_t i = digitsStart; i < digitsEnd; ++i) {
-      result += std::to_string(table[static_cast<std::size_t>(name[i] - '0')].load(
-          std::memory_order_relaxed));
+      result += std::to_string(
+          table[static_cast<std::size_t>(name[i] - '0')].load(std::memory_order_relaxed));
     }
     result += name.substr(digitsEnd);
     return result;

@@ -175,7 +175,8 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   const int height = std::max<int>(systemConfig.screenHeight, 1);
   if (!window.CreateMainWindow(GameTitle(), width, height, kCreationStyle)) return 0;
   mainWindow = &window;
-  window.SetEventHandler([&window](const platform::WindowEvent& event) { MainWindowProc(window, event); });
+  window.SetEventHandler(
+      [&window](const platform::WindowEvent& event) { MainWindowProc(window, event); });
   BuildSystemMenu(window);
   ApplyCpuPriority();
   if (!quitAtStart.load()) ListenForSecondStarts(window);

@@ -21,7 +21,8 @@ constexpr std::uint8_t kKeyUp = 0;
 constexpr std::uint8_t kKeyPressed = 1;
 constexpr std::uint8_t kKeyReleased = 2;
 extern KeyTable keyDown;
-// Per virtual key: 0 up, 1 newly pressed, then 2, 3 and 4 (auto-repeat) as the interpreter advances it.
+// Per virtual key: 0 up, 1 newly pressed, then 2, 3 and 4 (auto-repeat) as the interpreter advances
+// it.
 extern KeyTable keyState;
 
 // Mouse buttons: 0 the next press is swallowed (a click activated the window), 1 ready, 2 pressed.

@@ -34,7 +34,9 @@ constexpr int kFirstKeyboardKey = 8;
 constexpr std::uint8_t kMsgWndHiddenByPlayer = 1;
 constexpr std::uint8_t kMsgWndShown = 2;
 
-bool IsMouseButton(int key) { return key == vk::kLeftButton || key == vk::kRightButton || key == vk::kMiddleButton; }
+bool IsMouseButton(int key) {
+  return key == vk::kLeftButton || key == vk::kRightButton || key == vk::kMiddleButton;
+}
 
 // The player has hidden the message window: a right click shows it again.
 bool MessageWindowHiddenByPlayer() {
@@ -59,7 +61,8 @@ void Decide(int key) {
 }
 
 bool InGameArea(Point game) {
-  return game.x >= 0 && game.y >= 0 && game.x < systemConfig.screenWidth && game.y < systemConfig.screenHeight;
+  return game.x >= 0 && game.y >= 0 && game.x < systemConfig.screenWidth &&
+         game.y < systemConfig.screenHeight;
 }
 
 Point Displaced(Point game) { return {game.x + kNoPosition, game.y + kNoPosition}; }
@@ -144,7 +147,8 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
                          shownChoiceCount.load() == 0;
   bool keyboardDecideHeld = false;
   for (int key = 1; key < kKeyCount; ++key) {
-    const std::uint8_t action = key == vk::kRightButton && hidden ? KEY_ACTION_MSGWND : KeyAction(key);
+    const std::uint8_t action =
+        key == vk::kRightButton && hidden ? KEY_ACTION_MSGWND : KeyAction(key);
     const std::uint8_t down = keyDown[key].load();
     if (down == kKeyUp) taken_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
@@ -162,13 +166,15 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
     std::uint8_t held = 1;
     decideHoldState.compare_exchange_strong(held, 2);
   }
-  if (drawChangePending.load() == 0 && (skipLockCount.load() == 0 || skipOn.load() != 0)) skipActive = skipOn.load();
+  if (drawChangePending.load() == 0 && (skipLockCount.load() == 0 || skipOn.load() != 0))
+    skipActive = skipOn.load();
 }
 
 void InputCycle::PressedKey(int key, std::uint8_t action, std::uint32_t nowMs) {
   std::uint8_t fresh = kKeyUp;
   keyState[key].compare_exchange_strong(fresh, 1);
-  if (action == KEY_ACTION_SKIP && !skipForbidden.load() && skipKeyLatch.load() == 0 && !taken_[key]) {
+  if (action == KEY_ACTION_SKIP && !skipForbidden.load() && skipKeyLatch.load() == 0 &&
+      !taken_[key]) {
     taken_[key] = true;
     skipKeyLatch = 1;
     skipOn = 1;
@@ -196,7 +202,9 @@ void InputCycle::ReleasedKey(int key, std::uint8_t action) {
 }
 
 void InputCycle::ToggleOnce(int key) {
-  if (taken_[key] || msgWndState.load() == 0 || TestFrameFlags(displayManager, frame_flag::kDrawPending)) return;
+  if (taken_[key] || msgWndState.load() == 0 ||
+      TestFrameFlags(displayManager, frame_flag::kDrawPending))
+    return;
   taken_[key] = true;
   ToggleMessageWindow();
 }

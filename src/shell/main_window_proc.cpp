@@ -80,7 +80,8 @@ bool InputRecorded() { return inputMuteCount.load() < 1 && !loadInputLock.load()
 
 void HandleButtonDown(const MouseButton& button, Point pos) {
   if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
-  if (button.pressState.load() == kPressSwallowNext || (button.swallowedAfterMenu && menuClickPending.load())) {
+  if (button.pressState.load() == kPressSwallowNext ||
+      (button.swallowedAfterMenu && menuClickPending.load())) {
     ReadyAll(button);
     menuClickPending = false;
     return;
@@ -142,10 +143,12 @@ void HandleKeyDown(platform::WindowSystem& window, int key) {
     keyDown[key] = kKeyPressed;
     buttonInputOneLock = false;
   }
-  if (keyDown[vk::kShift].load() != kKeyPressed || keyDown[vk::kEscape].load() != kKeyPressed) return;
+  if (keyDown[vk::kShift].load() != kKeyPressed || keyDown[vk::kEscape].load() != kKeyPressed)
+    return;
   keyDown[vk::kShift] = kKeyUp;
   keyDown[vk::kEscape] = kKeyUp;
-  AskForcedExit(window, InConfiguredLanguage("強制終了しますか？", "Would you like to force exit?"));
+  AskForcedExit(window,
+                InConfiguredLanguage("強制終了しますか？", "Would you like to force exit?"));
 }
 
 void HandleKeyUp(int key) {
@@ -189,11 +192,14 @@ void HandleDeactivate(platform::WindowSystem& window) {
   FollowActivation(false);
   for (int key = 1; key < kKeyCount; ++key) {
     const std::uint8_t action = KeyAction(key);
-    if ((action != KEY_ACTION_DECIDE && action != KEY_ACTION_SKIP) || keyDown[key].load() != kKeyPressed) continue;
+    if ((action != KEY_ACTION_DECIDE && action != KEY_ACTION_SKIP) ||
+        keyDown[key].load() != kKeyPressed)
+      continue;
     StopSkipKey();
     decideInput = 0;
     std::uint8_t pending = pendingInterrupt.load();
-    if (pending >= 1 && pending <= kLastKeyInterrupt) pendingInterrupt.compare_exchange_strong(pending, 0);
+    if (pending >= 1 && pending <= kLastKeyInterrupt)
+      pendingInterrupt.compare_exchange_strong(pending, 0);
     decideHoldState = 0;
   }
   ClearKeyTables();
@@ -209,9 +215,10 @@ void HandleNonClientPress(platform::WindowSystem& window, int key) {
 void HandleMenuClosed(platform::WindowSystem& window, const WindowEvent& event) {
   systemMenuOpen = false;
   const platform::Rect client = window.ClientRect();
-  const bool inClient = event.pos.x >= client.left && event.pos.x < client.right && event.pos.y >= client.top &&
-                        event.pos.y < client.bottom;
-  if (inClient && (event.key == vk::kLeftButton || event.key == vk::kRightButton)) menuClickPending = true;
+  const bool inClient = event.pos.x >= client.left && event.pos.x < client.right &&
+                        event.pos.y >= client.top && event.pos.y < client.bottom;
+  if (inClient && (event.key == vk::kLeftButton || event.key == vk::kRightButton))
+    menuClickPending = true;
 }
 
 void HandleMenuCommand(platform::WindowSystem& window, const WindowEvent& event) {

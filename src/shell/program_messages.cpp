@@ -13,18 +13,22 @@ std::string GameTitle() { return systemConfig.gameTitle; }  // fields always end
 
 platform::MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
                                platform::MessageBoxAnswer defaultAnswer) {
-  return window.ShowMessageBox(text, GameTitle(), platform::MessageBoxButtons::YesNo, defaultAnswer);
+  return window.ShowMessageBox(text, GameTitle(), platform::MessageBoxButtons::YesNo,
+                               defaultAnswer);
 }
 
 void Tell(platform::WindowSystem& window, const std::string& text) {
-  window.ShowMessageBox(text, GameTitle(), platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
+  window.ShowMessageBox(text, GameTitle(), platform::MessageBoxButtons::Ok,
+                        platform::MessageBoxAnswer::Ok);
 }
 
 void TellPresenterFailed(platform::WindowSystem& window) {
-  Tell(window, InConfiguredLanguage(
-                   "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
-                   "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
-                   "OFF.)"));
+  Tell(
+      window,
+      InConfiguredLanguage(
+          "DirectXの必要機能が使用できない環境です。（DirectXによる画像処理をOFFにして実行します）",
+          "Functions requiring DirectX cannot be launched. (Please set DirectX image processing to "
+          "OFF.)"));
 }
 
 }  // namespace ruvo

@@ -13,7 +13,8 @@ namespace ruvo::keys {
 // stored as the key itself).
 constexpr std::uint8_t kStringKey = 0xA3;
 
-// Scenario key field: byte i (terminator included) is XOR-ed with this mask; decoding is the same XOR.
+// Scenario key field: byte i (terminator included) is XOR-ed with this mask; decoding is the same
+// XOR.
 constexpr std::uint8_t KeyFieldMask(std::size_t i) {
   return static_cast<std::uint8_t>(0x5D + 13 * i);
 }
@@ -27,7 +28,8 @@ constexpr std::uint8_t AdjustKeyCodeByte(std::uint8_t b, std::size_t i, std::siz
 }
 
 // The debug ini's DebugKey is transformed byte by byte with this rule and then compared with the
-// adjusted key code. The rule is its own inverse, so a tool writes DebugKey = DebugKeyByte(adjusted).
+// adjusted key code. The rule is its own inverse, so a tool writes DebugKey =
+// DebugKeyByte(adjusted).
 constexpr std::uint8_t DebugKeyByte(std::uint8_t b) {
   const auto x = static_cast<std::uint8_t>(b ^ 0x17);
   return x == 0 ? b : x;

@@ -31,13 +31,20 @@ bool HasExtension(std::string_view name, std::string_view extension) {
 
 std::string_view ResourceFolderName(const SystemConfig& config, ResourceFolder folder) {
   switch (folder) {
-    case ResourceFolder::Seen: return FieldText(config.seenFolder);
-    case ResourceFolder::Cg: return FieldText(config.cgFolder);
-    case ResourceFolder::Msk: return FieldText(config.mskFolder);
-    case ResourceFolder::Bgm: return FieldText(config.bgmFolder);
-    case ResourceFolder::Koe: return FieldText(config.koeFolder);
-    case ResourceFolder::Se: return FieldText(config.seFolder);
-    case ResourceFolder::Ani: return FieldText(config.aniFolder);
+    case ResourceFolder::Seen:
+      return FieldText(config.seenFolder);
+    case ResourceFolder::Cg:
+      return FieldText(config.cgFolder);
+    case ResourceFolder::Msk:
+      return FieldText(config.mskFolder);
+    case ResourceFolder::Bgm:
+      return FieldText(config.bgmFolder);
+    case ResourceFolder::Koe:
+      return FieldText(config.koeFolder);
+    case ResourceFolder::Se:
+      return FieldText(config.seFolder);
+    case ResourceFolder::Ani:
+      return FieldText(config.aniFolder);
   }
   return {};
 }
@@ -45,7 +52,8 @@ std::string_view ResourceFolderName(const SystemConfig& config, ResourceFolder f
 void RecordFolderArchives(ResourceArchives& archives, const SystemConfig& config,
                           FolderHasArchive& flags) {
   for (std::size_t i = 0; i < kResourceFolderCount; ++i) {
-    const bool has = archives.HasArchives(ResourceFolderName(config, static_cast<ResourceFolder>(i)));
+    const bool has =
+        archives.HasArchives(ResourceFolderName(config, static_cast<ResourceFolder>(i)));
     flags[i].store(has ? 1 : 0, std::memory_order_relaxed);
   }
 }
@@ -73,8 +81,7 @@ bool ResourceArchives::HasArchives(std::string_view folder) {
   return Folder(folder).listedCount > 0;
 }
 
-std::optional<ArchiveListEntry> ResourceArchives::FindArchiveEntry(
-    std::string_view folderAndName) {
+std::optional<ArchiveListEntry> ResourceArchives::FindArchiveEntry(std::string_view folderAndName) {
   const std::size_t backslash = folderAndName.find('\\');
   if (backslash == std::string_view::npos) return std::nullopt;
   std::lock_guard lock(mutex_);
@@ -110,7 +117,8 @@ void ResourceArchives::RecheckStampsWhenDue() {
   if (lastCheckNs_ && now - *lastCheckNs_ < recheckIntervalNs_) return;
   lastCheckNs_ = now;
 
-  // Adding, removing or renaming an archive changes the folder's stamp; rewriting one changes its own.
+  // Adding, removing or renaming an archive changes the folder's stamp; rewriting one changes its
+  // own.
   const auto folderStamp = platform::GetFileStamp(gameFolder_);
   if (folderStamp != gameFolderStamp_) {
     gameFolderStamp_ = folderStamp;
@@ -162,8 +170,9 @@ std::shared_ptr<const ResourceArchives::Archive> ResourceArchives::LoadArchive(
                                  return platform::ReadFileRange(file.path, offset, size);
                                })
             : std::nullopt;
-  auto archive = std::make_shared<const Archive>(Archive{
-      file.path, file.name, stamp, entries.has_value(), entries.value_or(std::vector<ArchiveEntry>())});
+  auto archive =
+      std::make_shared<const Archive>(Archive{file.path, file.name, stamp, entries.has_value(),
+                                              entries.value_or(std::vector<ArchiveEntry>())});
   archiveCache_.emplace(file.path, archive);
   return archive;
 }

@@ -84,7 +84,7 @@ class ResourceArchives {
     const ArchiveEntry* entry = nullptr;
   };
   struct FolderArchives {
-    std::size_t listedCount = 0;  // archive files listed, readable or not
+    std::size_t listedCount = 0;                           // archive files listed, readable or not
     std::vector<std::shared_ptr<const Archive>> archives;  // the readable ones, in listing order
     std::unordered_map<std::string_view, EntryRef> byName;
   };

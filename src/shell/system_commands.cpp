@@ -39,7 +39,8 @@ bool AskYesNo(platform::WindowSystem& window, const std::string& text) {
 
 bool Accelerated() { return useDirectX.load() != 0; }
 
-// The DirectX setting file in the save folder; false when it cannot be written (or no file is named).
+// The DirectX setting file in the save folder; false when it cannot be written (or no file is
+// named).
 bool SaveDirectXSetting(std::uint8_t value) {
   const std::string_view name = systemConfig.directXSettingFile;
   if (name.empty()) return false;
@@ -48,7 +49,8 @@ bool SaveDirectXSetting(std::uint8_t value) {
 }
 
 void TellSettingNotSaved(platform::WindowSystem& window) {
-  Tell(window, InConfiguredLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
+  Tell(window,
+       InConfiguredLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
 }
 
 void ApplyWindowedStyle(platform::WindowSystem& window, std::uint32_t windowed) {
@@ -61,11 +63,12 @@ void StartSwitchForShowChange() {
   if (Accelerated() && tabletMode.load() == 0 && !PresenterSwitchPending()) StartPresenterSwitch(1);
 }
 
-// Tablet mode: the presentation changes at the next start, so the game ends now if the player agrees.
+// Tablet mode: the presentation changes at the next start, so the game ends now if the player
+// agrees.
 void SwitchPresentationAtRestart(platform::WindowSystem& window) {
-  const std::string question =
-      InConfiguredLanguage("設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
-                           "Restart required for changes in setting to be saved. Exit game now?");
+  const std::string question = InConfiguredLanguage(
+      "設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
+      "Restart required for changes in setting to be saved. Exit game now?");
   if (!AskYesNo(window, question)) return;
   const std::uint8_t value = MenuItemChecked(menu_id::kDirectXOff) ? 1 : 0;
   if (!SaveDirectXSetting(value)) return TellSettingNotSaved(window);
@@ -78,8 +81,8 @@ void SwitchToAccelerated(platform::WindowSystem& window) {
   ApplyWindowedStyle(window, kAcceleratedWindowedStyle);
   window.Restore();
   RunSystemCommand(window, menu_id::kWindowSizeReset, false);
-  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight, kAcceleratedWindowedStyle,
-                      1)) {
+  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
+                      kAcceleratedWindowedStyle, 1)) {
     useDirectX = 1;
     return;
   }
@@ -90,7 +93,9 @@ void SwitchToAccelerated(platform::WindowSystem& window) {
 
 // The DirectX item: accelerated presentation off (checked) or on, kept in the setting file.
 void ToggleDirectX(platform::WindowSystem& window) {
-  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged || StretchScreenOn()) return;
+  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
+      StretchScreenOn())
+    return;
   if (tabletMode.load() != 0) return SwitchPresentationAtRestart(window);
   displayManager.dispLocked = true;
   EnterCountedLock(presentLock);
@@ -162,23 +167,35 @@ void ToggleTimerResolution() {
 void RunDebugCommand(int id) {
   if (!debugMode.load()) return;
   switch (id) {
-    case menu_id::kRepeatSe: return RepeatPlayedSounds();
-    case menu_id::kCopyTextLogEntry: return CopyTextLogEntryToClipboard();
-    case menu_id::kDumpTextLog: return DumpTextLog();
-    case menu_id::kDumpSystemInfo: return DumpSystemInfo();
-    case menu_id::kDumpFlags: return DumpFlags();
-    case menu_id::kSystemInfoWindow: return OpenSystemInfoWindow();
-    case menu_id::kTextLogWindow: return OpenTextLogWindow();
-    case menu_id::kFlagWindow: return OpenFlagWindow();
-    case menu_id::kSkipSearchWindow: return OpenSkipSearchWindow();
-    case menu_id::kResetDebugWindows: return ResetDebugWindowPlaces();
-    case menu_id::kWatchWindow: return OpenWatchWindow();
+    case menu_id::kRepeatSe:
+      return RepeatPlayedSounds();
+    case menu_id::kCopyTextLogEntry:
+      return CopyTextLogEntryToClipboard();
+    case menu_id::kDumpTextLog:
+      return DumpTextLog();
+    case menu_id::kDumpSystemInfo:
+      return DumpSystemInfo();
+    case menu_id::kDumpFlags:
+      return DumpFlags();
+    case menu_id::kSystemInfoWindow:
+      return OpenSystemInfoWindow();
+    case menu_id::kTextLogWindow:
+      return OpenTextLogWindow();
+    case menu_id::kFlagWindow:
+      return OpenFlagWindow();
+    case menu_id::kSkipSearchWindow:
+      return OpenSkipSearchWindow();
+    case menu_id::kResetDebugWindows:
+      return ResetDebugWindowPlaces();
+    case menu_id::kWatchWindow:
+      return OpenWatchWindow();
     case menu_id::kCopyMessage:
       CopyMessageToClipboard();
       keyDown[platform::vk::kShift] = kKeyUp;
       keyDown[platform::vk::kHome] = kKeyUp;
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -219,33 +236,47 @@ void RunSystemCommand(platform::WindowSystem& window, int id, bool byMouse) {
     return CheckOneMenuItem(menu_id::kGameSpeedNormal, menu_id::kGameSpeedLevel5, id);
   }
   switch (id) {
-    case menu_id::kWindowSizeReset: return ResetWindowSize(window);
-    case menu_id::kEmergencyExit: return AskEmergencyExit(window);
-    case menu_id::kDirectXOff: return ToggleDirectX(window);
-    case menu_id::kFullScreen: return ToggleStretchScreen(window);
-    case menu_id::kDrawingOptimizationOff: return ToggleDrawingOptimization();
+    case menu_id::kWindowSizeReset:
+      return ResetWindowSize(window);
+    case menu_id::kEmergencyExit:
+      return AskEmergencyExit(window);
+    case menu_id::kDirectXOff:
+      return ToggleDirectX(window);
+    case menu_id::kFullScreen:
+      return ToggleStretchScreen(window);
+    case menu_id::kDrawingOptimizationOff:
+      return ToggleDrawingOptimization();
     case menu_id::kAutoEnterNormal:
     case menu_id::kAutoEnterFastText:
-    case menu_id::kAutoEnterSkipEffects: return ChooseAutoEnter(id);
+    case menu_id::kAutoEnterSkipEffects:
+      return ChooseAutoEnter(id);
     case menu_id::kEffectStepToggle:
-      effectStepMs = effectStepMs.load() == kShortEffectStepMs ? kLongEffectStepMs : kShortEffectStepMs;
+      effectStepMs =
+          effectStepMs.load() == kShortEffectStepMs ? kLongEffectStepMs : kShortEffectStepMs;
       return;
-    case menu_id::kCpuPriorityOff: return ToggleCpuPriority();
+    case menu_id::kCpuPriorityOff:
+      return ToggleCpuPriority();
     case menu_id::kPreloadSoundsToggle:
       preloadSounds = !preloadSounds.load();
       return;
-    case menu_id::kTimerResolutionToggle: return ToggleTimerResolution();
+    case menu_id::kTimerResolutionToggle:
+      return ToggleTimerResolution();
     case menu_id::kNearestDisplayMode:
       displayModeSwitcher.useNearestMode = true;
       return;
-    case menu_id::kWindowsTimer: return ToggleWindowsTimer();
-    case menu_id::kMinimize: return window.Minimize();
-    case menu_id::kMaximize: return window.Maximize();
-    case menu_id::kRestore: return window.Restore();
+    case menu_id::kWindowsTimer:
+      return ToggleWindowsTimer();
+    case menu_id::kMinimize:
+      return window.Minimize();
+    case menu_id::kMaximize:
+      return window.Maximize();
+    case menu_id::kRestore:
+      return window.Restore();
     case menu_id::kClose:
       if (tabletMode.load() != 0 && !byMouse) gameEndMode = 2;
       return HandleClose(window);
-    default: return RunDebugCommand(id);
+    default:
+      return RunDebugCommand(id);
   }
 }
 

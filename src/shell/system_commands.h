@@ -1,4 +1,5 @@
-// What the items of the system menu do, and the setting commands the window accepts without an item.
+// What the items of the system menu do, and the setting commands the window accepts without an
+// item.
 #pragma once
 
 #include <string>

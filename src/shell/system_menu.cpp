@@ -70,7 +70,9 @@ std::mutex menuMutex;
 std::vector<MenuItem> items;
 platform::WindowSystem* shownBy = nullptr;
 
-MenuItem ItemOf(int id, std::string_view utf8) { return {.id = id, .text = id == 0 ? "" : platform::FromUtf8(utf8)}; }
+MenuItem ItemOf(int id, std::string_view utf8) {
+  return {.id = id, .text = id == 0 ? "" : platform::FromUtf8(utf8)};
+}
 
 MenuItem ItemOf(const ItemText& text) {
   return ItemOf(text.id, systemConfig.language == 0 ? text.japanese : text.english);

@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "platform/time.h"
-#include "shell/ratio_locked_sizing.h"
 #include "shell/clock.h"
 #include "shell/directx_setting.h"
 #include "shell/global_services.h"
 #include "shell/input_state.h"
+#include "shell/ratio_locked_sizing.h"
 #include "shell/system_config.h"
 
 namespace ruvo {

@@ -90,7 +90,8 @@ bool RequestVideoOpen() {
 }
 
 bool RequestVideoClose() {
-  return Send("REQ_VIDEO_CLOSE", [](platform::WindowSystem&) { CloseDialog([] { CloseVideoWindow(videoWindow); }); });
+  return Send("REQ_VIDEO_CLOSE",
+              [](platform::WindowSystem&) { CloseDialog([] { CloseVideoWindow(videoWindow); }); });
 }
 
 bool RequestTitleBarShown(bool shown) {

@@ -40,7 +40,8 @@ TEST(BlendRows, VectorFormsMatchTheScalarForms) {
     for (int trial = 0; trial < 20; ++trial) {
       Bytes dst(3 * count), src(3 * count), weights(count);
       for (auto& b : dst) b = static_cast<std::uint8_t>(byte(random));
-      for (std::size_t i = 0; i < src.size(); ++i) src[i] = trial % 4 == 0 ? dst[i] : static_cast<std::uint8_t>(byte(random));
+      for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = trial % 4 == 0 ? dst[i] : static_cast<std::uint8_t>(byte(random));
       for (auto& w : weights) {
         const int pick = byte(random);
         w = static_cast<std::uint8_t>(pick < 40 ? 0 : pick < 80 ? 255 : byte(random));
@@ -49,17 +50,20 @@ TEST(BlendRows, VectorFormsMatchTheScalarForms) {
       for (const int scale : {weight, 256}) {
         Bytes expected = dst, actual = dst;
         BlendTally expectedTally, actualTally;
-        scalar::BlendRowWeighted(expected.data(), src.data(), weights.data(), count, scale, expectedTally);
+        scalar::BlendRowWeighted(expected.data(), src.data(), weights.data(), count, scale,
+                                 expectedTally);
         BlendRowWeighted(actual.data(), src.data(), weights.data(), count, scale, actualTally);
         ASSERT_EQ(actual, expected) << "weighted, count " << count << " scale " << scale;
-        ASSERT_EQ(actualTally.Status(), expectedTally.Status()) << "weighted, count " << count << " scale " << scale;
+        ASSERT_EQ(actualTally.Status(), expectedTally.Status())
+            << "weighted, count " << count << " scale " << scale;
       }
       Bytes expected = dst, actual = dst;
       BlendTally expectedTally, actualTally;
       scalar::BlendRowConstant(expected.data(), src.data(), count, weight, expectedTally);
       BlendRowConstant(actual.data(), src.data(), count, weight, actualTally);
       ASSERT_EQ(actual, expected) << "constant, count " << count << " weight " << weight;
-      ASSERT_EQ(actualTally.Status(), expectedTally.Status()) << "constant, count " << count << " weight " << weight;
+      ASSERT_EQ(actualTally.Status(), expectedTally.Status())
+          << "constant, count " << count << " weight " << weight;
     }
   }
 }

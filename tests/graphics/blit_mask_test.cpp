@@ -31,8 +31,8 @@ Outcome BlendOne(int m, int progress, int sharpness) {
   ImageSurface dst = testing::SolidPacked(1, 1, kBlack);
   const ImageSurface src = testing::SolidPacked(1, 1, kWhite);
   std::uint8_t status = 99;
-  EXPECT_TRUE(BlitMask(dst, 0, 0, src, Rect{0, 0, 1, 1}, MaskTransition{&mask, 0, 0, sharpness, progress},
-                       {nullptr, &status}));
+  EXPECT_TRUE(BlitMask(dst, 0, 0, src, Rect{0, 0, 1, 1},
+                       MaskTransition{&mask, 0, 0, sharpness, progress}, {nullptr, &status}));
   return {PixelOf(dst, 0, 0), status};
 }
 
@@ -41,14 +41,14 @@ TEST(BlitMask, WeighsByMaskProgressAndSharpness) {
     int m, progress, sharpness;
     std::uint8_t value, status;
   } cases[] = {
-      {0, 0, 0, 0, blit_status::kNothingDrawn},     // w = -255
-      {255, 0, 0, 0, blit_status::kNothingDrawn},   // w = 0
-      {0, 255, 0, 255, blit_status::kReplaced},     // w = 255
-      {0, 128, 0, 0, blit_status::kBlended},        // w = 1: 255 * 1 / 256
-      {100, 128, 0, 100, blit_status::kBlended},    // w = 101
+      {0, 0, 0, 0, blit_status::kNothingDrawn},      // w = -255
+      {255, 0, 0, 0, blit_status::kNothingDrawn},    // w = 0
+      {0, 255, 0, 255, blit_status::kReplaced},      // w = 255
+      {0, 128, 0, 0, blit_status::kBlended},         // w = 1: 255 * 1 / 256
+      {100, 128, 0, 100, blit_status::kBlended},     // w = 101
       {60, 128, 10, 0, blit_status::kNothingDrawn},  // k = 2: w = 61 * 2 - 127.5
       {100, 128, 10, 73, blit_status::kBlended},     // w = 101 * 2 - 127.5 = 74
-      {250, 200, 90, 255, blit_status::kReplaced},  // k = 10: w far above 255
+      {250, 200, 90, 255, blit_status::kReplaced},   // k = 10: w far above 255
   };
   for (const auto& c : cases) {
     const Outcome outcome = BlendOne(c.m, c.progress, c.sharpness);
@@ -68,7 +68,8 @@ TEST(BlitMask, WideRowsFollowTheWeightRule) {
     for (const int progress : {0, 40, 128, 200, 255}) {
       for (const int sharpness : {0, 7}) {
         ImageSurface dst = testing::SolidPacked(70, 1, {90, 160, 30});
-        ASSERT_TRUE(BlitMask(dst, 0, 0, src, Rect{0, 0, 70, 1}, MaskTransition{&mask, 0, 0, sharpness, progress}));
+        ASSERT_TRUE(BlitMask(dst, 0, 0, src, Rect{0, 0, 70, 1},
+                             MaskTransition{&mask, 0, 0, sharpness, progress}));
         const double k = sharpness / 10.0 + 1;
         for (int x = 0; x < 70; ++x) {
           int m = values[static_cast<std::size_t>(x)];  // row 0 reads mask row 1: the bottom row
@@ -76,7 +77,9 @@ TEST(BlitMask, WideRowsFollowTheWeightRule) {
           const double w = (m + 2.0 * progress - 255) * k - (255 * k - 255) / 2;
           std::uint8_t expected[3] = {90, 160, 30};
           BlendTally tally;
-          if (w >= 1) BlendPixel(expected, &picture.pixels[static_cast<std::size_t>(x)].b, w >= 255 ? 255 : static_cast<int>(w), tally);
+          if (w >= 1)
+            BlendPixel(expected, &picture.pixels[static_cast<std::size_t>(x)].b,
+                       w >= 255 ? 255 : static_cast<int>(w), tally);
           ASSERT_EQ(PixelOf(dst, x, 0), (Bgr{expected[0], expected[1], expected[2]}))
               << "x " << x << " progress " << progress << " sharpness " << sharpness;
         }
@@ -114,8 +117,8 @@ TEST(BlitMask, FullProgressReplacesEverything) {
   const Picture picture = testing::Gradient(3, 2, false);
   ImageSurface dst = testing::SolidPacked(3, 2, kBlack);
   std::uint8_t status = 0;
-  ASSERT_TRUE(BlitMask(dst, 0, 0, testing::PackedOf(picture), Rect{0, 0, 3, 2}, MaskTransition{&mask, 1, 0, 0, 255},
-                       {nullptr, &status}));
+  ASSERT_TRUE(BlitMask(dst, 0, 0, testing::PackedOf(picture), Rect{0, 0, 3, 2},
+                       MaskTransition{&mask, 1, 0, 0, 255}, {nullptr, &status}));
   EXPECT_EQ(testing::PictureOf(dst), picture);
   EXPECT_EQ(status, blit_status::kReplaced);
 }
@@ -128,13 +131,14 @@ TEST(BlitMaskTone, TonesOnlyPartlyBlendedPixels) {
     ToneStage stage;
     Bgr partly;
   } cases[] = {
-      {ToneStage::Source, {39, 39, 78}},       // (100, 100, 200) blended at 100 / 256
+      {ToneStage::Source, {39, 39, 78}},        // (100, 100, 200) blended at 100 / 256
       {ToneStage::Destination, {39, 39, 139}},  // (39, 39, 39), then red + 100
   };
   for (const auto& c : cases) {
     ImageSurface dst = testing::SolidPacked(2, 1, kBlack);
     const ImageSurface src = testing::SolidPacked(2, 1, {100, 100, 100});
-    ASSERT_TRUE(BlitMaskTone(dst, 0, 0, src, Rect{0, 0, 2, 1}, MaskTransition{&mask, 0, 0, 0, 128}, tone, c.stage));
+    ASSERT_TRUE(BlitMaskTone(dst, 0, 0, src, Rect{0, 0, 2, 1}, MaskTransition{&mask, 0, 0, 0, 128},
+                             tone, c.stage));
     EXPECT_EQ(PixelOf(dst, 0, 0), c.partly);
     EXPECT_EQ(PixelOf(dst, 1, 0), (Bgr{100, 100, 100}));
   }

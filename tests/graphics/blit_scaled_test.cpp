@@ -35,11 +35,15 @@ TEST(BlitScaled, StepsThroughSourceColumnsByARunningSum) {
       {{A, B}, {0, 0, 4, 1}, 4, {A, A, B, B}},
       {{A, B, C}, {0, 0, 2, 1}, 2, {A, B}},
       {{A, B, C, D}, {0, 0, 3, 1}, 3, {A, B, C}},
-      {{A, B}, {-2, 0, 2, 1}, 4, {B, B, kBlack, kBlack}},  // clipped on the left: source moves by 2 * 0.5
+      {{A, B},
+       {-2, 0, 2, 1},
+       4,
+       {B, B, kBlack, kBlack}},  // clipped on the left: source moves by 2 * 0.5
       {{A, B, C}, {1, 0, 7, 1}, 5, {kBlack, A, A, B, B}},  // clipped on the right
   };
   for (const auto& c : cases) {
-    const ImageSurface src = testing::PackedOf(Picture{static_cast<int>(c.source.size()), 1, c.source, {}});
+    const ImageSurface src =
+        testing::PackedOf(Picture{static_cast<int>(c.source.size()), 1, c.source, {}});
     ImageSurface dst = testing::SolidPacked(c.dstWidth, 1, kBlack);
     ASSERT_TRUE(BlitScaled(dst, c.dstRect, src, Rect{0, 0, StoredWidth(src), 1}, 255, nullptr));
     EXPECT_EQ(Row(dst, 0), c.row);
@@ -60,7 +64,8 @@ TEST(BlitScaled, ShrinksTheDestinationForACutSource) {
   const ImageSurface src = testing::PackedOf(Picture{2, 1, {A, B}, {}});
   ImageSurface dst = testing::SolidPacked(6, 1, kBlack);
   Rect out;
-  ASSERT_TRUE(BlitScaled(dst, Rect{0, 0, 6, 1}, src, Rect{-1, 0, 2, 1}, 255, nullptr, {&out, nullptr}));
+  ASSERT_TRUE(
+      BlitScaled(dst, Rect{0, 0, 6, 1}, src, Rect{-1, 0, 2, 1}, 255, nullptr, {&out, nullptr}));
   EXPECT_EQ(out, (Rect{2, 0, 6, 1}));
   EXPECT_EQ(Row(dst, 0), (std::vector<Bgr>{kBlack, kBlack, A, A, B, B}));
 }
@@ -71,7 +76,8 @@ TEST(BlitScaled, SkipsPixelsOutsideTheClipAndWeighsTheRest) {
   const Rect clip{1, 0, 4, 3};
   Rect out;
   std::uint8_t status = 0;
-  ASSERT_TRUE(BlitScaled(dst, Rect{0, 0, 4, 4}, src, Rect{0, 0, 2, 2}, 255, &clip, {&out, &status}));
+  ASSERT_TRUE(
+      BlitScaled(dst, Rect{0, 0, 4, 4}, src, Rect{0, 0, 2, 2}, 255, &clip, {&out, &status}));
   EXPECT_EQ(out, (Rect{0, 0, 4, 4}));
   EXPECT_EQ(status, blit_status::kBlended);
   EXPECT_EQ(PixelOf(dst, 0, 0), (Bgr{100, 100, 100}));  // clipped away
@@ -85,9 +91,9 @@ TEST(BlitScaled, ReportsAnEmptyAreaForEmptyRectangles) {
   const ImageSurface src = testing::PackedOf(Picture{2, 1, {A, B}, {}});
   ImageSurface dst = testing::SolidPacked(4, 4, kBlack);
   for (const auto& [dstRect, srcRect] : {std::pair{Rect{0, 0, 0, 4}, Rect{0, 0, 2, 1}},
-                                        std::pair{Rect{0, 0, 4, 4}, Rect{0, 0, 2, 0}},
-                                        std::pair{Rect{5, 0, 9, 4}, Rect{0, 0, 2, 1}},
-                                        std::pair{Rect{0, 0, 4, 4}, Rect{3, 0, 5, 1}}}) {
+                                         std::pair{Rect{0, 0, 4, 4}, Rect{0, 0, 2, 0}},
+                                         std::pair{Rect{5, 0, 9, 4}, Rect{0, 0, 2, 1}},
+                                         std::pair{Rect{0, 0, 4, 4}, Rect{3, 0, 5, 1}}}) {
     Rect out{1, 1, 1, 1};
     std::uint8_t status = 0;
     ASSERT_TRUE(BlitScaled(dst, dstRect, src, srcRect, 255, nullptr, {&out, &status}));
@@ -100,7 +106,8 @@ TEST(BlitScaledTone, TonesEveryDrawnPixel) {
   const ImageSurface src = testing::PackedOf(Picture{1, 1, {A}, {}});
   ImageSurface dst = testing::SolidPacked(2, 2, kBlack);
   const Tone brighter{0, 0, 0, 10, 20, 30, 100, 100, 100};
-  ASSERT_TRUE(BlitScaledTone(dst, Rect{0, 0, 2, 2}, src, Rect{0, 0, 1, 1}, 255, brighter, ToneStage::Source, nullptr));
+  ASSERT_TRUE(BlitScaledTone(dst, Rect{0, 0, 2, 2}, src, Rect{0, 0, 1, 1}, 255, brighter,
+                             ToneStage::Source, nullptr));
   EXPECT_EQ(PixelOf(dst, 1, 1), (Bgr{31, 21, 11}));
 }
 
@@ -124,7 +131,8 @@ TEST(BlitSmooth, AtTheSameSizeBlendsLikeTheDirectBlit) {
   ImageSurface smooth = testing::PackedOf(testing::Gradient(8, 8, false));
   std::uint8_t directStatus = 0, smoothStatus = 0;
   ASSERT_TRUE(BlitAlpha(direct, 1, 2, src, Rect{0, 0, 6, 5}, 200, {nullptr, &directStatus}));
-  ASSERT_TRUE(BlitSmooth(smooth, Rect{1, 2, 7, 7}, src, Rect{0, 0, 6, 5}, 200, nullptr, {nullptr, &smoothStatus}));
+  ASSERT_TRUE(BlitSmooth(smooth, Rect{1, 2, 7, 7}, src, Rect{0, 0, 6, 5}, 200, nullptr,
+                         {nullptr, &smoothStatus}));
   EXPECT_EQ(testing::PictureOf(smooth), testing::PictureOf(direct));
   EXPECT_EQ(smoothStatus, directStatus);
 }
@@ -134,13 +142,15 @@ TEST(BlitSmooth, SkipsBlocksWhoseMaskIsClearAndPixelsOutsideTheClip) {
   ImageSurface dst = testing::SolidPacked(4, 4, kBlack);
   Rect out;
   std::uint8_t status = 9;
-  ASSERT_TRUE(BlitSmooth(dst, Rect{-1, 0, 7, 8}, src, Rect{0, 0, 2, 2}, 255, nullptr, {&out, &status}));
+  ASSERT_TRUE(
+      BlitSmooth(dst, Rect{-1, 0, 7, 8}, src, Rect{0, 0, 2, 2}, 255, nullptr, {&out, &status}));
   EXPECT_EQ(status, blit_status::kNothingDrawn);
   EXPECT_EQ(out, (Rect{0, 0, 4, 4}));
 
   const ImageSurface opaque = testing::PackedOf(Picture{2, 2, {A, B, C, D}, {}});
   const Rect clip{0, 0, 1, 1};
-  ASSERT_TRUE(BlitSmooth(dst, Rect{0, 0, 4, 4}, opaque, Rect{0, 0, 2, 2}, 255, &clip, {&out, &status}));
+  ASSERT_TRUE(
+      BlitSmooth(dst, Rect{0, 0, 4, 4}, opaque, Rect{0, 0, 2, 2}, 255, &clip, {&out, &status}));
   EXPECT_EQ(PixelOf(dst, 0, 0), A);
   EXPECT_EQ(PixelOf(dst, 1, 0), kBlack);
   EXPECT_EQ(status, blit_status::kReplaced);

@@ -82,7 +82,8 @@ TEST(BlitAlpha, ClipsToBothSurfaces) {
     ASSERT_TRUE(BlitAlpha(dst, c.x, c.y, src, c.srcRect, 255, {&out, &status}));
     EXPECT_EQ(out, c.covered) << c.x << "," << c.y;
     EXPECT_EQ(status, blit_status::kReplaced);
-    EXPECT_EQ(PixelOf(dst, c.covered.left, c.covered.top), picture.At(c.srcX, c.srcY)) << c.x << "," << c.y;
+    EXPECT_EQ(PixelOf(dst, c.covered.left, c.covered.top), picture.At(c.srcX, c.srcY))
+        << c.x << "," << c.y;
     int drawn = 0;
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 4; ++x) drawn += !(PixelOf(dst, x, y) == kBlack);
@@ -144,7 +145,8 @@ TEST(BlitTone, AppliesTheToneAtItsStage) {
     ImageSurface dst = testing::SolidPacked(2, 1, grey);
     const ImageSurface src = testing::SolidPacked(2, 1, {0, 0, 0});
     std::uint8_t status = 0;
-    ASSERT_TRUE(BlitTone(dst, 0, 0, src, Rect{0, 0, 2, 1}, 128, redder, c.stage, {nullptr, &status}));
+    ASSERT_TRUE(
+        BlitTone(dst, 0, 0, src, Rect{0, 0, 2, 1}, 128, redder, c.stage, {nullptr, &status}));
     EXPECT_EQ(PixelOf(dst, 1, 0), c.out);
     EXPECT_EQ(status, blit_status::kBlended);
   }
@@ -152,7 +154,8 @@ TEST(BlitTone, AppliesTheToneAtItsStage) {
 
 TEST(BlitTone, WithANeutralToneBlendsLikeBlitAlpha) {
   const Picture picture = testing::Gradient(5, 4, true);
-  ImageSurface a = testing::PackedOf(testing::Gradient(5, 4, false)), b = testing::PackedOf(testing::Gradient(5, 4, false));
+  ImageSurface a = testing::PackedOf(testing::Gradient(5, 4, false)),
+               b = testing::PackedOf(testing::Gradient(5, 4, false));
   const ImageSurface src = testing::PackedOf(picture);
   ASSERT_TRUE(BlitAlpha(a, 1, 0, src, Rect{0, 0, 5, 4}, 200));
   ASSERT_TRUE(BlitTone(b, 1, 0, src, Rect{0, 0, 5, 4}, 200, Tone{}, ToneStage::Destination));

@@ -7,7 +7,8 @@
 namespace ruvo {
 namespace {
 
-constexpr const char* kGothicFace = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+constexpr const char* kGothicFace =
+    "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 
 bool GothicInstalled() {
   const std::unique_ptr<platform::Font> font = CreateTextFont(16, 0, 400, kGothicFace);

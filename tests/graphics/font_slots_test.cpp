@@ -42,7 +42,8 @@ TEST_F(ScriptFontsTest, StartUpMakesTheUsedSlotsWithTheConfiguredFace) {
   EXPECT_STREQ(vm->activeFontFace.data(), kFace);
   EXPECT_EQ(vm->msgFontNo, 5);
   EXPECT_EQ(vm->msgLineHeight, 30);
-  for (std::size_t i = 0; i < kFontSlotCount; ++i) EXPECT_EQ(IsUsableFontSlot(fontManager, i), i == 0 || i == 5);
+  for (std::size_t i = 0; i < kFontSlotCount; ++i)
+    EXPECT_EQ(IsUsableFontSlot(fontManager, i), i == 0 || i == 5);
   DeleteScriptFonts(*vm);
   EXPECT_FALSE(IsUsableFontSlot(fontManager, 5));
 }
@@ -52,7 +53,8 @@ TEST_F(ScriptFontsTest, FontNumbersNamingNoFontAreRejected) {
     std::int64_t slot;
     bool accepted;
   };
-  for (const Case& c : {Case{0, true}, Case{1, false}, Case{50, false}, Case{-1, false}, Case{65536, false}}) {
+  for (const Case& c :
+       {Case{0, true}, Case{1, false}, Case{50, false}, Case{-1, false}, Case{65536, false}}) {
     vm->msgFontNo = 5;
     EXPECT_EQ(SetFontNo(*vm, c.slot), c.accepted) << c.slot;
     EXPECT_EQ(vm->msgFontNo, c.accepted ? c.slot : 5) << c.slot;
@@ -63,7 +65,8 @@ TEST_F(ScriptFontsTest, NewFaceRemakesEveryUsedSlot) {
   const std::string longFace(300, 'x');
   SetFontTypeFace(*vm, longFace);
   EXPECT_EQ(std::strlen(vm->activeFontFace.data()), vm->activeFontFace.size() - 1);
-  for (std::size_t i = 0; i < kFontSlotCount; ++i) EXPECT_EQ(IsUsableFontSlot(fontManager, i), i == 0 || i == 5);
+  for (std::size_t i = 0; i < kFontSlotCount; ++i)
+    EXPECT_EQ(IsUsableFontSlot(fontManager, i), i == 0 || i == 5);
   SetFontTypeFace(*vm, std::string_view(vm->activeFontFace.data()));  // the face in use
   EXPECT_EQ(fontManager.slotFonts[5]->CellHeight(), 30);
 }

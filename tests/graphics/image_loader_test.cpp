@@ -46,7 +46,8 @@ TEST(DecodeCg00, KeepsTheHeaderAsStored) {
 
 TEST(DecodeCg00, LeavesRowPaddingClear) {
   ImageSurface s;
-  ASSERT_TRUE(DecodeCg00(s, testing::AssembleCg00(testing::MakeCg00Headers(3, 2, false), Bytes{6, 0, 9, 9, 9}, {})));
+  ASSERT_TRUE(DecodeCg00(
+      s, testing::AssembleCg00(testing::MakeCg00Headers(3, 2, false), Bytes{6, 0, 9, 9, 9}, {})));
   for (int row = 0; row < 2; ++row) {
     const std::uint8_t* padding = s.pixels + 12 * row + 9;
     EXPECT_EQ(padding[0] | padding[1] | padding[2], 0);
@@ -71,13 +72,21 @@ TEST(DecodeCg00, RefusesFilesWhoseSizesDoNotAgree) {
       {"logical width over the limit", [](auto& h) { h.header.width = kMaxPictureSide + 1; }},
       {"logical height over the limit", [](auto& h) { h.header.height = 0xFFFF; }},
       {"info header too short", [](auto& h) { h.info.size = 39; }},
-      {"info header past the file", [](auto& h) { h.info.size = 0x7FFFFFF0u; h.header.pixelPartSize = 0x7FFFFFF0u + 24; }},
+      {"info header past the file",
+       [](auto& h) {
+         h.info.size = 0x7FFFFFF0u;
+         h.header.pixelPartSize = 0x7FFFFFF0u + 24;
+       }},
       {"pixel part too small", [](auto& h) { h.header.pixelPartSize -= 5; }},
       {"pixel part too large", [](auto& h) { h.header.pixelPartSize += 1; }},
       {"pixel part near 4 GiB", [](auto& h) { h.header.pixelPartSize = 0xFFFFFFF0; }},
       {"mask of another size", [](auto& h) { h.header.maskSize = 9; }},
       {"mask that wraps the block size", [](auto& h) { h.header.maskSize = 0xFFFFFFFF; }},
-      {"more pixels than the streams can hold", [](auto& h) { h.info.width = 4000; h.info.height = 4000; }},
+      {"more pixels than the streams can hold",
+       [](auto& h) {
+         h.info.width = 4000;
+         h.info.height = 4000;
+       }},
   };
   for (const Case& c : cases) {
     testing::Cg00Headers h = testing::MakeCg00Headers(4, 2, true);
@@ -100,8 +109,8 @@ TEST(DecodeCg00, RefusesTruncatedFiles) {
 TEST(LoadCg00Block, AttachesACopyOfAPackedBlock) {
   const Picture picture = testing::Gradient(3, 2, true);
   const ImageSurface original = testing::PackedOf(picture);
-  const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(original.block.get()),
-                                            original.blockSize);
+  const std::span<const std::uint8_t> block(
+      reinterpret_cast<const std::uint8_t*>(original.block.get()), original.blockSize);
   ImageSurface s;
   ASSERT_TRUE(LoadCg00Block(s, block));
   EXPECT_EQ(testing::PictureOf(s), picture);
@@ -228,13 +237,16 @@ TEST_F(PictureFiles, ReadsEntriesAtAnOffsetWithoutName) {
   testing::Append(archive, cg01);
   WriteFile(folder / "cg.dat", archive);
   ImageSurface s;
-  ASSERT_TRUE(LoadImageFile(manager, s, folder / "cg.dat", 100, static_cast<std::uint32_t>(cg00.size())));
+  ASSERT_TRUE(
+      LoadImageFile(manager, s, folder / "cg.dat", 100, static_cast<std::uint32_t>(cg00.size())));
   EXPECT_EQ(testing::PictureOf(s), picture);
   EXPECT_TRUE(s.name.empty());
-  ASSERT_TRUE(LoadCg01(manager, s, folder / "cg.dat", 100 + cg00.size(), static_cast<std::uint32_t>(cg01.size())));
+  ASSERT_TRUE(LoadCg01(manager, s, folder / "cg.dat", 100 + cg00.size(),
+                       static_cast<std::uint32_t>(cg01.size())));
   EXPECT_TRUE(IsDecodedSurface(s));
   EXPECT_TRUE(s.name.empty());
-  EXPECT_FALSE(LoadCg00(manager, s, folder / "cg.dat", 100, static_cast<std::uint32_t>(cg00.size() - 1)));
+  EXPECT_FALSE(
+      LoadCg00(manager, s, folder / "cg.dat", 100, static_cast<std::uint32_t>(cg00.size() - 1)));
   EXPECT_FALSE(IsLoaded(s));
 }
 
@@ -249,7 +261,8 @@ TEST_F(PictureFiles, LoadImageFileLeavesTheSurfaceAloneForOtherFiles) {
 }
 
 TEST_F(PictureFiles, FormatLoadersReleaseTheSurfaceFirst) {
-  WriteFile(folder / "b.cg", testing::EncodeCg01(testing::EncodeBmp(testing::Gradient(2, 2, false)), {}));
+  WriteFile(folder / "b.cg",
+            testing::EncodeCg01(testing::EncodeBmp(testing::Gradient(2, 2, false)), {}));
   ImageSurface s = testing::PackedOf(testing::Gradient(2, 2, false));
   EXPECT_FALSE(LoadCg00File(manager, s, folder / "b.cg"));
   EXPECT_FALSE(IsLoaded(s));

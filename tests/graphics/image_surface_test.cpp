@@ -15,7 +15,8 @@ using testing::Bgr;
 
 TEST(RowStride, RoundsRowsUpToFourBytes) {
   const std::size_t expected[] = {0, 4, 8, 12, 12, 16};
-  for (std::size_t w = 0; w < std::size(expected); ++w) EXPECT_EQ(RowStride(w), expected[w]) << "width " << w;
+  for (std::size_t w = 0; w < std::size(expected); ++w)
+    EXPECT_EQ(RowStride(w), expected[w]) << "width " << w;
 }
 
 TEST(CreatePackedSurface, LaysOutOneCleanBlock) {
@@ -50,17 +51,23 @@ TEST(Creators, ClearPixelsAndMask) {
   for (const auto& create : creators) {
     ImageSurface s;
     ASSERT_TRUE(create(s));
-    EXPECT_TRUE(std::all_of(s.pixels, s.pixels + Stride(s) * 5, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(s.pixels, s.pixels + Stride(s) * 5, [](std::uint8_t b) { return b == 0; }));
     if (HasMask(s)) {
-      EXPECT_TRUE(std::all_of(s.mask, s.mask + s.header->maskSize, [](std::uint8_t b) { return b == 0; }));
+      EXPECT_TRUE(
+          std::all_of(s.mask, s.mask + s.header->maskSize, [](std::uint8_t b) { return b == 0; }));
     }
   }
 }
 
 TEST(Creators, RefuseSidesOverTheLimitAndLeaveTheSurfaceEmpty) {
   const std::function<bool(ImageSurface&, std::uint32_t, std::uint32_t)> creators[] = {
-      [](ImageSurface& s, std::uint32_t w, std::uint32_t h) { return CreatePackedSurface(s, w, h, true); },
-      [](ImageSurface& s, std::uint32_t w, std::uint32_t h) { return CreateGdipSurface(s, w, h, true); },
+      [](ImageSurface& s, std::uint32_t w, std::uint32_t h) {
+        return CreatePackedSurface(s, w, h, true);
+      },
+      [](ImageSurface& s, std::uint32_t w, std::uint32_t h) {
+        return CreateGdipSurface(s, w, h, true);
+      },
       [](ImageSurface& s, std::uint32_t w, std::uint32_t h) { return CreateDibSurface(s, w, h); },
   };
   for (const auto& create : creators) {

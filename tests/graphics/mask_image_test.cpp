@@ -44,7 +44,8 @@ TEST(GetMaskImageValueClamped, ClampsIntoTheMask) {
   const struct {
     int x, y, value;
   } cases[] = {{-5, 1000, 0}, {1000, -5, 99}, {4, 4, 54}, {-1, -1, 90}, {12, 12, 9}};
-  for (const auto& c : cases) EXPECT_EQ(GetMaskImageValueClamped(mask, c.x, c.y), c.value) << c.x << "," << c.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(GetMaskImageValueClamped(mask, c.x, c.y), c.value) << c.x << "," << c.y;
 }
 
 TEST(GetMaskImageValueClamped, IsOpaqueForAMaskWithoutValues) {

@@ -60,7 +60,10 @@ TEST(DrawNumberImage, LaysOutDigitsAndSigns) {
       {0, false, 1, 0, "0"},
   };
   for (const auto& c : cases) {
-    const ImageSurface strip = testing::PackedOf(Strip(c.type == 0 ? 10 : c.type == 1 ? 11 : 12, false));
+    const ImageSurface strip = testing::PackedOf(Strip(c.type == 0   ? 10
+                                                       : c.type == 1 ? 11
+                                                                     : 12,
+                                                       false));
     ImageSurface number;
     ASSERT_TRUE(DrawNumberImage(number, strip, c.type, c.zeroFill, c.digits, c.value)) << c.glyphs;
     EXPECT_EQ(Glyphs(number), c.glyphs);
@@ -74,7 +77,8 @@ TEST(DrawNumberImage, RefusesValuesWithTooManyDigits) {
   } cases[] = {{3, 1000}, {3, -1000}, {1, 10}, {0, -10}, {9, INT_MIN}, {-1, 0}};
   for (const auto& c : cases) {
     ImageSurface number = testing::SolidPacked(1, 1, {9, 9, 9});
-    EXPECT_FALSE(DrawNumberImage(number, strip, 1, false, c.digits, c.value)) << c.digits << " " << c.value;
+    EXPECT_FALSE(DrawNumberImage(number, strip, 1, false, c.digits, c.value))
+        << c.digits << " " << c.value;
     EXPECT_EQ(testing::PixelOf(number, 0, 0), (Bgr{9, 9, 9}));
   }
   ImageSurface number;

@@ -37,7 +37,8 @@ inline Picture Gradient(int width, int height, bool withMask) {
   Picture p{width, height, {}, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      p.pixels.push_back({static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 11 + 3),
+      p.pixels.push_back({static_cast<std::uint8_t>(x * 7 + y),
+                          static_cast<std::uint8_t>(y * 11 + 3),
                           static_cast<std::uint8_t>(x * 5 + y * 3 + 40)});
       if (withMask) p.mask.push_back(static_cast<std::uint8_t>((x * 37 + y * 53) & 0xFF));
     }
@@ -53,7 +54,9 @@ inline void PutU32(Bytes& out, std::uint32_t v) {
   PutU16(out, v & 0xFFFF);
   PutU16(out, v >> 16);
 }
-inline void Append(Bytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+inline void Append(Bytes& out, std::span<const std::uint8_t> bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 // Run-length codes over elements of `elementSize` bytes: repeat runs for two or more equal
 // elements, literal runs otherwise, at most 0x7FFF elements a run.
@@ -121,7 +124,8 @@ inline Bytes AssembleCg00(const Cg00Headers& h, std::span<const std::uint8_t> pi
   Bytes out(kHeadersSize + pixelStream.size() + maskStream.size());
   std::memcpy(out.data(), &h.header, sizeof h.header);
   std::memcpy(out.data() + sizeof h.header, &h.info, sizeof h.info);
-  const auto streams = std::copy(pixelStream.begin(), pixelStream.end(), out.begin() + kHeadersSize);
+  const auto streams =
+      std::copy(pixelStream.begin(), pixelStream.end(), out.begin() + kHeadersSize);
   std::copy(maskStream.begin(), maskStream.end(), streams);
   return out;
 }
@@ -129,7 +133,8 @@ inline Bytes AssembleCg00(const Cg00Headers& h, std::span<const std::uint8_t> pi
 inline Bytes EncodeCg00(const Picture& p) {
   const Bytes pixels = BottomUpPixels(p);
   const Bytes mask = p.mask.empty() ? Bytes{} : EncodeRuns(BottomUpMask(p), 1);
-  return AssembleCg00(MakeCg00Headers(p.width, p.height, !p.mask.empty()), EncodeRuns(pixels, 3), mask);
+  return AssembleCg00(MakeCg00Headers(p.width, p.height, !p.mask.empty()), EncodeRuns(pixels, 3),
+                      mask);
 }
 
 inline Bytes EncodeMsk0(int width, int height, std::span<const std::uint8_t> bottomUpValues) {
@@ -152,7 +157,8 @@ inline Bytes EncodeCg01(Bytes picture, Bytes mask) {
   return out;
 }
 
-// An 8-bit PNG of the picture's colours, rows top first; with `alpha`, an alpha channel of those values.
+// An 8-bit PNG of the picture's colours, rows top first; with `alpha`, an alpha channel of those
+// values.
 inline Bytes EncodePng(const Picture& p, std::span<const std::uint8_t> alpha = {}) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

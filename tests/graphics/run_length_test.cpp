@@ -40,7 +40,8 @@ TEST(DecodePixelRuns, RefusesStreamsThatEndTooEarly) {
   Bytes out(12);
   ASSERT_TRUE(DecodePixelRuns(complete, out.data(), 2, 2, 6));
   for (std::size_t cut = 0; cut < complete.size(); ++cut) {
-    EXPECT_FALSE(DecodePixelRuns(std::span(complete).first(cut), out.data(), 2, 2, 6)) << "cut at " << cut;
+    EXPECT_FALSE(DecodePixelRuns(std::span(complete).first(cut), out.data(), 2, 2, 6))
+        << "cut at " << cut;
   }
 }
 
@@ -65,7 +66,8 @@ TEST(EncodeRuns, RoundTripsThroughTheDecoder) {
   pixels.insert(pixels.end(), 3 * 40, 7);  // a long repeat run
   const Bytes stream = testing::EncodeRuns(pixels, 3);
   Bytes out(pixels.size());
-  ASSERT_EQ(DecodePixelRuns(stream, out.data(), pixels.size() / 3, 1, pixels.size()), stream.size());
+  ASSERT_EQ(DecodePixelRuns(stream, out.data(), pixels.size() / 3, 1, pixels.size()),
+            stream.size());
   EXPECT_EQ(out, pixels);
 }
 

@@ -23,7 +23,8 @@ inline void PaintPicture(ImageSurface& s, const Picture& p) {
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
       SetPixel(s, x, y, p.At(x, y));
-      if (!p.mask.empty() && HasMask(s)) *GetMaskAddress(s, x, y) = p.mask[static_cast<std::size_t>(y * p.width + x)];
+      if (!p.mask.empty() && HasMask(s))
+        *GetMaskAddress(s, x, y) = p.mask[static_cast<std::size_t>(y * p.width + x)];
     }
   }
 }
@@ -41,14 +42,16 @@ inline Picture PictureOf(const ImageSurface& s) {
 
 inline ImageSurface PackedOf(const Picture& p) {
   ImageSurface s;
-  CreatePackedSurface(s, static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), !p.mask.empty());
+  CreatePackedSurface(s, static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height),
+                      !p.mask.empty());
   PaintPicture(s, p);
   return s;
 }
 
 inline ImageSurface SolidPacked(int width, int height, Bgr colour) {
   ImageSurface s;
-  CreatePackedSurface(s, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), false);
+  CreatePackedSurface(s, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                      false);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) SetPixel(s, x, y, colour);
   }

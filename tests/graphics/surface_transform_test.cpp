@@ -15,8 +15,8 @@ using testing::PixelOf;
 
 ImageSurface DecodedOf(const Picture& p) {
   ImageSurface s;
-  EXPECT_TRUE(CreateGdipSurface(s, static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height),
-                                !p.mask.empty()));
+  EXPECT_TRUE(CreateGdipSurface(s, static_cast<std::uint32_t>(p.width),
+                                static_cast<std::uint32_t>(p.height), !p.mask.empty()));
   testing::PaintPicture(s, p);
   return s;
 }
@@ -26,8 +26,8 @@ TEST(RotatedSizeOf, BoundsTheTurnedPicture) {
     int w, h;
     double angle;
     int outW, outH;
-  } cases[] = {{3, 2, 0, 3, 2}, {4, 2, 90, 2, 4}, {4, 2, -90, 2, 4}, {5, 3, 180, 5, 3}, {10, 10, 45, 14, 14},
-               {640, 480, 30, 794, 736}};
+  } cases[] = {{3, 2, 0, 3, 2},   {4, 2, 90, 2, 4},     {4, 2, -90, 2, 4},
+               {5, 3, 180, 5, 3}, {10, 10, 45, 14, 14}, {640, 480, 30, 794, 736}};
   for (const auto& c : cases) {
     const RotatedSize size = RotatedSizeOf(c.w, c.h, c.angle);
     EXPECT_EQ(size.width, c.outW) << c.angle;
@@ -112,7 +112,8 @@ TEST(TransformSurface, AtTheSameSizeCopiesIntoADecodedPicture) {
 TEST(TransformSurface, ScalesASourceRectangle) {
   const Picture picture = testing::Gradient(4, 3, false);
   ImageSurface dst;
-  ASSERT_TRUE(TransformSurface(dst, DecodedOf(picture), nullptr, nullptr, SurfaceTransform{4, 2, 1, 1, 2, 1, 0, 0}));
+  ASSERT_TRUE(TransformSurface(dst, DecodedOf(picture), nullptr, nullptr,
+                               SurfaceTransform{4, 2, 1, 1, 2, 1, 0, 0}));
   for (int x = 0; x < 4; ++x) {
     EXPECT_EQ(PixelOf(dst, x, 0), picture.At(1 + x / 2, 1));
     EXPECT_EQ(PixelOf(dst, x, 1), picture.At(1 + x / 2, 1));
@@ -140,9 +141,11 @@ TEST(TransformSurface, TurnsClockwiseAboutTheRectanglesCentreAndCutsWhatFallsOut
 }
 
 TEST(TransformSurface, LeavesTheCornersOfATurnedSquareClear) {
-  Picture white{10, 10, std::vector<Bgr>(100, Bgr{255, 255, 255}), std::vector<std::uint8_t>(100, 255)};
+  Picture white{10, 10, std::vector<Bgr>(100, Bgr{255, 255, 255}),
+                std::vector<std::uint8_t>(100, 255)};
   ImageSurface dst;
-  ASSERT_TRUE(TransformSurface(dst, DecodedOf(white), nullptr, nullptr, SurfaceTransform{10, 10, 0, 0, 10, 10, 45, 4}));
+  ASSERT_TRUE(TransformSurface(dst, DecodedOf(white), nullptr, nullptr,
+                               SurfaceTransform{10, 10, 0, 0, 10, 10, 45, 4}));
   ASSERT_EQ(StoredWidth(dst), 14);
   EXPECT_EQ(GetMaskValue(dst, 0, 0), 0);
   EXPECT_EQ(GetMaskValue(dst, 5, 5), 255);
@@ -156,22 +159,26 @@ TEST(TransformSurface, InterpolatesWithinATolerance) {
   Picture ramp{4, 1, {{0, 0, 0}, {60, 60, 60}, {120, 120, 120}, {180, 180, 180}}, {}};
   for (const int mode : {1, 2, 3, 4, 5, 6, 7, 42}) {
     ImageSurface dst;
-    ASSERT_TRUE(TransformSurface(dst, DecodedOf(ramp), nullptr, nullptr, SurfaceTransform{16, 1, 0, 0, 4, 1, 0, mode}));
+    ASSERT_TRUE(TransformSurface(dst, DecodedOf(ramp), nullptr, nullptr,
+                                 SurfaceTransform{16, 1, 0, 0, 4, 1, 0, mode}));
     for (int x = 2; x < 14; ++x) {
       const double expected = 60 * ((x + 0.5) / 4 - 0.5);
       EXPECT_LE(std::abs(PixelOf(dst, x, 0).b - expected), 8) << "mode " << mode << " x " << x;
     }
   }
   ImageSurface nearest;
-  ASSERT_TRUE(TransformSurface(nearest, DecodedOf(ramp), nullptr, nullptr, SurfaceTransform{16, 1, 0, 0, 4, 1, 0, 0}));
+  ASSERT_TRUE(TransformSurface(nearest, DecodedOf(ramp), nullptr, nullptr,
+                               SurfaceTransform{16, 1, 0, 0, 4, 1, 0, 0}));
   EXPECT_EQ(PixelOf(nearest, 7, 0).b, 60);
 }
 
 TEST(TransformSurface, HighQualityModesAverageWhenShrinking) {
   Picture checker{8, 8, {}, {}};
-  for (int i = 0; i < 64; ++i) checker.pixels.push_back((i + i / 8) % 2 ? Bgr{255, 255, 255} : Bgr{});
+  for (int i = 0; i < 64; ++i)
+    checker.pixels.push_back((i + i / 8) % 2 ? Bgr{255, 255, 255} : Bgr{});
   ImageSurface dst;
-  ASSERT_TRUE(TransformSurface(dst, DecodedOf(checker), nullptr, nullptr, SurfaceTransform{2, 2, 0, 0, 8, 8, 0, 7}));
+  ASSERT_TRUE(TransformSurface(dst, DecodedOf(checker), nullptr, nullptr,
+                               SurfaceTransform{2, 2, 0, 0, 8, 8, 0, 7}));
   EXPECT_NEAR(PixelOf(dst, 0, 0).b, 128, 12);
   EXPECT_NEAR(PixelOf(dst, 1, 1).g, 128, 12);
 }
@@ -179,13 +186,16 @@ TEST(TransformSurface, HighQualityModesAverageWhenShrinking) {
 TEST(TransformSurface, ReleasesTheDestinationWhenItCannotDraw) {
   const ImageSurface src = DecodedOf(testing::Gradient(2, 2, false));
   ImageSurface dst = testing::SolidPacked(1, 1, {});
-  EXPECT_FALSE(TransformSurface(dst, src, nullptr, nullptr, SurfaceTransform{0, 2, 0, 0, 2, 2, 0, 0}));
+  EXPECT_FALSE(
+      TransformSurface(dst, src, nullptr, nullptr, SurfaceTransform{0, 2, 0, 0, 2, 2, 0, 0}));
   EXPECT_FALSE(IsLoaded(dst));
   dst = testing::SolidPacked(1, 1, {});
-  EXPECT_FALSE(TransformSurface(dst, src, nullptr, nullptr, SurfaceTransform{20000, 2, 0, 0, 2, 2, 0, 0}));
+  EXPECT_FALSE(
+      TransformSurface(dst, src, nullptr, nullptr, SurfaceTransform{20000, 2, 0, 0, 2, 2, 0, 0}));
   EXPECT_FALSE(IsLoaded(dst));
   dst = testing::SolidPacked(1, 1, {});
-  EXPECT_FALSE(TransformSurface(dst, ImageSurface{}, nullptr, nullptr, SurfaceTransform{2, 2, 0, 0, 2, 2, 0, 0}));
+  EXPECT_FALSE(TransformSurface(dst, ImageSurface{}, nullptr, nullptr,
+                                SurfaceTransform{2, 2, 0, 0, 2, 2, 0, 0}));
   EXPECT_TRUE(IsLoaded(dst));
 }
 

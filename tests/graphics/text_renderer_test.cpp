@@ -17,12 +17,12 @@ using testing::Bgr;
 using testing::PixelOf;
 
 constexpr const char* kFace = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
-constexpr const char* kA = "\x82\xA0";             // あ
-constexpr const char* kPeriod = "\x81\x42";        // 。
-constexpr const char* kOpen = "\x81\x75";          // 「
-constexpr const char* kClose = "\x81\x76";         // 」
-constexpr const char* kGreater = "\x81\x84";       // ＞
-constexpr std::uint32_t kInk = 0x00FF8040;          // red FF, green 80, blue 40
+constexpr const char* kA = "\x82\xA0";                                              // あ
+constexpr const char* kPeriod = "\x81\x42";                                         // 。
+constexpr const char* kOpen = "\x81\x75";                                           // 「
+constexpr const char* kClose = "\x81\x76";                                          // 」
+constexpr const char* kGreater = "\x81\x84";                                        // ＞
+constexpr std::uint32_t kInk = 0x00FF8040;  // red FF, green 80, blue 40
 constexpr Bgr kInkPixel{0x40, 0x80, 0xFF};
 constexpr int kFontHeight = 24;
 
@@ -39,7 +39,8 @@ class TextRendererTest : public ::testing::Test {
   }
 
   void SetUpArea(int width, int height) {
-    CreatePackedSurface(target, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true);
+    CreatePackedSurface(target, static_cast<std::uint32_t>(width),
+                        static_cast<std::uint32_t>(height), true);
     renderer.SetupTextCanvas(width, height, kFontHeight, true);
   }
 
@@ -83,13 +84,14 @@ TEST(LineBreaking, ClassifiesRawShiftJisBytes) {
     int weight;
     bool closing;
   };
-  for (const Case& c : {Case{"\x82\xA0", false, 0, false}, Case{kPeriod, false, 2, false},
-                        Case{kOpen, true, 0, false}, Case{kClose, false, 2, true},
-                        Case{"\x81\x68", true, 2, true},  // ” opens and closes
-                        Case{kGreater, false, 2, false}, Case{"\x83\x62", false, 2, false},  // ッ
-                        Case{"(", true, 0, false}, Case{"!", false, 1, false}, Case{"\xA1", false, 1, false},
-                        Case{"'", true, 1, false}, Case{"a", false, 0, false},
-                        Case{"\x81", false, 0, false}}) {  // a lone lead byte is no double-byte character
+  for (const Case& c :
+       {Case{"\x82\xA0", false, 0, false}, Case{kPeriod, false, 2, false},
+        Case{kOpen, true, 0, false}, Case{kClose, false, 2, true},
+        Case{"\x81\x68", true, 2, true},                                     // ” opens and closes
+        Case{kGreater, false, 2, false}, Case{"\x83\x62", false, 2, false},  // ッ
+        Case{"(", true, 0, false}, Case{"!", false, 1, false}, Case{"\xA1", false, 1, false},
+        Case{"'", true, 1, false}, Case{"a", false, 0, false},
+        Case{"\x81", false, 0, false}}) {  // a lone lead byte is no double-byte character
     EXPECT_EQ(IsOpeningBracket(c.character), c.opening) << platform::ToUtf8(c.character);
     EXPECT_EQ(NonStartingWeight(c.character), c.weight) << platform::ToUtf8(c.character);
     EXPECT_EQ(IsClosingBracket(c.character), c.closing) << platform::ToUtf8(c.character);
@@ -102,7 +104,8 @@ TEST(LineBreaking, SplitsTheFirstCharacter) {
     std::string text;
     std::size_t length;
   };
-  for (const Case& c : {Case{"\x82\xA0\x82\xA2", 2}, Case{"a\x82\xA0", 1}, Case{"\x82", 1}, Case{"", 0}}) {
+  for (const Case& c :
+       {Case{"\x82\xA0\x82\xA2", 2}, Case{"a\x82\xA0", 1}, Case{"\x82", 1}, Case{"", 0}}) {
     EXPECT_EQ(FirstCharacter(c.text).size(), c.length);
   }
 }
@@ -119,7 +122,8 @@ TEST_F(TextRendererTest, GlyphTakesTheColourAndItsCoverageBecomesTheMask) {
   Rect r;
   renderer.SetTextX(5);
   renderer.SetTextY(kFontHeight);
-  ASSERT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", &r, false), text_draw::kDrawn);  // 国
+  ASSERT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", &r, false),
+            text_draw::kDrawn);  // 国
   const platform::GlyphCell cell = fontHandle->RenderCell(U'国');
   for (int gy = 0; gy < cell.height; ++gy) {
     for (int gx = 0; gx < cell.width; ++gx) {
@@ -199,7 +203,8 @@ TEST_F(TextRendererTest, OpeningBracketIndentsTheFollowingLines) {
   std::vector<std::string> text{kOpen};
   text.insert(text.end(), 6, kA);
   const std::vector<Rect> rects = DrawAll(text);
-  const auto wrapped = std::find_if(rects.begin(), rects.end(), [](const Rect& r) { return r.top > 0; });
+  const auto wrapped =
+      std::find_if(rects.begin(), rects.end(), [](const Rect& r) { return r.top > 0; });
   ASSERT_NE(wrapped, rects.end());
   EXPECT_EQ(wrapped->top, kFontHeight);
   EXPECT_EQ(wrapped->left, bracket + full);  // the pen after the wrapped glyph
@@ -236,7 +241,8 @@ TEST_F(TextRendererTest, EscapesDrawCodeUnitsAndBreakLines) {
     EXPECT_EQ(testing::PictureOf(a).mask, testing::PictureOf(b).mask) << c.escape;
   }
   renderer.SetTextX(40);
-  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\\r", nullptr, true), text_draw::kDrawn);
+  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\\r", nullptr, true),
+            text_draw::kDrawn);
   EXPECT_EQ(renderer.GetTextDrawPos().x, 0);
   EXPECT_EQ(renderer.GetTextDrawPos().y, kFontHeight);
   EXPECT_TRUE(MaskIsClear());
@@ -244,7 +250,8 @@ TEST_F(TextRendererTest, EscapesDrawCodeUnitsAndBreakLines) {
 
 TEST_F(TextRendererTest, LoneLeadByteIsOneSingleByteCharacter) {
   Rect r;
-  const std::uint8_t result = renderer.DrawTextChar(target, font, kInk, false, std::string_view("\x82", 1), &r, true);
+  const std::uint8_t result =
+      renderer.DrawTextChar(target, font, kInk, false, std::string_view("\x82", 1), &r, true);
   EXPECT_NE(result, text_draw::kNoPicture);
   EXPECT_EQ(r.left, r.right);
   EXPECT_GE(r.left, 0);
@@ -260,7 +267,8 @@ TEST_F(TextRendererTest, ResultsForMissingPictureTallGlyphAndNoRoom) {
   // A glyph taller than the line is drawn with its top above the line.
   renderer.SetTextLineHeight(10);
   renderer.SetTextY(kFontHeight);
-  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", nullptr, false), text_draw::kTallerThanLine);
+  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", nullptr, false),
+            text_draw::kTallerThanLine);
   bool inkAboveLine = false;
   for (int y = 0; y < kFontHeight; ++y) {
     for (int x = 0; x < full; ++x) inkAboveLine = inkAboveLine || GetMaskValue(target, x, y) > 0;
@@ -268,7 +276,8 @@ TEST_F(TextRendererTest, ResultsForMissingPictureTallGlyphAndNoRoom) {
   EXPECT_TRUE(inkAboveLine);
   // Even at the top edge, the pixels above the picture are skipped.
   renderer.SetTextY(0);
-  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", nullptr, false), text_draw::kTallerThanLine);
+  EXPECT_EQ(renderer.DrawTextChar(target, font, kInk, false, "\x8D\x91", nullptr, false),
+            text_draw::kTallerThanLine);
 
   // Past the bottom: not drawn, but the pen moves on; with force it is drawn.
   for (const bool force : {false, true}) {
@@ -285,7 +294,8 @@ TEST_F(TextRendererTest, ResultsForMissingPictureTallGlyphAndNoRoom) {
 
 TEST_F(TextRendererTest, RecordWithoutFontDrawsNothing) {
   const FontRecord none;
-  EXPECT_EQ(renderer.DrawTextChar(target, none, kInk, true, kA, nullptr, true), text_draw::kDoesNotFit);
+  EXPECT_EQ(renderer.DrawTextChar(target, none, kInk, true, kA, nullptr, true),
+            text_draw::kDoesNotFit);
   EXPECT_EQ(renderer.DrawTextString(target, none, kInk, kA, nullptr), text_draw::kDoesNotFit);
   EXPECT_EQ(renderer.GetTextDrawPos().x, 0);
   EXPECT_TRUE(MaskIsClear());
@@ -300,8 +310,9 @@ TEST_F(TextRendererTest, ShadowIsOffsetWithItsStrength) {
     std::uint8_t percent;
     bool shadowExpected;
   };
-  for (const Case& c : {Case{true, 2, 3, 50, true}, Case{true, -1, 0, 100, true}, Case{false, 2, 3, 50, false},
-                        Case{true, 2, 3, 0, false}, Case{true, 0, 0, 50, false}}) {
+  for (const Case& c :
+       {Case{true, 2, 3, 50, true}, Case{true, -1, 0, 100, true}, Case{false, 2, 3, 50, false},
+        Case{true, 2, 3, 0, false}, Case{true, 0, 0, 50, false}}) {
     SetUpArea(64, 64);
     FontRecord shadowed = font;
     shadowed.slot.shadowX = c.dx, shadowed.slot.shadowY = c.dy;
@@ -342,7 +353,8 @@ TEST_F(TextRendererTest, GlyphFadesInOverThreeSteps) {
   const auto expectStage = [&](int start, const char* stage) {
     for (int gy = 0; gy < cell.height; ++gy) {
       for (int gx = 0; gx < cell.width; ++gx) {
-        const int expected = start < 0 ? cell.At(gx, gy) : ((start - step * gx) & 0xFF) * cell.At(gx, gy) >> 8;
+        const int expected =
+            start < 0 ? cell.At(gx, gy) : ((start - step * gx) & 0xFF) * cell.At(gx, gy) >> 8;
         ASSERT_EQ(GetMaskValue(target, gx, gy), expected) << stage << " " << gx << "," << gy;
       }
     }
@@ -360,7 +372,8 @@ TEST_F(TextRendererTest, GlyphFadesInOverThreeSteps) {
 TEST_F(TextRendererTest, StringIsDrawnOnOneLineAndThePenStays) {
   renderer.SetTextX(4);
   platform::TextExtent size;
-  ASSERT_EQ(renderer.DrawTextString(target, font, kInk, "\x82\xA0\\u3044a", &size), text_draw::kDrawn);  // あいa
+  ASSERT_EQ(renderer.DrawTextString(target, font, kInk, "\x82\xA0\\u3044a", &size),
+            text_draw::kDrawn);  // あいa
   EXPECT_EQ(size, fontHandle->Measure(U"あいa"));
   EXPECT_EQ(renderer.GetTextDrawPos().x, 4);
   const platform::GlyphCell first = fontHandle->RenderCell(U'あ');
@@ -373,7 +386,10 @@ TEST_F(TextRendererTest, StringIsDrawnOnOneLineAndThePenStays) {
   const std::vector<std::uint8_t> withEscape = MaskValues();
   renderer.ResetTextCanvas(&target);
   renderer.SetTextX(4);
-  renderer.DrawTextString(target, font, kInk, "\x82\xA0\x82\xA2" "a", nullptr);
+  renderer.DrawTextString(target, font, kInk,
+                          "\x82\xA0\x82\xA2"
+                          "a",
+                          nullptr);
   EXPECT_EQ(MaskValues(), withEscape);
 }
 
@@ -392,7 +408,8 @@ TEST_F(TextRendererTest, LongStringsAreCutToTheBuffer) {
   const int half = fontHandle->Measure(U"a").width;
   SetUpArea(1200 * half, kFontHeight);
   platform::TextExtent size;
-  ASSERT_EQ(renderer.DrawTextString(target, font, kInk, std::string(1200, 'a'), &size), text_draw::kDrawn);
+  ASSERT_EQ(renderer.DrawTextString(target, font, kInk, std::string(1200, 'a'), &size),
+            text_draw::kDrawn);
   EXPECT_EQ(size.width, static_cast<int>(TextRenderer::kMaxStringUnits) * half);
 }
 

@@ -14,7 +14,9 @@ struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 Rgb Apply(const Tone& tone, Rgb c) {
   std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
@@ -65,7 +67,8 @@ Rgb ApplyByDefinition(const Tone& tone, Rgb c) {
   if (sai[0] != 100 || sai[1] != 100 || sai[2] != 100) {
     const int m = (ch[0] + ch[1] + ch[2]) / 3;
     for (int i = 0; i < 3; ++i) {
-      ch[i] = static_cast<int>(std::trunc(static_cast<double>(static_cast<float>(ch[i] - m) / 100.0f) * sai[i] + m));
+      ch[i] = static_cast<int>(
+          std::trunc(static_cast<double>(static_cast<float>(ch[i] - m) / 100.0f) * sai[i] + m));
     }
     const int largest = std::max({ch[0], ch[1], ch[2]});
     if (largest >= 256) {
@@ -77,7 +80,8 @@ Rgb ApplyByDefinition(const Tone& tone, Rgb c) {
     for (int i = 0; i < 3; ++i) ch[i] = std::clamp(ch[i] + value[i], 0, 255);
   }
   if (light[0] != 0 || light[1] != 0 || light[2] != 0) {
-    for (int i = 0; i < 3; ++i) ch[i] += light[i] > 0 ? (light[i] * (255 - ch[i])) >> 8 : (light[i] * ch[i]) >> 8;
+    for (int i = 0; i < 3; ++i)
+      ch[i] += light[i] > 0 ? (light[i] * (255 - ch[i])) >> 8 : (light[i] * ch[i]) >> 8;
   }
   return {ch[0] & 0xFF, ch[1] & 0xFF, ch[2] & 0xFF};
 }
@@ -87,10 +91,16 @@ TEST(ToneFilter, MatchesTheDefinitionOnRandomColours) {
   std::uniform_int_distribution<int> byte(0, 255), sai(-300, 400), shift(-300, 300);
   for (int t = 0; t < 200; ++t) {
     Tone tone;
-    if (t % 3 != 0) tone.saiR = static_cast<std::int16_t>(sai(random)), tone.saiG = static_cast<std::int16_t>(sai(random)),
-                    tone.saiB = static_cast<std::int16_t>(sai(random));
-    if (t % 3 != 1) tone.valueR = static_cast<std::int16_t>(shift(random)), tone.valueB = static_cast<std::int16_t>(shift(random));
-    if (t % 2 == 0) tone.lightG = static_cast<std::int16_t>(shift(random)), tone.lightR = static_cast<std::int16_t>(shift(random));
+    if (t % 3 != 0)
+      tone.saiR = static_cast<std::int16_t>(sai(random)),
+      tone.saiG = static_cast<std::int16_t>(sai(random)),
+      tone.saiB = static_cast<std::int16_t>(sai(random));
+    if (t % 3 != 1)
+      tone.valueR = static_cast<std::int16_t>(shift(random)),
+      tone.valueB = static_cast<std::int16_t>(shift(random));
+    if (t % 2 == 0)
+      tone.lightG = static_cast<std::int16_t>(shift(random)),
+      tone.lightR = static_cast<std::int16_t>(shift(random));
     for (int i = 0; i < 50; ++i) {
       const Rgb c{byte(random), byte(random), byte(random)};
       ASSERT_EQ(Apply(tone, c), ApplyByDefinition(tone, c)) << "tone " << t << " colour " << c;

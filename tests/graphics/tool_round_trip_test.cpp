@@ -18,10 +18,11 @@ class ToolRoundTrip : public ::testing::Test {
   void SetUp() override {
     // 3 x 2 RGBA, rows top-down.
     tools::test::WritePng(folder / "picture.png", 3, 2, 4,
-                          Bytes{255, 0, 0, 0, 0, 255, 0, 60, 0, 0, 255, 120,  //
-                                10, 20, 30, 180, 40, 50, 60, 240, 70, 80, 90, 255});
+                          Bytes{255, 0,  0,  0,   0,  255, 0,  60,  0,  0,  255, 120,  //
+                                10,  20, 30, 180, 40, 50,  60, 240, 70, 80, 90,  255});
   }
-  const Bgr pixels[6] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {30, 20, 10}, {60, 50, 40}, {90, 80, 70}};
+  const Bgr pixels[6] = {{0, 0, 255},  {0, 255, 0},  {255, 0, 0},
+                         {30, 20, 10}, {60, 50, 40}, {90, 80, 70}};
   const std::uint8_t alpha[6] = {0, 60, 120, 180, 240, 255};
   ruvo::testing::TempFolder folder;
   ImageManager manager;
@@ -49,8 +50,8 @@ TEST_F(ToolRoundTrip, PicturesFromMkcgLoadInEitherFormat) {
 
 TEST_F(ToolRoundTrip, MasksFromMkmaskLoad) {
   tools::test::WritePng(folder / "mask.png", 2, 3, 1, Bytes{0, 50, 100, 150, 200, 255});
-  const tools::test::ToolRun run =
-      RunToolProgram("ruvo-mkmask", {(folder / "mask.png").string(), (folder / "mask.msk").string()}, folder);
+  const tools::test::ToolRun run = RunToolProgram(
+      "ruvo-mkmask", {(folder / "mask.png").string(), (folder / "mask.msk").string()}, folder);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   MaskImage mask;
   ASSERT_TRUE(LoadMsk0File(mask, folder / "mask.msk"));

@@ -1,10 +1,9 @@
 // The sample game run by the program on the SDL backend, on a virtual X display of its own: the
 // picture it composes reaches the screen.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

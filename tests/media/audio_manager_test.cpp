@@ -37,11 +37,14 @@ class AudioManagerTest : public ::testing::Test {
     manager_.notStarted = false;
   }
 
-  AudioChannel& Channel(std::int32_t channel) { return manager_.channels[static_cast<std::uint32_t>(channel)]; }
+  AudioChannel& Channel(std::int32_t channel) {
+    return manager_.channels[static_cast<std::uint32_t>(channel)];
+  }
   AudioPlayer& Current(std::int32_t channel) { return *Channel(channel).current; }
   AudioPlayer& Previous(std::int32_t channel) { return *Channel(channel).previous; }
 
-  bool Play(std::int32_t channel, std::string_view file, bool noRestart = false, bool fixedFade = false) {
+  bool Play(std::int32_t channel, std::string_view file, bool noRestart = false,
+            bool fixedFade = false) {
     return PlayChannelFile(manager_, channel, file, noRestart, fixedFade);
   }
   void Passes(int count) {
@@ -319,11 +322,15 @@ TEST(AudioSystem, TheFadeThreadReleasesASoundThatEndedOnTheHeadlessOutput) {
   AudioManager manager;
   ASSERT_TRUE(StartAudioSystem(manager, *window, 2, folder.path()));
   ASSERT_TRUE(PlayChannelFile(manager, 1, "SE.WAV", false, false));
-  for (int waited = 0; IsChannelPlaying(manager, 1) && waited < 10'000; waited += 5) platform::SleepMs(5);
+  for (int waited = 0; IsChannelPlaying(manager, 1) && waited < 10'000; waited += 5)
+    platform::SleepMs(5);
   EXPECT_FALSE(IsChannelPlaying(manager, 1));
   StopAudioSystem(manager);
   const std::string text = testing::ReadText(log);
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(sound create (\d+) .*se\.wav 0 0\n(.*\n)*\d+ sound play \1 0\n(.*\n)*\d+ sound release \1\n)")))
+  EXPECT_TRUE(std::regex_search(
+      text,
+      std::regex(
+          R"(sound create (\d+) .*se\.wav 0 0\n(.*\n)*\d+ sound play \1 0\n(.*\n)*\d+ sound release \1\n)")))
       << text;
 }
 

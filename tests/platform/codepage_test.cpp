@@ -18,9 +18,9 @@ TEST(CodePage, ConvertsBothWays) {
            Conversion{932, "abc\\~", "abc\\~"},
            Conversion{932, "\x82\xA0\x83\x5C", "あソ"},  // trail byte 0x5C
            Conversion{932, "\x87\x40\x87\x54", "①Ⅰ"},    // NEC row 13
-           Conversion{932, "\xFA\x40\xFA\x55", "ⅰ￤"},    // IBM extensions
-           Conversion{932, "\x81\x60\x81\xCA", "～￢"},   // Windows mappings
-           Conversion{932, "\xB1\xDF", "ｱﾟ"},             // half-width kana
+           Conversion{932, "\xFA\x40\xFA\x55", "ⅰ￤"},   // IBM extensions
+           Conversion{932, "\x81\x60\x81\xCA", "～￢"},  // Windows mappings
+           Conversion{932, "\xB1\xDF", "ｱﾟ"},            // half-width kana
            Conversion{936, "\xC4\xE3\xBA\xC3", "你好"},
            Conversion{936, "\x80", "€"},
        }) {
@@ -30,10 +30,16 @@ TEST(CodePage, ConvertsBothWays) {
 }
 
 TEST(CodePage, UndecodableBytesBecomeQuestionMarks) {
-  EXPECT_EQ(ToUtf8(932, "a\x85\x40" "b"), "a?b");
+  EXPECT_EQ(ToUtf8(932,
+                   "a\x85\x40"
+                   "b"),
+            "a?b");
   EXPECT_EQ(ToUtf8(932, "a\x82"), "a?");  // lead byte cut off at the end
   EXPECT_EQ(FromUtf8(932, "a😀b"), "a?b");
-  EXPECT_EQ(FromUtf8(932, "a\xFF" "b"), "a?b");  // malformed UTF-8
+  EXPECT_EQ(FromUtf8(932,
+                     "a\xFF"
+                     "b"),
+            "a?b");  // malformed UTF-8
 }
 
 TEST(CodePage, LeadBytes) {
@@ -58,13 +64,17 @@ TEST(CodePage, GameCodePageDefaultsToShiftJis) {
 
 TEST(CodePage, MalformedUtf8DecodesToReplacementCharacters) {
   EXPECT_EQ(Utf8ToUtf32("a\xC3\xA9\xF0\x9F\x98\x80"), U"aé😀");
-  EXPECT_EQ(Utf8ToUtf32("\xC3" "a"), U"\uFFFDa");          // cut-off sequence
-  EXPECT_EQ(Utf8ToUtf32("\xC0\xAF"), U"\uFFFD\uFFFD");    // overlong
-  EXPECT_EQ(Utf8ToUtf32("\xED\xA0\x80"), U"\uFFFD");      // surrogate
+  EXPECT_EQ(Utf8ToUtf32("\xC3"
+                        "a"),
+            U"\uFFFDa");                                // cut-off sequence
+  EXPECT_EQ(Utf8ToUtf32("\xC0\xAF"), U"\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(Utf8ToUtf32("\xED\xA0\x80"), U"\uFFFD");    // surrogate
 }
 
 TEST(CodePage, PrefixNeverSplitsADoubleByteCharacter) {
-  const std::string_view text = "a\x82\xA0" "b";
+  const std::string_view text =
+      "a\x82\xA0"
+      "b";
   struct Case {
     std::size_t maxBytes;
     std::size_t prefix;
@@ -80,7 +90,9 @@ TEST(CodePage, CopyToFieldCutsAtCharacterBoundaryAndZeroFills) {
   std::memset(field, 'x', sizeof field);
   CopyToField(field, sizeof field, "ab\x82\xA0");
   EXPECT_EQ(std::string_view(field, 4), std::string_view("ab\0\0", 4));
-  CopyToField(field, sizeof field, "a\x82\xA0" "b");
+  CopyToField(field, sizeof field,
+              "a\x82\xA0"
+              "b");
   EXPECT_EQ(std::string_view(field, 4), std::string_view("a\x82\xA0\0", 4));
   CopyToField(field, sizeof field, std::string_view());  // no data pointer at all
   EXPECT_EQ(std::string_view(field, 4), std::string_view("\0\0\0\0", 4));

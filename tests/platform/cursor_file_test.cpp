@@ -1,8 +1,7 @@
 #include "platform/cursor_file.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <functional>
 #include <string>
@@ -22,8 +21,8 @@ void PutU32(Bytes& bytes, std::uint32_t value) {
 
 void PutTag(Bytes& bytes, const char* tag) { bytes.insert(bytes.end(), tag, tag + 4); }
 
-// A 1-bit bitmap of `size` x `size` with a black and a white palette entry: only the top-left pixel is
-// drawn (white); the AND mask makes every other pixel see-through.
+// A 1-bit bitmap of `size` x `size` with a black and a white palette entry: only the top-left pixel
+// is drawn (white); the AND mask makes every other pixel see-through.
 Bytes MonochromeBitmap(int size, std::uint32_t colorsUsed = 0) {
   Bytes dib;
   PutU32(dib, 40);
@@ -56,7 +55,8 @@ Bytes AlphaBitmap() {
   PutU16(dib, 32);
   for (int field = 0; field < 6; ++field) PutU32(dib, 0);
   // Bottom row, then top row; pixels are blue, green, red, alpha.
-  for (std::uint8_t value : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) dib.push_back(value);
+  for (std::uint8_t value : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+    dib.push_back(value);
   for (int row = 0; row < 2; ++row) PutU32(dib, 0);
   return dib;
 }
@@ -100,7 +100,8 @@ Bytes IconFile(const std::vector<Entry>& entries, int type = 2) {
     PutU32(file, offset);
     offset += static_cast<std::uint32_t>(entry.image.size());
   }
-  for (const Entry& entry : entries) file.insert(file.end(), entry.image.begin(), entry.image.end());
+  for (const Entry& entry : entries)
+    file.insert(file.end(), entry.image.begin(), entry.image.end());
   return file;
 }
 
@@ -160,9 +161,9 @@ TEST(CursorFile, PngImageIsDecoded) {
 }
 
 TEST(CursorFile, ImageNearestToThirtyTwoPixelsIsChosen) {
-  const auto cursor = DecodeCursor(
-      IconFile({{16, {1, 1}, MonochromeBitmap(16)}, {32, {9, 9}, MonochromeBitmap(32)},
-                {48, {2, 2}, MonochromeBitmap(48)}}));
+  const auto cursor = DecodeCursor(IconFile({{16, {1, 1}, MonochromeBitmap(16)},
+                                             {32, {9, 9}, MonochromeBitmap(32)},
+                                             {48, {2, 2}, MonochromeBitmap(48)}}));
   ASSERT_TRUE(cursor);
   EXPECT_EQ(cursor->width, 32);
   EXPECT_EQ(cursor->hotspot, (Point{9, 9}));
@@ -205,23 +206,25 @@ constexpr std::size_t kDib = 6 + 16;  // where the one image starts
 
 INSTANTIATE_TEST_SUITE_P(
     CursorFile, MalformedCursorTest,
-    ::testing::Values(
-        MalformedCase{"Empty", [] { return Bytes{}; }},
-        MalformedCase{"WrongType", [] { return WithByte(kGood, 2, 3); }},
-        MalformedCase{"NoImages", [] { return WithByte(kGood, 4, 0); }},
-        MalformedCase{"DirectoryCut", [] { return Cut(kGood, 12); }},
-        MalformedCase{"ImageOutsideFile", [] { return WithByte(kGood, 6 + 15, 0x10); }},
-        MalformedCase{"ImageCut", [] { return Cut(kGood, kDib + 40 + 8 + 64); }},
-        MalformedCase{"SixteenBits", [] { return WithByte(kGood, kDib + 14, 16); }},
-        MalformedCase{"Compressed", [] { return WithByte(kGood, kDib + 16, 1); }},
-        MalformedCase{"NoHeight", [] { return WithByte(kGood, kDib + 8, 0); }},
-        MalformedCase{"TooWide", [] { return WithByte(kGood, kDib + 5, 0x10); }},
-        MalformedCase{"ColourBeyondPalette",
-                      [] { return IconFile({{32, {0, 0}, MonochromeBitmap(32, 1)}}); }},
-        MalformedCase{"AnimationWithoutFrames",
-                      [] { return Cut(AnimatedCursor(kGood), 12 + 8 + 36); }},
-        MalformedCase{"AnimationChunkTooLong",
-                      [] { return WithByte(AnimatedCursor(kGood), 12 + 7, 0x7F); }}),
+    ::testing::Values(MalformedCase{"Empty", [] { return Bytes{}; }},
+                      MalformedCase{"WrongType", [] { return WithByte(kGood, 2, 3); }},
+                      MalformedCase{"NoImages", [] { return WithByte(kGood, 4, 0); }},
+                      MalformedCase{"DirectoryCut", [] { return Cut(kGood, 12); }},
+                      MalformedCase{"ImageOutsideFile",
+                                    [] { return WithByte(kGood, 6 + 15, 0x10); }},
+                      MalformedCase{"ImageCut", [] { return Cut(kGood, kDib + 40 + 8 + 64); }},
+                      MalformedCase{"SixteenBits", [] { return WithByte(kGood, kDib + 14, 16); }},
+                      MalformedCase{"Compressed", [] { return WithByte(kGood, kDib + 16, 1); }},
+                      MalformedCase{"NoHeight", [] { return WithByte(kGood, kDib + 8, 0); }},
+                      MalformedCase{"TooWide", [] { return WithByte(kGood, kDib + 5, 0x10); }},
+                      MalformedCase{"ColourBeyondPalette",
+                                    [] {
+                                      return IconFile({{32, {0, 0}, MonochromeBitmap(32, 1)}});
+                                    }},
+                      MalformedCase{"AnimationWithoutFrames",
+                                    [] { return Cut(AnimatedCursor(kGood), 12 + 8 + 36); }},
+                      MalformedCase{"AnimationChunkTooLong",
+                                    [] { return WithByte(AnimatedCursor(kGood), 12 + 7, 0x7F); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
@@ -47,8 +46,8 @@ TEST_F(ResolveGamePathTest, MatchesEachComponentWithoutRegardToCase) {
            Case{"data\\bg\\sky.png", "Data/Bg/Sky.PNG"},
            Case{"DATA/BG/SKY.png", "Data/Bg/Sky.PNG"},
            Case{"data\\\\bg\\.\\..\\BG\\sky.png\\", "Data/Bg/Sky.PNG"},
-           Case{"\x95\x5C\\FILE.TXT", "表/file.txt"},  // 0x5C is the trail byte, not a separator
-           Case{"\x82\x81\x82\x82.TXT", "ＡＢ.txt"},   // full-width letters fold too
+           Case{"\x95\x5C\\FILE.TXT", "表/file.txt"},   // 0x5C is the trail byte, not a separator
+           Case{"\x82\x81\x82\x82.TXT", "ＡＢ.txt"},    // full-width letters fold too
            Case{"data\\New\\x.txt", "Data/New/x.txt"},  // missing components keep their spelling
            Case{"", ""},
        }) {
@@ -86,10 +85,11 @@ TEST(ReadFile, RangeMustLieInsideTheFile) {
     std::size_t size;
     const char* expected;  // nullptr: no result
   };
-  for (const Case& c : {Case{0, 0, ""}, Case{2, 3, "cde"}, Case{5, 1, "f"}, Case{0, 6, "abcdef"},
-                        Case{6, 0, ""}, Case{6, 1, nullptr}, Case{7, 0, nullptr}, Case{3, 4, nullptr},
-                        Case{std::numeric_limits<std::uint64_t>::max(), 1, nullptr},
-                        Case{1, std::numeric_limits<std::size_t>::max(), nullptr}}) {
+  for (const Case& c :
+       {Case{0, 0, ""}, Case{2, 3, "cde"}, Case{5, 1, "f"}, Case{0, 6, "abcdef"}, Case{6, 0, ""},
+        Case{6, 1, nullptr}, Case{7, 0, nullptr}, Case{3, 4, nullptr},
+        Case{std::numeric_limits<std::uint64_t>::max(), 1, nullptr},
+        Case{1, std::numeric_limits<std::size_t>::max(), nullptr}}) {
     const auto bytes = ReadFileRange(temp / "f", c.offset, c.size);
     if (c.expected == nullptr) {
       EXPECT_FALSE(bytes) << c.offset << "+" << c.size;
@@ -114,9 +114,12 @@ TEST(ListFolder, MatchesPatternsWithoutCaseAndSortsLikeNtfs) {
   for (const Case& c : std::vector<Case>{
            {"*.TXT", {"A.TXT", "b.txt", "Sub.txt", "_z.txt", "\x95\x5C.txt", "\x82\x82.txt"}},
            {"?.txt", {"A.TXT", "b.txt", "\x95\x5C.txt", "\x82\x82.txt"}},
-           {"*.*", {"A.TXT", "b.txt", "c.dat", "noext", "Sub.txt", "_z.txt", "\x95\x5C.txt", "\x82\x82.txt"}},
+           {"*.*",
+            {"A.TXT", "b.txt", "c.dat", "noext", "Sub.txt", "_z.txt", "\x95\x5C.txt",
+             "\x82\x82.txt"}},
            {"N*", {"noext"}},
-           {"*x*t", {"A.TXT", "b.txt", "noext", "Sub.txt", "_z.txt", "\x95\x5C.txt", "\x82\x82.txt"}},
+           {"*x*t",
+            {"A.TXT", "b.txt", "noext", "Sub.txt", "_z.txt", "\x95\x5C.txt", "\x82\x82.txt"}},
            {"\x82\x61.*", {"\x82\x82.txt"}},  // full-width B matches full-width b
            {"*.bmp", {}},
        }) {

@@ -22,12 +22,12 @@ TEST(DocumentsFolder, FollowsTheXdgUserDirs) {
     const char* userDirs;  // nullptr: no user-dirs.dirs
     Path expected;
   };
-  for (const Case& c : {Case{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n",
-                             temp / "Docs"},
-                        Case{"XDG_DOCUMENTS_DIR=\"/srv/papers\"\n", "/srv/papers"},
-                        Case{"XDG_DOCUMENTS_DIR=\"$HOME\"\n", temp.path()},
-                        Case{"XDG_DOCUMENTS_DIR=\"relative\"\n", temp.path()},
-                        Case{nullptr, temp.path()}}) {
+  for (const Case& c :
+       {Case{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n",
+             temp / "Docs"},
+        Case{"XDG_DOCUMENTS_DIR=\"/srv/papers\"\n", "/srv/papers"},
+        Case{"XDG_DOCUMENTS_DIR=\"$HOME\"\n", temp.path()},
+        Case{"XDG_DOCUMENTS_DIR=\"relative\"\n", temp.path()}, Case{nullptr, temp.path()}}) {
     std::filesystem::remove(temp / "config/user-dirs.dirs");
     if (c.userDirs != nullptr) std::ofstream(temp / "config/user-dirs.dirs") << c.userDirs;
     EXPECT_EQ(DocumentsFolder(), c.expected) << (c.userDirs ? c.userDirs : "no file");

@@ -9,12 +9,13 @@ namespace {
 
 // The IPA Gothic face at a cell height, or a skip when the font is not installed.
 std::unique_ptr<Font> OpenGothic(int height, int weight = 400, int width = 0) {
-  std::unique_ptr<Font> font = Font::Open({height, width, weight, FontQuality::Antialiased, "IPAGothic"});
+  std::unique_ptr<Font> font =
+      Font::Open({height, width, weight, FontQuality::Antialiased, "IPAGothic"});
   if (font == nullptr || font->FamilyName() != "IPAGothic") return nullptr;
   return font;
 }
 
-#define REQUIRE_FONT(font)                                                          \
+#define REQUIRE_FONT(font) \
   if ((font) == nullptr) GTEST_SKIP() << "IPAGothic (fonts-ipafont-gothic) is not installed"
 
 TEST(FaceAliases, MapWindowsJapaneseNamesToInstalledFamilies) {
@@ -39,7 +40,8 @@ TEST(Fonts, WindowsFaceNamesOpenTheInstalledIpaFonts) {
   for (const Case& c : {Case{"ＭＳ ゴシック", "IPAGothic"}, Case{"ＭＳ 明朝", "IPAMincho"}}) {
     const std::unique_ptr<Font> font = Font::Open({20, 0, 400, FontQuality::Proof, c.face});
     ASSERT_NE(font, nullptr) << c.face;
-    if (std::string(c.family) == "IPAMincho" && font->FamilyName() != c.family) continue;  // mincho optional
+    if (std::string(c.family) == "IPAMincho" && font->FamilyName() != c.family)
+      continue;  // mincho optional
     EXPECT_EQ(font->FamilyName(), c.family) << c.face;
   }
 }
@@ -100,8 +102,9 @@ TEST(Fonts, CoverageFillsTheCellAboveTheBaseline) {
   ASSERT_EQ(cell.height, 32);
   ASSERT_EQ(cell.coverage.size(), static_cast<std::size_t>(cell.width * cell.height));
   EXPECT_EQ(*std::max_element(cell.coverage.begin(), cell.coverage.end()), 255);
-  EXPECT_TRUE(std::any_of(cell.coverage.begin(), cell.coverage.end(), [](int c) { return c > 0 && c < 255; }))
-      << "coverage is antialiased";
+  EXPECT_TRUE(std::any_of(cell.coverage.begin(), cell.coverage.end(), [](int c) {
+    return c > 0 && c < 255;
+  })) << "coverage is antialiased";
   // Latin letters stand on the baseline.
   const GlyphCell letter = font->RenderCell(U'x');
   int lowestInkRow = -1;
@@ -127,7 +130,8 @@ TEST(Fonts, CoverageFillsTheCellAboveTheBaseline) {
 TEST(Fonts, BoldHasMoreInk) {
   const std::unique_ptr<Font> normal = OpenGothic(24);
   REQUIRE_FONT(normal);
-  EXPECT_GT(InkAmount(OpenGothic(24, 700)->RenderCell(U'川')), InkAmount(normal->RenderCell(U'川')) * 11 / 10);
+  EXPECT_GT(InkAmount(OpenGothic(24, 700)->RenderCell(U'川')),
+            InkAmount(normal->RenderCell(U'川')) * 11 / 10);
 }
 
 }  // namespace

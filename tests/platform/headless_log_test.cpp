@@ -1,10 +1,9 @@
 #include "platform/headless_log.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
@@ -30,7 +29,8 @@ class HeadlessLogTest : public ::testing::Test {
 TEST_F(HeadlessLogTest, WritesOneLinePerEvent) {
   WriteHeadlessLog("messagebox 多重起動");
   WriteHeadlessLog("two\r\nlines");
-  EXPECT_EQ(ReadHeadlessEvents(log), (std::vector<std::string>{"messagebox 多重起動", "two\\nlines"}));
+  EXPECT_EQ(ReadHeadlessEvents(log),
+            (std::vector<std::string>{"messagebox 多重起動", "two\\nlines"}));
 }
 
 TEST_F(HeadlessLogTest, LinesSurviveAKilledProcess) {

@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{.atMs = 100, .kind = Kind::KeyDown, .key = 32},
                     {.atMs = 130, .kind = Kind::KeyUp, .key = 32}}},
         ActionCase{"at 7 move 640 -3", {{.atMs = 7, .kind = Kind::Move, .pos = {640, -3}}}},
-        ActionCase{"at 7 click 10 20", {{.atMs = 7, .kind = Kind::Click, .key = 1, .pos = {10, 20}}}},
+        ActionCase{"at 7 click 10 20",
+                   {{.atMs = 7, .kind = Kind::Click, .key = 1, .pos = {10, 20}}}},
         ActionCase{"at 7 click 10 20 right",
                    {{.atMs = 7, .kind = Kind::Click, .key = 2, .pos = {10, 20}}}},
         ActionCase{"AT 7 Click 10 20 MIDDLE",
@@ -73,8 +74,9 @@ TEST(HeadlessScript, ActionsRunByTimeAndAnswersQueueInFileOrder) {
   EXPECT_EQ(script.answers, (std::deque{MessageBoxAnswer::No, MessageBoxAnswer::Retry}));
   std::vector<std::pair<std::int64_t, Kind>> order;
   for (const PlayerAction& action : script.actions) order.emplace_back(action.atMs, action.kind);
-  EXPECT_EQ(order, (std::vector<std::pair<std::int64_t, Kind>>{
-                       {20, Kind::KeyDown}, {20, Kind::Move}, {50, Kind::Close}, {50, Kind::KeyUp}}));
+  EXPECT_EQ(order,
+            (std::vector<std::pair<std::int64_t, Kind>>{
+                {20, Kind::KeyDown}, {20, Kind::Move}, {50, Kind::Close}, {50, Kind::KeyUp}}));
 }
 
 }  // namespace

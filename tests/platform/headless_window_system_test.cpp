@@ -1,10 +1,9 @@
 #include "platform/headless/headless_window_system.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
@@ -36,28 +35,46 @@ std::string Describe(const WindowEvent& event) {
   const std::string at = " " + std::to_string(event.pos.x) + "," + std::to_string(event.pos.y);
   const std::string key = " " + std::to_string(event.key) + (event.systemKey ? " system" : "");
   switch (event.kind) {
-    case EventKind::KeyDown: return "KeyDown" + key;
-    case EventKind::KeyUp: return "KeyUp" + key;
-    case EventKind::MouseDown: return "MouseDown " + std::to_string(event.key) + at;
-    case EventKind::MouseUp: return "MouseUp " + std::to_string(event.key) + at;
-    case EventKind::MouseMove: return "MouseMove" + at;
-    case EventKind::Wheel: return "Wheel " + std::to_string(event.delta) + at;
-    case EventKind::Activate: return event.byClick ? "Activate by click" : "Activate";
-    case EventKind::Deactivate: return "Deactivate";
-    case EventKind::Close: return "Close";
-    case EventKind::Minimized: return "Minimized";
-    case EventKind::Maximized: return "Maximized";
-    case EventKind::Restored: return "Restored";
+    case EventKind::KeyDown:
+      return "KeyDown" + key;
+    case EventKind::KeyUp:
+      return "KeyUp" + key;
+    case EventKind::MouseDown:
+      return "MouseDown " + std::to_string(event.key) + at;
+    case EventKind::MouseUp:
+      return "MouseUp " + std::to_string(event.key) + at;
+    case EventKind::MouseMove:
+      return "MouseMove" + at;
+    case EventKind::Wheel:
+      return "Wheel " + std::to_string(event.delta) + at;
+    case EventKind::Activate:
+      return event.byClick ? "Activate by click" : "Activate";
+    case EventKind::Deactivate:
+      return "Deactivate";
+    case EventKind::Close:
+      return "Close";
+    case EventKind::Minimized:
+      return "Minimized";
+    case EventKind::Maximized:
+      return "Maximized";
+    case EventKind::Restored:
+      return "Restored";
     case EventKind::Resized:
       return "Resized " + std::to_string(event.size.x) + "x" + std::to_string(event.size.y);
-    case EventKind::Paint: return "Paint";
+    case EventKind::Paint:
+      return "Paint";
     case EventKind::DisplayChanged:
       return "DisplayChanged " + std::to_string(event.size.x) + "x" + std::to_string(event.size.y);
-    case EventKind::MenuOpened: return "MenuOpened";
-    case EventKind::MenuClosed: return "MenuClosed";
-    case EventKind::MenuCommand: return "MenuCommand " + std::to_string(event.id);
-    case EventKind::NonClientPress: return "NonClientPress";
-    case EventKind::TitleBar: return "TitleBar " + std::to_string(event.id);
+    case EventKind::MenuOpened:
+      return "MenuOpened";
+    case EventKind::MenuClosed:
+      return "MenuClosed";
+    case EventKind::MenuCommand:
+      return "MenuCommand " + std::to_string(event.id);
+    case EventKind::NonClientPress:
+      return "NonClientPress";
+    case EventKind::TitleBar:
+      return "TitleBar " + std::to_string(event.id);
   }
   return "?";
 }
@@ -165,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"", B::YesNo, A::No, {A::No, A::No}},
                       AnswerCase{"answer Yes\n", B::YesNo, A::No, {A::Yes, A::No}},
                       AnswerCase{"answer No\nanswer Yes\n", B::YesNo, A::Yes, {A::No, A::Yes}},
-                      AnswerCase{"answer Cancel\n", B::RetryCancel, A::Retry, {A::Cancel, A::Retry}},
+                      AnswerCase{
+                          "answer Cancel\n", B::RetryCancel, A::Retry, {A::Cancel, A::Retry}},
                       // An answer the box has no button for is used up; the box takes its default.
                       AnswerCase{"answer Yes\nanswer OK\n", B::Ok, A::Ok, {A::Ok, A::Ok}},
                       AnswerCase{"answer Retry\nanswer No\n", B::YesNo, A::Yes, {A::Yes, A::No}},
@@ -277,22 +295,40 @@ TEST_F(HeadlessWindowTest, CallsOnceTheLoopHasEndedReturnFalseWithoutRunning) {
 }
 
 TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
-  StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" +
-                  At(3) + "key 32\n" + At(35) + "keyup 18\n" + At(40) +
-                  "click 100 200 right\n" + At(41) + "wheel -1\n" + At(42) + "menu 1003\n" +
-                  At(43) + "menu 1007\n" + At(44) + "deactivate\n" + At(45) +
-                  "keydown 13\n" + At(46) + "click 1 2\n" + At(47) + "close\n");
-  windows->SetSystemMenu({{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
+  StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" + At(3) +
+                  "key 32\n" + At(35) + "keyup 18\n" + At(40) + "click 100 200 right\n" + At(41) +
+                  "wheel -1\n" + At(42) + "menu 1003\n" + At(43) + "menu 1007\n" + At(44) +
+                  "deactivate\n" + At(45) + "keydown 13\n" + At(46) + "click 1 2\n" + At(47) +
+                  "close\n");
+  windows->SetSystemMenu(
+      {{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
   RecordEvents();
   windows->Show();
   windows->RunMessageLoop();
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "Paint", "Activate", "KeyDown 16", "KeyDown 65", "KeyDown 18 system",
-                        "KeyDown 32 system", "KeyUp 65 system", "KeyUp 32 system", "KeyUp 18 system",
-                        "MouseMove 100,200", "MouseDown 2 100,200", "MouseUp 2 100,200",
-                        "Wheel -1 100,200", "MenuOpened", "MenuClosed", "MenuCommand 1003",
-                        "MenuOpened", "MenuClosed", "Deactivate", "MouseMove 1,2",
-                        "Activate by click", "MouseDown 1 1,2", "MouseUp 1 1,2", "Close"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"Paint",
+                                              "Activate",
+                                              "KeyDown 16",
+                                              "KeyDown 65",
+                                              "KeyDown 18 system",
+                                              "KeyDown 32 system",
+                                              "KeyUp 65 system",
+                                              "KeyUp 32 system",
+                                              "KeyUp 18 system",
+                                              "MouseMove 100,200",
+                                              "MouseDown 2 100,200",
+                                              "MouseUp 2 100,200",
+                                              "Wheel -1 100,200",
+                                              "MenuOpened",
+                                              "MenuClosed",
+                                              "MenuCommand 1003",
+                                              "MenuOpened",
+                                              "MenuClosed",
+                                              "Deactivate",
+                                              "MouseMove 1,2",
+                                              "Activate by click",
+                                              "MouseDown 1 1,2",
+                                              "MouseUp 1 1,2",
+                                              "Close"}));
   EXPECT_TRUE(windows->IsKeyDown(16));
   EXPECT_TRUE(windows->IsKeyDown(13));
   EXPECT_FALSE(windows->IsKeyDown(65));
@@ -308,8 +344,8 @@ TEST_F(HeadlessWindowTest, CaptureWritesTheLastPresentedFrame) {
   StartWithWindow(At(0) + "capture " + file.string() + "\n", "capture");
   // A bottom-up picture of 2x2 blue, green, red pixels: its top row is the second in memory.
   const std::vector<std::uint8_t> bottomUp = {
-      0, 0, 255, 0, 255, 0, 0, 0,    // bottom row: red, green, row padding
-      255, 0, 0, 10, 20, 30, 0, 0};  // top row: blue, (30, 20, 10)
+      0,   0, 255, 0,  255, 0,  0, 0,   // bottom row: red, green, row padding
+      255, 0, 0,   10, 20,  30, 0, 0};  // top row: blue, (30, 20, 10)
   windows->FramePresented({bottomUp.data() + 8, 2, 2, -8});
   windows->RunMessageLoop();
   const ruvo::testing::PngPixels png = ruvo::testing::ReadPng(file);
@@ -395,12 +431,11 @@ TEST_F(HeadlessWindowTest, WindowChangesAreLoggedAndReported) {
   windows->Hide();
   windows->PostQuit(0);
   windows->RunMessageLoop();
-  EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{"window created 640 480", "window title title",
-                                      "window title テスト", "window shown", "window moved 10 20",
-                                      "window resized 800 600", "window minimized",
-                                      "window restored", "window moved 10 20",
-                                      "window resized 800 600", "window hidden"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "window created 640 480", "window title title", "window title テスト",
+                            "window shown", "window moved 10 20", "window resized 800 600",
+                            "window minimized", "window restored", "window moved 10 20",
+                            "window resized 800 600", "window hidden"}));
   EXPECT_EQ(events, (std::vector<std::string>{"Paint", "Activate", "Resized 800x600", "Paint",
                                               "Minimized", "Deactivate", "Restored", "Paint",
                                               "Activate", "Deactivate"}));
@@ -421,7 +456,8 @@ TEST_F(HeadlessWindowTest, DesktopAndDisplayModes) {
   EXPECT_EQ(windows->DisplayBounds(), (Rect{0, 0, 1920, 1080}));
   windows->PostQuit(0);
   windows->RunMessageLoop();
-  EXPECT_EQ(events, (std::vector<std::string>{"DisplayChanged 1280x720", "DisplayChanged 1920x1080"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"DisplayChanged 1280x720", "DisplayChanged 1920x1080"}));
   EXPECT_EQ(LogLinesStartingWith("display"),
             (std::vector<std::string>{"display mode 1280 720", "display mode 1920 1080"}));
 }

@@ -1,10 +1,11 @@
 #include "platform/image_codec.h"
 
-#include <cstdio>  // jpeglib.h needs FILE
-
-#include <jpeglib.h>
-
 #include <gtest/gtest.h>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "graphics/picture_files.h"
 
@@ -28,14 +29,16 @@ void ExpectPicture(const std::optional<DecodedImage>& image, const Picture& pict
   ASSERT_EQ(image->height, static_cast<std::uint32_t>(picture.height));
   ASSERT_EQ(image->rows.size(), DecodedRowStride(image->width) * image->height);
   for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) EXPECT_EQ(PixelOf(*image, x, y), picture.At(x, y)) << x << "," << y;
+    for (int x = 0; x < picture.width; ++x)
+      EXPECT_EQ(PixelOf(*image, x, y), picture.At(x, y)) << x << "," << y;
   }
 }
 
 // A BMP with the given info header fields; `extra` (masks, palette) follows the header, `rows`
 // are the file's rows in stored order.
 Bytes Bmp(std::uint32_t headerSize, std::int32_t width, std::int32_t height, std::uint16_t bits,
-          std::uint32_t compression, const Bytes& extra, const Bytes& rows, std::uint32_t colours = 0) {
+          std::uint32_t compression, const Bytes& extra, const Bytes& rows,
+          std::uint32_t colours = 0) {
   Bytes out{'B', 'M'};
   const std::uint32_t dataOffset = 14 + headerSize + static_cast<std::uint32_t>(extra.size());
   testing::PutU32(out, dataOffset + static_cast<std::uint32_t>(rows.size()));
@@ -74,7 +77,8 @@ Bytes Jpeg(const Picture& picture) {
   jpeg_set_quality(&cinfo, 100, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   for (int y = 0; y < picture.height; ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(&picture.pixels[static_cast<std::size_t>(y * picture.width)].b);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(&picture.pixels[static_cast<std::size_t>(y * picture.width)].b);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -106,12 +110,15 @@ TEST(DecodeImage, ReadsBmpOfEveryDepth) {
   };
   const Case cases[] = {
       {"24 bits bottom-up", testing::EncodeBmp(twoByTwo), twoByTwo},
-      {"24 bits top-down", Bmp(40, 2, -2, 24, 0, {}, {10, 20, 30, 200, 150, 100, 0, 0, 200, 150, 100, 10, 20, 30, 0, 0}),
+      {"24 bits top-down",
+       Bmp(40, 2, -2, 24, 0, {},
+           {10, 20, 30, 200, 150, 100, 0, 0, 200, 150, 100, 10, 20, 30, 0, 0}),
        twoByTwo},
       {"8 bits", Bmp(40, 2, 2, 8, 0, palette, {1, 0, 0, 0, 0, 1, 0, 0}, 2), twoByTwo},
       {"4 bits", Bmp(40, 2, 2, 4, 0, palette, {0x10, 0, 0, 0, 0x01, 0, 0, 0}, 2), twoByTwo},
       {"1 bit", Bmp(40, 2, 2, 1, 0, palette, {0x80, 0, 0, 0, 0x40, 0, 0, 0}), twoByTwo},
-      {"core header", [&] {
+      {"core header",
+       [&] {
          Bytes f{'B', 'M'};
          testing::PutU32(f, 0);
          testing::PutU32(f, 0);
@@ -121,11 +128,14 @@ TEST(DecodeImage, ReadsBmpOfEveryDepth) {
          testing::Append(f, Bytes{10, 20, 30, 200, 150, 100});
          testing::Append(f, Bytes{1, 0, 0, 0});
          return f;
-       }(), Picture{2, 1, {b, a}, {}}},
+       }(),
+       Picture{2, 1, {b, a}, {}}},
       {"32 bits", Bmp(40, 1, 1, 32, 0, {}, {10, 20, 30, 99}), Picture{1, 1, {a}, {}}},
-      {"32 bits with fields", Bmp(40, 1, 1, 32, 3, {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {99, 10, 20, 30}),
+      {"32 bits with fields",
+       Bmp(40, 1, 1, 32, 3, {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {99, 10, 20, 30}),
        Picture{1, 1, {a}, {}}},
-      {"16 bits 5-5-5", Bmp(40, 1, 1, 16, 0, {}, {0x1F, 0x7C, 0, 0}), Picture{1, 1, {{255, 0, 255}}, {}}},
+      {"16 bits 5-5-5", Bmp(40, 1, 1, 16, 0, {}, {0x1F, 0x7C, 0, 0}),
+       Picture{1, 1, {{255, 0, 255}}, {}}},
       {"16 bits 5-6-5 in a v5 header",
        [] {
          Bytes masks(84, 0);
@@ -164,8 +174,10 @@ TEST(DecodeImage, RefusesTruncatedFiles) {
   const Bytes files[] = {testing::EncodePng(picture), Jpeg(picture), testing::EncodeBmp(picture)};
   for (const Bytes& file : files) {
     ASSERT_TRUE(DecodeImage(file, kMaxSide));
-    for (const std::size_t cut : {file.size() - 1, file.size() / 2, std::size_t{20}, std::size_t{3}}) {
-      EXPECT_FALSE(DecodeImage(std::span(file).first(cut), kMaxSide)) << "cut at " << cut << " of " << file.size();
+    for (const std::size_t cut :
+         {file.size() - 1, file.size() / 2, std::size_t{20}, std::size_t{3}}) {
+      EXPECT_FALSE(DecodeImage(std::span(file).first(cut), kMaxSide))
+          << "cut at " << cut << " of " << file.size();
     }
   }
 }
@@ -189,7 +201,8 @@ TEST(DecodeImage, RefusesBmpSizesThatDoNotAgree) {
       {"zero height", Bmp(40, 2, 0, 24, 0, {}, rows)},
       {"rows past the end", Bmp(40, 2, 3, 24, 0, {}, rows)},
       {"huge claimed size", Bmp(40, 16000, 16000, 24, 0, {}, rows)},
-      {"header past the end", [&] {
+      {"header past the end",
+       [&] {
          Bytes f = Bmp(40, 2, 2, 24, 0, {}, rows);
          f[14 + 3] = 0x7F;
          return f;

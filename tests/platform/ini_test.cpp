@@ -45,13 +45,13 @@ TEST_F(IniRead, IntegersTakeASignAndStopAtTheFirstOtherCharacter) {
     const char* key;
     int expected;
   };
-  for (const Case& c : {Case{"config", "WIDTH", 640},  // the first of two equal sections wins
-                        Case{"Config", "Neg", -12}, Case{"Config", "Plus", 7},
-                        Case{"Config", "Trail", 42}, Case{"Config", "Word", 0},
-                        Case{"Config", "Big", 1},  // wraps as a 32-bit value
-                        Case{"Config", "dup", 1},  // the first of two equal keys wins
-                        Case{"Config", "Empty", -5}, Case{"Config", "Missing", -5},
-                        Case{"Other", "Width", -5}, Case{"Config", "top", -5}}) {
+  for (const Case& c :
+       {Case{"config", "WIDTH", 640},  // the first of two equal sections wins
+        Case{"Config", "Neg", -12}, Case{"Config", "Plus", 7}, Case{"Config", "Trail", 42},
+        Case{"Config", "Word", 0}, Case{"Config", "Big", 1},  // wraps as a 32-bit value
+        Case{"Config", "dup", 1},                             // the first of two equal keys wins
+        Case{"Config", "Empty", -5}, Case{"Config", "Missing", -5}, Case{"Other", "Width", -5},
+        Case{"Config", "top", -5}}) {
     EXPECT_EQ(ReadIniInt(file, c.section, c.key, -5), c.expected) << c.section << "/" << c.key;
     EXPECT_EQ(IniSection(file, c.section).Int(c.key, -5), c.expected) << c.section << "/" << c.key;
   }
@@ -66,11 +66,11 @@ TEST_F(IniRead, StringsAreTrimmedAndUnquoted) {
     const char* expected;
   };
   for (const Case& c : {Case{"CONFIG", "width", "640"}, Case{"Config", "Quoted", "  spaced  "},
-                        Case{"Config", "Empty", ""},  // present but empty: not the default
+                        Case{"Config", "Empty", ""},         // present but empty: not the default
                         Case{"Config", "\x82\x60", "wide"},  // full-width A
-                        Case{"\x83\x5D", "key", "zo"},
-                        Case{"Config", "Missing", "fallback"}}) {
-    EXPECT_EQ(ReadIniString(file, c.section, c.key, "fallback  "), c.expected) << c.section << "/" << c.key;
+                        Case{"\x83\x5D", "key", "zo"}, Case{"Config", "Missing", "fallback"}}) {
+    EXPECT_EQ(ReadIniString(file, c.section, c.key, "fallback  "), c.expected)
+        << c.section << "/" << c.key;
     EXPECT_EQ(IniSection(file, c.section).String(c.key, "fallback  "), c.expected)
         << c.section << "/" << c.key;
   }

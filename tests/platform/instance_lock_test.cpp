@@ -1,10 +1,9 @@
 #include "platform/instance_lock.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"

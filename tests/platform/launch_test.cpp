@@ -1,10 +1,9 @@
 #include "platform/launch.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -31,7 +30,8 @@ TEST(LaunchOpen, PassesTheTargetAsOneArgumentWithoutAShell) {
   const std::filesystem::path fifo = temp / "arguments";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // A stand-in opener that reports its arguments through the pipe.
-  std::ofstream(temp / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << fifo.string() << "\"\n";
+  std::ofstream(temp / "xdg-open")
+      << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << fifo.string() << "\"\n";
   std::filesystem::permissions(temp / "xdg-open", std::filesystem::perms::owner_all);
   const ScopedEnv platform("RUVO_PLATFORM", nullptr);
   const ScopedEnv path("PATH", (temp.path().string() + ":/usr/bin:/bin").c_str());
@@ -52,7 +52,8 @@ TEST(LaunchOpen, HeadlessLaunchSpawnsNothingAndLogs) {
   EXPECT_TRUE(LaunchOpen("https://example.com/?a=1&b=$(x)"));
   EXPECT_TRUE(LaunchOpen("-n"));  // never an option of the opener
   EXPECT_FALSE(LaunchOpen(""));
-  EXPECT_EQ(ruvo::testing::ReadHeadlessEvents(temp / "events.log"), (std::vector<std::string>{"launch https://example.com/?a=1&b=$(x)", "launch ./-n"}));
+  EXPECT_EQ(ruvo::testing::ReadHeadlessEvents(temp / "events.log"),
+            (std::vector<std::string>{"launch https://example.com/?a=1&b=$(x)", "launch ./-n"}));
 }
 
 TEST(LaunchOpen, MissingOpenerIsAFailure) {

@@ -2,12 +2,11 @@
 // child process (SDL keeps process-wide state) and looks at the display from outside.
 #include "platform/sdl/sdl_window_system.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <thread>
@@ -149,7 +148,8 @@ struct HiddenWindowCase {
 
 void PrintTo(const HiddenWindowCase& change, std::ostream* out) { *out << change.name; }
 
-class SdlHiddenWindowTest : public SdlWindowTest, public ::testing::WithParamInterface<HiddenWindowCase> {};
+class SdlHiddenWindowTest : public SdlWindowTest,
+                            public ::testing::WithParamInterface<HiddenWindowCase> {};
 
 TEST_P(SdlHiddenWindowTest, ShowsTheWindow) {
   const std::string title = std::string("ruvo ") + GetParam().name + " " + std::to_string(getpid());
@@ -163,7 +163,8 @@ TEST_P(SdlHiddenWindowTest, ShowsTheWindow) {
   ASSERT_FALSE(window.empty()) << "the window was never created";
   bool viewable = false;
   for (int attempt = 0; attempt < kWaitMs / 100 && !viewable; ++attempt) {
-    viewable = RunProgram({"xwininfo", "-id", window}).output.find("IsViewable") != std::string::npos;
+    viewable =
+        RunProgram({"xwininfo", "-id", window}).output.find("IsViewable") != std::string::npos;
     if (!viewable) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(viewable) << "the window stayed hidden";
@@ -202,16 +203,19 @@ TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
   StartChild([&title](int report) {
     const auto windows = CreateSdlWindowSystem();
     if (!windows->CreateMainWindow(title, 200, 100, 0x02CA0000)) return 91;
-    windows->SetSystemMenu({{.id = 0xF020, .text = "Minimize", .greyed = true}, {.id = 7, .text = "Seven"}});
+    windows->SetSystemMenu(
+        {{.id = 0xF020, .text = "Minimize", .greyed = true}, {.id = 7, .text = "Seven"}});
     bool active = false;
     windows->SetEventHandler([&](const WindowEvent& event) {
       // Keys reach the window once it has the focus.
       if (event.kind == EventKind::Activate && !active) Report(report, "active\n");
       active = active || event.kind == EventKind::Activate;
       if (event.kind == EventKind::MenuOpened) Report(report, "opened\n");
-      if (event.kind == EventKind::KeyDown && event.key == vk::kSpace) Report(report, "space reached the game\n");
+      if (event.kind == EventKind::KeyDown && event.key == vk::kSpace)
+        Report(report, "space reached the game\n");
       if (event.kind != EventKind::MenuCommand) return;
-      Report(report, "command " + std::to_string(event.id) + (event.byClick ? " by click" : "") + "\n");
+      Report(report,
+             "command " + std::to_string(event.id) + (event.byClick ? " by click" : "") + "\n");
       windows->PostQuit(0);
     });
     windows->Show();

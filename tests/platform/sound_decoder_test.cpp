@@ -32,7 +32,8 @@ TEST(WavDecoder, SixteenBitStereoKeepsEverySample) {
 
 TEST(WavDecoder, EightBitSamplesAreUnsignedAroundTheMiddle) {
   ByteVector chunks;
-  PutChunk(chunks, "LIST", {'x', 'y', 'z'});  // an odd-sized chunk before the format is skipped with its pad byte
+  PutChunk(chunks, "LIST",
+           {'x', 'y', 'z'});  // an odd-sized chunk before the format is skipped with its pad byte
   PutChunk(chunks, "fmt ", FormatChunk(1, 1, 8000, 8));
   PutChunk(chunks, "data", {0, 128, 255});
   const std::optional<DecodedSound> sound = DecodeWav(RiffWave(chunks));
@@ -98,14 +99,18 @@ TEST(WavDecoder, MalformedFilesAreRejected) {
 class OggDecoder : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::ProgramInstalled("oggenc")) GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    if (!testing::ProgramInstalled("oggenc"))
+      GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
     std::vector<std::int16_t> samples;
-    for (int i = 0; i < 2 * 4410; ++i) samples.push_back(static_cast<std::int16_t>((i % 100) * 300 - 15000));
+    for (int i = 0; i < 2 * 4410; ++i)
+      samples.push_back(static_cast<std::int16_t>((i % 100) * 300 - 15000));
     const ByteVector wav = testing::Pcm16Wav(44100, 2, samples);
     std::ofstream(folder_ / "in.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     const std::string out = (folder_ / "out.ogg").string();
-    ASSERT_EQ(testing::RunProgram({"oggenc", "-Q", "-o", out, (folder_ / "in.wav").string()}).exitCode, 0);
+    ASSERT_EQ(
+        testing::RunProgram({"oggenc", "-Q", "-o", out, (folder_ / "in.wav").string()}).exitCode,
+        0);
     const std::string text = testing::ReadText(out);
     ogg_.assign(text.begin(), text.end());
   }
@@ -141,7 +146,8 @@ TEST_F(OggDecoder, DamagedFilesGiveAtMostTheirReadablePart) {
 
 // The sample game's song, made by sox with the build.
 TEST(SoundDecoder, TheDemoSongDecodes) {
-  const std::optional<Bytes> song = ReadWholeFile(Path(RUVO_BINARY_DIR) / "demo" / "bgm" / "bgm01.ogg");
+  const std::optional<Bytes> song =
+      ReadWholeFile(Path(RUVO_BINARY_DIR) / "demo" / "bgm" / "bgm01.ogg");
   if (!song) GTEST_SKIP() << "the sample game was not built";
   const std::optional<DecodedSound> sound = DecodeSound(*song);
   ASSERT_TRUE(sound);

@@ -1,10 +1,9 @@
-#include "platform/sound.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 
+#include "platform/sound.h"
 #include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -30,7 +29,8 @@ class SoundInstanceTest : public ::testing::Test {
     std::vector<std::string> events;
     const std::string text = testing::ReadText(log_);
     const std::regex line(R"(\d+ ([^\n]*)\n)");
-    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) events.push_back((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+      events.push_back((*it)[1]);
     return events;
   }
 
@@ -61,7 +61,8 @@ TEST_F(SoundInstanceTest, APartOfAFilePlaysItsLengthAndEveryCallIsLogged) {
   ASSERT_TRUE(std::regex_match(first, created, std::regex(R"(sound create (\d+) .*)")));
   const std::string id = created[1];
   EXPECT_EQ(LogEvents(), (std::vector<std::string>{
-                             "sound create " + id + " " + archive_.string() + " 7 " + std::to_string(wav_.size()),
+                             "sound create " + id + " " + archive_.string() + " 7 " +
+                                 std::to_string(wav_.size()),
                              "sound preload " + id,
                              "sound volume " + id + " 20.0",
                              "sound play " + id + " 1",
@@ -85,8 +86,8 @@ TEST_F(SoundInstanceTest, UnreadableOrUndecodablePartsFailToOpen) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SoundInstance::Open(mixer_, c.path, c.offset, c.size), nullptr) << c.name;
-    EXPECT_EQ(LogEvents().back(), "sound open failed " + c.path.string() + " " + std::to_string(c.offset) + " " +
-                                      std::to_string(c.size))
+    EXPECT_EQ(LogEvents().back(), "sound open failed " + c.path.string() + " " +
+                                      std::to_string(c.offset) + " " + std::to_string(c.size))
         << c.name;
   }
 }

@@ -8,8 +8,10 @@ namespace {
 // The mixer runs at 1000 frames a second so that frame counts read as milliseconds.
 constexpr std::uint32_t kRate = 1000;
 
-std::shared_ptr<const DecodedSound> Constant(std::size_t frames, std::int16_t value, std::uint32_t rate = kRate) {
-  return std::make_shared<const DecodedSound>(DecodedSound{rate, 1, std::vector<std::int16_t>(frames, value)});
+std::shared_ptr<const DecodedSound> Constant(std::size_t frames, std::int16_t value,
+                                             std::uint32_t rate = kRate) {
+  return std::make_shared<const DecodedSound>(
+      DecodedSound{rate, 1, std::vector<std::int16_t>(frames, value)});
 }
 
 std::vector<std::int16_t> MixFrames(SoundMixer& mixer, std::size_t frames) {
@@ -24,12 +26,8 @@ TEST(SoundMixer, VolumeScalesAndVoicesAddUpWithClipping) {
     float firstVolume;
     std::int16_t expected;
   } cases[] = {
-      {1000, 0, 100, 1000},
-      {1000, 0, 50, 500},
-      {1000, 0, 0, 0},
-      {1000, 2000, 100, 3000},
-      {30000, 30000, 100, 32767},
-      {-30000, -30000, 100, -32768},
+      {1000, 0, 100, 1000},    {1000, 0, 50, 500},         {1000, 0, 0, 0},
+      {1000, 2000, 100, 3000}, {30000, 30000, 100, 32767}, {-30000, -30000, 100, -32768},
   };
   for (const auto& c : cases) {
     SoundMixer mixer(kRate);
@@ -90,7 +88,8 @@ TEST(SoundMixer, RewindPlaysFromTheStartAndAnEndedSoundStartsOver) {
 
 TEST(SoundMixer, OtherRatesAreResampledAndStereoKeepsItsSides) {
   SoundMixer mixer(kRate);
-  const auto halfRate = std::make_shared<const DecodedSound>(DecodedSound{kRate / 2, 2, {0, 100, 200, 300}});
+  const auto halfRate =
+      std::make_shared<const DecodedSound>(DecodedSound{kRate / 2, 2, {0, 100, 200, 300}});
   const SoundMixer::VoiceId voice = mixer.AddVoice(halfRate);
   mixer.StartVoice(voice, 0);
   EXPECT_EQ(MixFrames(mixer, 4), (std::vector<std::int16_t>{0, 100, 100, 200, 200, 300, 200, 300}));

@@ -22,7 +22,8 @@ using testing::SurfaceDeleter;
 class SystemMenuOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, kClientSize.x, kClientSize.y, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, kClientSize.x, kClientSize.y, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
     ASSERT_NE(surface_, nullptr);
     renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
     ASSERT_NE(renderer_, nullptr);
@@ -36,7 +37,8 @@ class SystemMenuOverlayTest : public ::testing::Test {
     SDL_RenderPresent(renderer_.get());
     int left = kClientSize.x, top = kClientSize.y, right = -1, bottom = -1;
     for (int y = 0; y < kClientSize.y; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+      const auto* row = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
       for (int x = 0; x < kClientSize.x; ++x) {
         if ((row[x] & 0xFFFFFF) == 0) continue;
         left = std::min(left, x);
@@ -95,7 +97,8 @@ TEST_F(SystemMenuOverlayTest, ClickOnTheItem) {
 TEST_F(SystemMenuOverlayTest, PressOutsideClosesAndGoesOnToTheWindow) {
   SystemMenuOverlay menu;
   menu.Open(items_, kClientSize);
-  const SystemMenuOverlay::Outcome outcome = Feed(menu, ButtonEvent(SDL_MOUSEBUTTONDOWN, {300, 200}));
+  const SystemMenuOverlay::Outcome outcome =
+      Feed(menu, ButtonEvent(SDL_MOUSEBUTTONDOWN, {300, 200}));
   EXPECT_FALSE(outcome.taken);
   EXPECT_TRUE(outcome.closed);
   EXPECT_EQ(outcome.chosenId, 0);

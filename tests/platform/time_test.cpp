@@ -49,7 +49,8 @@ TEST(TimerQueue, RemovedTimerNeverRunsAgain) {
   removed.WaitFor(3);
   queue.RemoveTimer(id);
   const int runsAtRemoval = removed.runs();
-  // The queue has one thread: while the witness runs five times, a 1-ms timer still queued would run too.
+  // The queue has one thread: while the witness runs five times, a 1-ms timer still queued would
+  // run too.
   const auto witnessId = queue.AddTimer(0, 1, [&] { witness.Count(); });
   witness.WaitFor(5);
   EXPECT_EQ(removed.runs(), runsAtRemoval);

@@ -1,5 +1,7 @@
 // The audio commands through assembled scripts on the process's audio manager, whose channels play
 // into the headless sound log; the fade passes are run by the tests.
+#include "media/audio_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "script/scheduling_fixture.h"
 #include "shell/global_services.h"
@@ -71,7 +72,8 @@ class AudioCommandsTest : public testing::SchedulingFixture {
   }
   // Fade passes until the channel has released its sounds.
   void FadeOut(std::uint16_t channel) {
-    for (int i = 0; i < 1000 && IsChannelPlaying(audioManager, channel); ++i) RunAudioFadePass(audioManager);
+    for (int i = 0; i < 1000 && IsChannelPlaying(audioManager, channel); ++i)
+      RunAudioFadePass(audioManager);
     ASSERT_FALSE(IsChannelPlaying(audioManager, channel));
   }
 
@@ -133,7 +135,8 @@ TEST_P(AudioWaits, WaitWhileTheChannelPlaysUnlessSkipOrDecideEndThem) {
                              " 2\nDI[0] = 1\nstop: GOTO stop";
   const struct {
     bool skip, decide, ends;
-  } interruptions[] = {{false, false, false}, {true, false, wait.endsOnSkip}, {false, true, wait.endsOnDecide}};
+  } interruptions[] = {
+      {false, false, false}, {true, false, wait.endsOnSkip}, {false, true, wait.endsOnDecide}};
   for (const auto& interruption : interruptions) {
     DI(0) = 0;
     LoadScript(script);
@@ -169,16 +172,20 @@ struct AudioErrorCase {
   const char* message;  // empty: none
 };
 
-class AudioErrors : public AudioCommandsTest, public ::testing::WithParamInterface<AudioErrorCase> {};
+class AudioErrors : public AudioCommandsTest,
+                    public ::testing::WithParamInterface<AudioErrorCase> {};
 
 constexpr AudioErrorCase kAudioErrors[] = {
     {"StopOutOfRange", "AudioStop 3", "AudioStop:　サウンドＮｏ「3」が範囲外の値です"},
     {"PlayOutOfRange", "AudioPlay 70000, 1, 0, \"hit.wav\"",
      "AudioPlay:　サウンドＮｏ「4464」が範囲外の値です"},  // taken as u16
-    {"PlayMissingFile", "AudioPlay 2, 1, 0, \"none.wav\"", "AudioPlay:　ファイル「none.wav」が見つかりません"},
+    {"PlayMissingFile", "AudioPlay 2, 1, 0, \"none.wav\"",
+     "AudioPlay:　ファイル「none.wav」が見つかりません"},
     {"BgmMissingFile", "BgmPlay \"none.wav\"", "BgmPlay:　ファイル「none.wav」が見つかりません"},
-    {"FadeTimeOutOfRange", "AudioFadeTime 9, 5", "AudioFadeTime:　サウンドＮｏ「9」が範囲外の値です"},
-    {"PresetOutOfRange", "AudioSetParmKOE 3", "AudioSetParmKOE:　サウンドＮｏ「3」が範囲外の値です"},
+    {"FadeTimeOutOfRange", "AudioFadeTime 9, 5",
+     "AudioFadeTime:　サウンドＮｏ「9」が範囲外の値です"},
+    {"PresetOutOfRange", "AudioSetParmKOE 3",
+     "AudioSetParmKOE:　サウンドＮｏ「3」が範囲外の値です"},
     {"VolumeOutOfRangeIsSilent", "AudioVolume 3, 50", ""},
 };
 

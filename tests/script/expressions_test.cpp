@@ -28,7 +28,9 @@ TEST(CombineExpressionTerms, UsesTheProgramsPrecedence) {
       {"7 % 3 * 2", {{7, kRemainder}, {3, kMultiply}, {2, kEnd}}, 2},
       {"12 & 10", {{12, kAnd}, {10, kEnd}}, 8},
       {"12 & 10 ^ 3 | 16", {{12, kAnd}, {10, kXor}, {3, kOr}, {16, kEnd}}, 27},
-      {"1 + 12 & 10 * 2 - 1", {{1, kAdd}, {12, kAnd}, {10, kMultiply}, {2, kSubtract}, {1, kEnd}}, 16},
+      {"1 + 12 & 10 * 2 - 1",
+       {{1, kAdd}, {12, kAnd}, {10, kMultiply}, {2, kSubtract}, {1, kEnd}},
+       16},
       {"7 / 2 * 2", {{7, kDivide}, {2, kMultiply}, {2, kEnd}}, 7},  // doubles, not integers
       {"5", {{5, kEnd}}, 5},
       {"1 / 0", {{1, kDivide}, {0, kEnd}}, 0},

@@ -69,7 +69,8 @@ TEST_F(OperandsTest, FetchStrReadsLiteralsAndStringCells) {
       {"empty literal", CodeBytes().Lit(""), ""},
       {"SI direct", CodeBytes().Var(VarArray::SI, 1), "one"},
       {"SG at immediate", CodeBytes().VarAt(VarArray::SG).Imm(2), "two"},
-      {"literal longer than the buffer", CodeBytes().Lit(std::string(300, 'x')), std::string(259, 'x')},
+      {"literal longer than the buffer", CodeBytes().Lit(std::string(300, 'x')),
+       std::string(259, 'x')},
   };
   for (const auto& c : cases) {
     SetCode(c.code);
@@ -194,13 +195,27 @@ TEST_F(OperandsTest, ExpandCodeTextInsertsSlotStrings) {
     std::size_t capacity;
     std::string expected;
   } cases[] = {
-      {"placeholder", "A\x01" "B", 260, "AxyzB"},
+      {"placeholder",
+       "A\x01"
+       "B",
+       260, "AxyzB"},
       {"placeholder first", "\x01!", 260, "xyz!"},
-      {"empty insertion", "a\x02" "b", 260, "ab"},
-      {"0x01 after a lead byte", "\x82\x01" "c", 260, "\x82\x01" "c"},
+      {"empty insertion",
+       "a\x02"
+       "b",
+       260, "ab"},
+      {"0x01 after a lead byte",
+       "\x82\x01"
+       "c",
+       260,
+       "\x82\x01"
+       "c"},
       {"after a whole double-byte character", "\x82\xA0\x01", 260, "\x82\xA0xyz"},
       {"over-long text is cut", std::string(300, 'q'), 260, std::string(259, 'q')},
-      {"an insertion that does not fit stops", "abcd\x01" "e", 7, "abcd"},
+      {"an insertion that does not fit stops",
+       "abcd\x01"
+       "e",
+       7, "abcd"},
       {"an insertion reaching capacity - 1 stops", "ab\x01", 6, "ab"},
       {"an insertion that fits", "ab\x01", 7, "abxyz"},
   };

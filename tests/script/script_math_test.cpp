@@ -41,15 +41,22 @@ TEST(ScriptMath, IntegerOperatorsWrapAndNeverTrap) {
     IntOperator op;
     std::int32_t a, b, expected;
   } cases[] = {
-      {IntOperator::Add, kMax, 1, kMin},         {IntOperator::Subtract, kMin, 1, kMax},
-      {IntOperator::Multiply, 65536, 65536, 0},  {IntOperator::Divide, -7, 2, -3},
-      {IntOperator::Divide, 7, 0, 0},            {IntOperator::Divide, kMin, -1, kMax},
-      {IntOperator::Remainder, -7, 2, -1},       {IntOperator::Remainder, 7, 0, 0},
-      {IntOperator::Remainder, kMin, -1, 0},     {IntOperator::And, 12, 10, 8},
-      {IntOperator::Or, 12, 10, 14},             {IntOperator::Xor, 12, 10, 6},
+      {IntOperator::Add, kMax, 1, kMin},
+      {IntOperator::Subtract, kMin, 1, kMax},
+      {IntOperator::Multiply, 65536, 65536, 0},
+      {IntOperator::Divide, -7, 2, -3},
+      {IntOperator::Divide, 7, 0, 0},
+      {IntOperator::Divide, kMin, -1, kMax},
+      {IntOperator::Remainder, -7, 2, -1},
+      {IntOperator::Remainder, 7, 0, 0},
+      {IntOperator::Remainder, kMin, -1, 0},
+      {IntOperator::And, 12, 10, 8},
+      {IntOperator::Or, 12, 10, 14},
+      {IntOperator::Xor, 12, 10, 6},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ApplyIntOperator(c.op, c.a, c.b), c.expected) << int(c.op) << " " << c.a << " " << c.b;
+    EXPECT_EQ(ApplyIntOperator(c.op, c.a, c.b), c.expected)
+        << int(c.op) << " " << c.a << " " << c.b;
   }
 }
 
@@ -64,8 +71,12 @@ TEST(ScriptMath, RandomStaysInItsRange) {
   platform::SeedRandom(12345);
   const struct {
     std::int32_t a, b, lo, hi;
-  } spans[] = {{3, 3, 3, 3}, {5, 1, 1, 5}, {-2, 2, -2, 2}, {kMin, kMax, kMin, kMax},
-               {kMax - 1, kMax, kMax - 1, kMax}, {kMin, kMin + 1, kMin, kMin + 1}};
+  } spans[] = {{3, 3, 3, 3},
+               {5, 1, 1, 5},
+               {-2, 2, -2, 2},
+               {kMin, kMax, kMin, kMax},
+               {kMax - 1, kMax, kMax - 1, kMax},
+               {kMin, kMin + 1, kMin, kMin + 1}};
   for (const auto& s : spans) {
     bool seenLo = false, seenHi = false;
     for (int i = 0; i < 300; ++i) {

@@ -45,8 +45,8 @@ ScriptVmFixture::ScriptVmFixture()
   RegisterAllCommands();
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
-  AllocateVariableArrays({kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells,
-                          kFixtureCells});
+  AllocateVariableArrays(
+      {kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells});
   vm.slots[0].frame = std::make_unique<ScriptFrame>();
   vm.commandName = "TestCommand";
   vm.inputEnabled = 1;
@@ -64,7 +64,8 @@ void ScriptVmFixture::SetCode(const CodeBytes& code) {
   Frame().ip = 0;
 }
 
-void ScriptVmFixture::AssembleSeen(SeenFile& target, std::uint16_t seenNo, std::string_view source) {
+void ScriptVmFixture::AssembleSeen(SeenFile& target, std::uint16_t seenNo,
+                                   std::string_view source) {
   const tools::AssemblyResult assembled = tools::AssembleScenario(source, {.sourceName = "test"});
   ASSERT_TRUE(assembled.Ok()) << assembled.errors.front();
   const std::optional<ScenarioHeader> header = CheckScenarioFile(assembled.file, "");
@@ -111,7 +112,8 @@ std::vector<std::string> ScriptVmFixture::ErrorBoxes() const {
     if (event.rfind("messagebox ", 0) != 0) continue;
     const std::size_t start = event.find(" | ");
     const std::size_t end = event.rfind(" | ");
-    if (start != std::string::npos && end > start) texts.push_back(event.substr(start + 3, end - start - 3));
+    if (start != std::string::npos && end > start)
+      texts.push_back(event.substr(start + 3, end - start - 3));
   }
   return texts;
 }

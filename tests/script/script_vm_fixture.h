@@ -1,5 +1,5 @@
-// A script VM for unit tests: every variable array with a few cells, process 0 on a Seen whose bytes
-// the test builds, and a headless window whose event log shows the script error boxes.
+// A script VM for unit tests: every variable array with a few cells, process 0 on a Seen whose
+// bytes the test builds, and a headless window whose event log shows the script error boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,11 +25,11 @@ class CodeBytes {
   CodeBytes& U8(std::uint8_t v);
   CodeBytes& U16(std::uint16_t v);
   CodeBytes& U32(std::uint32_t v);
-  CodeBytes& Imm(std::int32_t v);                     // kind 0
+  CodeBytes& Imm(std::int32_t v);                       // kind 0
   CodeBytes& Var(VarArray array, std::uint32_t index);  // kinds 1-3 and 9-11
-  CodeBytes& VarAt(VarArray array);                   // kinds 5-7 and 13-15; the index operand follows
-  CodeBytes& Lit(std::string_view text);              // kind 8
-  CodeBytes& Text(std::string_view text);             // scrambled text and its terminator, no tag
+  CodeBytes& VarAt(VarArray array);        // kinds 5-7 and 13-15; the index operand follows
+  CodeBytes& Lit(std::string_view text);   // kind 8
+  CodeBytes& Text(std::string_view text);  // scrambled text and its terminator, no tag
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
 
@@ -71,7 +71,6 @@ class ScriptVmFixture : public ::testing::Test {
   std::unique_ptr<platform::WindowSystem> window;
   ScriptVm vm;
   SeenFile& seen;  // the first Seen of the context; room is kept for kFixtureSeens in all
-
 };
 
 }  // namespace ruvo::testing

@@ -37,7 +37,8 @@ class ScriptVmBuildTest : public testing::ScriptVmFixture {
   }
 
   void WriteSeen(const char* name, std::string_view source) {
-    const tools::AssemblyResult assembled = tools::AssembleScenario(source, {.sourceName = name, .keyCode = "KEY"});
+    const tools::AssemblyResult assembled =
+        tools::AssembleScenario(source, {.sourceName = name, .keyCode = "KEY"});
     ASSERT_TRUE(assembled.Ok());
     testing::WriteText(temp / name, std::string(assembled.file.begin(), assembled.file.end()));
   }

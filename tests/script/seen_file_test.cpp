@@ -32,7 +32,9 @@ ScenarioParts PartsWithCode(std::string_view code) {
 }
 
 // A scenario whose bytecode is `marker`, to tell the files apart once loaded.
-FileBytes ScenarioMarked(std::string_view marker) { return BuildScenarioFile(PartsWithCode(marker)); }
+FileBytes ScenarioMarked(std::string_view marker) {
+  return BuildScenarioFile(PartsWithCode(marker));
+}
 
 std::string CodeOf(const SeenFile& seen) {
   if (!seen.HasData()) return "<no data>";
@@ -158,7 +160,8 @@ TEST_F(SeenFileTest, EveryRejectedArchiveEntryShowsItsOwnBox) {
                                                {"seen0003.sdt", BuildScenarioFile(shorterKey)}}));
   const LoadedScenarios loaded = Load();
   EXPECT_FALSE(loaded.ok);
-  EXPECT_EQ(boxes, (std::vector<std::string>{RejectedBox("seen0001.sdt"), RejectedBox("seen0003.sdt")}));
+  EXPECT_EQ(boxes,
+            (std::vector<std::string>{RejectedBox("seen0001.sdt"), RejectedBox("seen0003.sdt")}));
   EXPECT_EQ(SummaryOf(loaded), (Seens{{1, "<no data>"}, {2, "two"}, {3, "<no data>"}}));
 }
 
@@ -194,7 +197,8 @@ TEST_F(SeenFileTest, AMalformedFileIsRejectedLikeAKeyMismatch) {
     ResourceArchives own(folder.path(), 0);
     std::vector<std::string> shown;
     const LoadedScenarios loaded = LoadScenarioFiles(
-        own, config, false, [&](const std::string& text) { shown.push_back(platform::ToUtf8(text)); });
+        own, config, false,
+        [&](const std::string& text) { shown.push_back(platform::ToUtf8(text)); });
     EXPECT_FALSE(loaded.ok) << c.what;
     EXPECT_EQ(shown, std::vector<std::string>{RejectedBox("seen0001.sdt")}) << c.what;
     ASSERT_EQ(loaded.seenFiles.size(), 1u) << c.what;
@@ -243,7 +247,7 @@ TEST_F(SeenFileTest, FindsTheLabelsOfAnAssembledScenario) {
 TEST_F(SeenFileTest, FindLabelGivesCodeOffsetPlusTheFirstMatchingTarget) {
   const std::string longest(259, 'L');
   ScenarioParts parts = PartsWithCode(std::string(20, '\0'));
-  parts.labels = {{"Start", 16}, {"start", 4}, {"start", 8}, {"", 2},
+  parts.labels = {{"Start", 16},      {"start", 4},  {"start", 8},    {"", 2},
                   {longest + "x", 6}, {longest, 10}, {"\x82\xa0", 12}};
   WriteBytes(game / "seen/seen0001.sdt", BuildScenarioFile(parts));
   LoadedScenarios loaded = Load();

@@ -30,7 +30,8 @@ TEST(FormatTyped, FollowsPrintfForIntegersAndStrings) {
       {"%d", {Num(INT32_MIN)}, "-2147483648"},
       {"%*d|%-*d|", {Num(4), Num(1), Num(-3), Num(2)}, "   1|2  |"},
       {"%c%c", {Num('o'), Num('k')}, "ok"},
-      {"[%s] [%6s] [%-4s] [%.2s]", {Str("ab"), Str("ab"), Str("ab"), Str("abc")},
+      {"[%s] [%6s] [%-4s] [%.2s]",
+       {Str("ab"), Str("ab"), Str("ab"), Str("abc")},
        "[ab] [    ab] [ab  ] [ab]"},
       {"100%%", {}, "100%"},
       {"%s%d", {Str("x"), Num(1), Num(2)}, "x1"},  // extra arguments are ignored

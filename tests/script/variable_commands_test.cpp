@@ -101,7 +101,7 @@ TEST_F(VariableCommandsTest, HenSetRangeFillsBetweenTheReferencesOrNothing) {
   for (std::size_t i = 0; i < testing::kFixtureCells; ++i) {
     EXPECT_EQ(DI(i), i >= 2 && i <= 5 ? 9 : 0) << i;
   }
-  RunLine("HenSetRange DI[0], DG[3], 1");  // two arrays
+  RunLine("HenSetRange DI[0], DG[3], 1");    // two arrays
   RunLine("HenSetRange DI[0], DI[200], 1");  // outside the array
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(DI(i), 0);
   const std::vector<std::string> boxes = ErrorBoxes();
@@ -124,7 +124,8 @@ TEST_F(VariableCommandsTest, StringCommandsBuildTheirCells) {
       {"StrPrintf SI[0], \"%-4s|%x\", \"ab\", 255", "ab  |ff"},
       {"StrPrintfZ SI[0], \"A-%d\", 1", "\x82\x60\x81\x7C\x82\x50"},
       {"StrPrintfZ SI[0], \"a%sb\", \"\t\"", "\x82\x81"},  // a tab ends the converted text
-      {"StrPrintf SI[0], \"%s%s\", \"" + overLong + "\", \"" + overLong + "\"", std::string(249, 'w')},
+      {"StrPrintf SI[0], \"%s%s\", \"" + overLong + "\", \"" + overLong + "\"",
+       std::string(249, 'w')},
   };
   for (const auto& c : cases) {
     SetSI(1, "one");
@@ -137,10 +138,8 @@ TEST_F(VariableCommandsTest, StringCommandsBuildTheirCells) {
 
 TEST_F(VariableCommandsTest, FormattedStringWithMismatchedArgumentsIsAnErrorAndChangesNothing) {
   const char* lines[] = {
-      "StrPrintf SI[0], \"%s\", DI[1]",
-      "StrPrintf SI[0], \"%d\", \"text\"",
-      "StrPrintf SI[0], \"%d %d\", 1",
-      "StrPrintf SI[0], \"%n\", DI[1]",
+      "StrPrintf SI[0], \"%s\", DI[1]", "StrPrintf SI[0], \"%d\", \"text\"",
+      "StrPrintf SI[0], \"%d %d\", 1",  "StrPrintf SI[0], \"%n\", DI[1]",
       "StrPrintfZ SI[0], \"%f\", 1",
   };
   for (const char* line : lines) {

@@ -87,12 +87,24 @@ TEST_P(WaitEndings, EndOnlyOnWhatTheirFormAllows) {
   ASSERT_EQ(DI(0), 0);
   ASSERT_TRUE(mainProcWaiting);
   switch (interruption) {
-    case Interruption::Skip: skipActive = 1; break;
-    case Interruption::Decide: decideInput = 1; break;
-    case Interruption::Click: vm.clickRequest = 1; break;
-    case Interruption::AutoEnter1: autoEnterMode = 1; break;
-    case Interruption::AutoEnter3: autoEnterMode = 3; break;
-    case Interruption::AutoClicked: vm.autoState = 3; break;
+    case Interruption::Skip:
+      skipActive = 1;
+      break;
+    case Interruption::Decide:
+      decideInput = 1;
+      break;
+    case Interruption::Click:
+      vm.clickRequest = 1;
+      break;
+    case Interruption::AutoEnter1:
+      autoEnterMode = 1;
+      break;
+    case Interruption::AutoEnter3:
+      autoEnterMode = 3;
+      break;
+    case Interruption::AutoClicked:
+      vm.autoState = 3;
+      break;
   }
   Pass(2);
   const bool ends = (wait.endedBy & Bit(interruption)) != 0;
@@ -174,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Table, GameSpeeds,
 
 // A stopped machine or debugger: the lost time is not counted.
 TEST_F(WaitCounterTest, ACounterDoesNotJumpOverAPauseOfMoreThanASecond) {
-  LoadScript("CountStart\nGetCountTime DI[1]\nGetCountTime DI[2]\nGetCountTime DI[3]\n"
-             "stop: GOTO stop");
+  LoadScript(
+      "CountStart\nGetCountTime DI[1]\nGetCountTime DI[2]\nGetCountTime DI[3]\n"
+      "stop: GOTO stop");
   Pass();
   clocks.nowMs += 400;
   Pass();
@@ -312,8 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WaitCounterTest, ExFormsActOnTheNamedProcess) {
   AddSeen(2, "SetCountTimeEx 0, 1234\nCountXspeedEx 0, 500\nstop: GOTO stop");
-  LoadScript("CountStart\nSubProc 4, 2\nSetCountTimeEx 4, 55\nGetCountTimeEx 4, DI[1]\n"
-             "stop: GOTO stop");
+  LoadScript(
+      "CountStart\nSubProc 4, 2\nSetCountTimeEx 4, 55\nGetCountTimeEx 4, DI[1]\n"
+      "stop: GOTO stop");
   Pass(5);
   EXPECT_EQ(DI(1), 55);
   EXPECT_DOUBLE_EQ(Frame().countClock.Rate(), 0.5);
@@ -345,21 +359,21 @@ TEST_P(RefusedExProcesses, AreReportedAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedExProcesses,
-    ::testing::Values(
-        RefusedCase{"PauseOutsideTheTable", "CountPouseEx 256, 1",
-                    "CountPouseEx(256)：存在しないプロセス番号です"},
-        RefusedCase{"SpeedNegative", "CountXspeedEx -1, 2000",
-                    "CountXspeedEx(-1)：存在しないプロセス番号です"},
-        RefusedCase{"GetFromAFreeSlot", "GetCountTimeEx 7, DI[1]",
-                    "GetCountTimeEx(7)：存在しないプロセス番号です"},
-        RefusedCase{"SetOnAFreeSlot", "SetCountTimeEx 9, 5",
-                    "SetCountTimeEx(9)：存在しないプロセス番号です"}),
+    ::testing::Values(RefusedCase{"PauseOutsideTheTable", "CountPouseEx 256, 1",
+                                  "CountPouseEx(256)：存在しないプロセス番号です"},
+                      RefusedCase{"SpeedNegative", "CountXspeedEx -1, 2000",
+                                  "CountXspeedEx(-1)：存在しないプロセス番号です"},
+                      RefusedCase{"GetFromAFreeSlot", "GetCountTimeEx 7, DI[1]",
+                                  "GetCountTimeEx(7)：存在しないプロセス番号です"},
+                      RefusedCase{"SetOnAFreeSlot", "SetCountTimeEx 9, 5",
+                                  "SetCountTimeEx(9)：存在しないプロセス番号です"}),
     testing::CaseName());
 
 // A wait interrupted by a call stands still during the call and goes on after the return.
 TEST_F(WaitCounterTest, AWaitRunsOnAfterACall) {
-  LoadScript("Wait 1000\nDI[0] = 1\nstop: GOTO stop\nside: DI[1] = 1\nwhile{ DI[2] == 0\n}\n"
-             "return");
+  LoadScript(
+      "Wait 1000\nDI[0] = 1\nstop: GOTO stop\nside: DI[1] = 1\nwhile{ DI[2] == 0\n}\n"
+      "return");
   Pass();
   Advance(600);
   vm.callRequest.pending = 1;

@@ -14,11 +14,11 @@ using testing::PatchU32;
 using tools::EncodeArchive;
 
 std::optional<std::vector<ArchiveEntry>> IndexOf(const FileBytes& file) {
-  return ReadArchiveIndex(file.size(), [&](std::uint64_t offset, std::size_t size)
-                                           -> std::optional<platform::Bytes> {
-    if (offset > file.size() || size > file.size() - offset) return std::nullopt;
-    return platform::Bytes(file.begin() + offset, file.begin() + offset + size);
-  });
+  return ReadArchiveIndex(
+      file.size(), [&](std::uint64_t offset, std::size_t size) -> std::optional<platform::Bytes> {
+        if (offset > file.size() || size > file.size() - offset) return std::nullopt;
+        return platform::Bytes(file.begin() + offset, file.begin() + offset + size);
+      });
 }
 
 std::vector<std::string> NamesOf(const std::vector<ArchiveEntry>& entries) {
@@ -51,8 +51,10 @@ TEST(ReadArchiveIndex, RejectsAnIndexThatDoesNotFitTheFile) {
 }
 
 TEST(ReadArchiveIndex, SkipsEntriesWhoseDataLeavesTheFile) {
-  FileBytes file = EncodeArchive({{"good.cg", BytesOf("G")}, {"past.cg", BytesOf("P")},
-                                  {"long.cg", BytesOf("L")}, {"wrap.cg", BytesOf("W")},
+  FileBytes file = EncodeArchive({{"good.cg", BytesOf("G")},
+                                  {"past.cg", BytesOf("P")},
+                                  {"long.cg", BytesOf("L")},
+                                  {"wrap.cg", BytesOf("W")},
                                   {"empty.cg", {}}});
   const auto record = [](std::size_t i) { return 4 + i * 268; };
   PatchU32(file, record(1) + 260, 1000);        // offset past the end
@@ -67,7 +69,7 @@ TEST(ReadArchiveIndex, SkipsEntriesWhoseDataLeavesTheFile) {
 TEST(ReadArchiveIndex, IgnoresAPartialRecordAndCutsUnterminatedNames) {
   const std::string longest(259, 'n');
   FileBytes file = EncodeArchive({{longest, BytesOf("X")}});
-  file[4 + 259] = 'z';         // the name fills its whole field
+  file[4 + 259] = 'z';           // the name fills its whole field
   PatchU32(file, 0, 268 + 100);  // a remainder of 100 bytes behind the one record
   file.insert(file.begin() + 4 + 268, 100, 0xEE);
   const auto entries = IndexOf(file);

@@ -18,10 +18,10 @@ TEST(ApplyChangeSelect, AppendsTheTableValuesOfTheDigits) {
            Case{"bg_change_12.cg", "bg_change_12_30.cg"},
            Case{"Change_3.cg", "Change_3_255.cg"},
            Case{"ev_CHANGE_3.cg", "ev_CHANGE_3_255.cg"},
-           Case{"cHaNgE_3.cg", "cHaNgE_3.cg"},              // only three spellings
-           Case{"change_a.cg", "change__a.cg"},             // no digits
-           Case{"change_9", "change_9_7"},                  // one character after the word
-           Case{"bg_change_", "bg_change_"},                // nothing after the word
+           Case{"cHaNgE_3.cg", "cHaNgE_3.cg"},   // only three spellings
+           Case{"change_a.cg", "change__a.cg"},  // no digits
+           Case{"change_9", "change_9_7"},       // one character after the word
+           Case{"bg_change_", "bg_change_"},     // nothing after the word
            Case{"change_", "change_"},
            Case{"a_change_1_change_3.cg", "a_change_1_3_change_3.cg"},  // the first occurrence
            Case{"change_123456789.cg", "change_123456789_30255000007.cg"},

@@ -26,14 +26,14 @@ class ClockSettings : public ::testing::Test {
 };
 
 enum class Op {
-  At,          // value: the counter moves to this millisecond
-  Read,        // value: ReadClock must return it
-  ReadScaled,  // value: ReadScaledClock must return it
-  Fire,        // the timers run once
-  Speed,       // value: gameSpeedLevel
+  At,            // value: the counter moves to this millisecond
+  Read,          // value: ReadClock must return it
+  ReadScaled,    // value: ReadScaledClock must return it
+  Fire,          // the timers run once
+  Speed,         // value: gameSpeedLevel
   WindowsTimer,  // value: 1 on, 0 off
   Reset,
-  Restart,     // StartClock with the case's step on a stopped clock
+  Restart,  // StartClock with the case's step on a stopped clock
   Stop,
 };
 
@@ -52,43 +52,94 @@ struct ClockCase {
 using enum Op;
 
 const std::vector<ClockCase> kClockCases = {
-    {"reads within the minimum step count later", 10, 1,
-     {{At, 5}, {Read, 0}, {At, 9}, {Read, 0}, {At, 12}, {Read, 12}, {At, 15}, {Read, 12}, {At, 22},
+    {"reads within the minimum step count later",
+     10,
+     1,
+     {{At, 5},
+      {Read, 0},
+      {At, 9},
+      {Read, 0},
+      {At, 12},
+      {Read, 12},
+      {At, 15},
+      {Read, 12},
+      {At, 22},
       {Read, 22}}},
     {"step 500 read at 400 and at 500", 500, 1, {{At, 400}, {Read, 0}, {At, 500}, {Read, 500}}},
-    {"a pause of more than a second is not counted", 1, 1,
+    {"a pause of more than a second is not counted",
+     1,
+     1,
      {{At, 100}, {Read, 100}, {At, 1101}, {Read, 100}, {At, 1150}, {Read, 149}}},
-    {"a step of exactly a second is counted", 1, 1,
+    {"a step of exactly a second is counted",
+     1,
+     1,
      {{At, 100}, {Read, 100}, {At, 1100}, {Read, 1100}}},
-    {"a counter that goes back re-bases", 1, 1,
+    {"a counter that goes back re-bases",
+     1,
+     1,
      {{At, 100}, {Read, 100}, {At, 40}, {Read, 100}, {At, 60}, {Read, 120}}},
     {"speed level 1 runs at normal speed", 1, 1, {{Speed, 1}, {At, 100}, {Read, 100}}},
     {"speed level 2 runs three times as fast", 1, 1, {{Speed, 2}, {At, 100}, {Read, 300}}},
     {"speed level 5 runs six times as fast", 1, 1, {{Speed, 5}, {At, 10}, {Read, 60}}},
-    {"polled reads stand still in Windows-timer mode", 1, 1,
+    {"polled reads stand still in Windows-timer mode",
+     1,
+     1,
      {{WindowsTimer, 1}, {At, 100}, {Read, 0}}},
     {"a stopped clock keeps its value", 1, 1, {{At, 50}, {Read, 50}, {Stop}, {At, 80}, {Read, 50}}},
-    {"a restarted clock goes on from its value", 1, 1,
+    {"a restarted clock goes on from its value",
+     1,
+     1,
      {{At, 50}, {Read, 50}, {Stop}, {At, 500}, {Restart}, {At, 520}, {Read, 70}}},
-    {"reset starts from zero and keeps running", 1, 1,
+    {"reset starts from zero and keeps running",
+     1,
+     1,
      {{At, 50}, {Read, 50}, {At, 70}, {Reset}, {Read, 0}, {At, 75}, {Read, 5}}},
-    {"the scaled value follows the rate", 0, 0.5,
-     {{At, 100}, {ReadScaled, 50}, {At, 104}, {ReadScaled, 52}, {Speed, 2}, {At, 106},
+    {"the scaled value follows the rate",
+     0,
+     0.5,
+     {{At, 100},
+      {ReadScaled, 50},
+      {At, 104},
+      {ReadScaled, 52},
+      {Speed, 2},
+      {At, 106},
       {ReadScaled, 55}}},
-    {"reset brings the rate back to 1", 0, 0.5,
+    {"reset brings the rate back to 1",
+     0,
+     0.5,
      {{At, 10}, {ReadScaled, 5}, {Reset}, {At, 20}, {ReadScaled, 10}}},
-    {"every timer run counts at least one millisecond", 1, 1,
+    {"every timer run counts at least one millisecond",
+     1,
+     1,
      {{WindowsTimer, 1}, {Fire}, {Read, 1}, {Fire}, {Read, 2}, {At, 7}, {Fire}, {Read, 9}}},
-    {"timer runs follow the game speed", 1, 1,
+    {"timer runs follow the game speed",
+     1,
+     1,
      {{WindowsTimer, 1}, {Speed, 2}, {At, 4}, {Fire}, {Read, 12}}},
-    {"a timer run after the counter went back counts one millisecond", 1, 1,
-     {{WindowsTimer, 1}, {At, 10}, {Fire}, {Read, 10}, {At, 3}, {Fire}, {Read, 11}, {At, 5}, {Fire},
+    {"a timer run after the counter went back counts one millisecond",
+     1,
+     1,
+     {{WindowsTimer, 1},
+      {At, 10},
+      {Fire},
+      {Read, 10},
+      {At, 3},
+      {Fire},
+      {Read, 11},
+      {At, 5},
+      {Fire},
       {Read, 13}}},
-    {"timer runs act only in Windows-timer mode", 1, 1,
+    {"timer runs act only in Windows-timer mode",
+     1,
+     1,
      {{At, 10}, {Fire}, {WindowsTimer, 1}, {Read, 0}}},
-    {"timer runs of a scaled clock follow the rate", 0, 0.5,
+    {"timer runs of a scaled clock follow the rate",
+     0,
+     0.5,
      {{WindowsTimer, 1}, {At, 8}, {Fire}, {ReadScaled, 4}}},
-    {"polled reads go on from where the timer left off", 1, 1,
+    {"polled reads go on from where the timer left off",
+     1,
+     1,
      {{WindowsTimer, 1}, {At, 30}, {Fire}, {WindowsTimer, 0}, {At, 35}, {Read, 35}}},
 };
 
@@ -106,15 +157,33 @@ TEST_F(ClockCases, FollowTheTable) {
       SCOPED_TRACE("action " + std::to_string(i));
       const Action& a = c.actions[i];
       switch (a.op) {
-        case At: source.nowMs = static_cast<std::int64_t>(a.value); break;
-        case Read: EXPECT_EQ(ReadClock(clock), static_cast<std::uint32_t>(a.value)); break;
-        case ReadScaled: EXPECT_DOUBLE_EQ(ReadScaledClock(clock), a.value); break;
-        case Fire: source.FireTimers(); break;
-        case Speed: gameSpeedLevel = static_cast<std::int32_t>(a.value); break;
-        case WindowsTimer: useWindowsTimer = a.value != 0; break;
-        case Reset: ResetClock(clock); break;
-        case Restart: EXPECT_TRUE(StartClock(clock, c.stepMs)); break;
-        case Stop: StopClock(clock); break;
+        case At:
+          source.nowMs = static_cast<std::int64_t>(a.value);
+          break;
+        case Read:
+          EXPECT_EQ(ReadClock(clock), static_cast<std::uint32_t>(a.value));
+          break;
+        case ReadScaled:
+          EXPECT_DOUBLE_EQ(ReadScaledClock(clock), a.value);
+          break;
+        case Fire:
+          source.FireTimers();
+          break;
+        case Speed:
+          gameSpeedLevel = static_cast<std::int32_t>(a.value);
+          break;
+        case WindowsTimer:
+          useWindowsTimer = a.value != 0;
+          break;
+        case Reset:
+          ResetClock(clock);
+          break;
+        case Restart:
+          EXPECT_TRUE(StartClock(clock, c.stepMs));
+          break;
+        case Stop:
+          StopClock(clock);
+          break;
       }
     }
   }

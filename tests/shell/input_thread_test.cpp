@@ -1,4 +1,5 @@
-// The input thread's cycle over the raw key and mouse tables, one call per millisecond of mainClock.
+// The input thread's cycle over the raw key and mouse tables, one call per millisecond of
+// mainClock.
 #include "shell/input_thread.h"
 
 #include <gtest/gtest.h>
@@ -62,13 +63,17 @@ TEST_F(InputThreadTest, HeldDecideKeyFiresOnceThenRepeatsEveryCycle) {
       {"speed level 2", vk::kEnter, [] { gameSpeedLevel = 2; }, {0, 2400, 2401, 2402}},
       {"speed level 1", vk::kEnter, [] { gameSpeedLevel = 1; }, {0, 1600, 1601, 1602}},
       {"a choice is shown", vk::kEnter, [] { shownChoiceCount = 2; }, {0}},
-      {"a chain button is hovered", vk::kEnter,
+      {"a chain button is hovered",
+       vk::kEnter,
        [] {
          buttonChainCount = 3;
          hoveredButton = 1;
        },
        {0}},
-      {"a chain without hovered button", vk::kEnter, [] { buttonChainCount = 3; }, {0, 800, 801, 802}},
+      {"a chain without hovered button",
+       vk::kEnter,
+       [] { buttonChainCount = 3; },
+       {0, 800, 801, 802}},
       {"mouse buttons do not repeat", vk::kLeftButton, [] {}, {0}},
   };
   for (const RepeatCase& c : cases) {
@@ -161,8 +166,8 @@ struct ToggleCase {
 
 bool FrameFlagSet(std::uint32_t flag) { return TestFrameFlags(displayManager, flag); }
 
-// The toggle waits until the paint thread has taken its frame; without one, stopping workers end the
-// wait at once.
+// The toggle waits until the paint thread has taken its frame; without one, stopping workers end
+// the wait at once.
 class MessageWindowToggleTest : public InputThreadTest {
  protected:
   void SetUp() override {
@@ -386,8 +391,10 @@ TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {
     platform::Point game;
   };
   testing::ResetShellState();
-  for (const Case& c : {Case{{0, 0, 640, 480}, {639, 479}, {639, 479}}, Case{{100, 50, 320, 240}, {260, 170}, {320, 240}},
-                        Case{{0, 0, 0, 0}, {0, 0}, {-1, -1}}, Case{{0, 0, 640, 0}, {5, 5}, {-1, -1}}}) {
+  for (const Case& c :
+       {Case{{0, 0, 640, 480}, {639, 479}, {639, 479}},
+        Case{{100, 50, 320, 240}, {260, 170}, {320, 240}}, Case{{0, 0, 0, 0}, {0, 0}, {-1, -1}},
+        Case{{0, 0, 640, 0}, {5, 5}, {-1, -1}}}) {
     SetPictureRect(c.picture);
     EXPECT_EQ(ClientPointToGame(c.client), c.game);
   }

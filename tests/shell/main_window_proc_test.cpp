@@ -54,22 +54,40 @@ struct SwallowCase {
 TEST_F(MainWindowProcTest, ClicksAfterActivationOrMenuClose) {
   const platform::Point outside{-5, 20};
   const std::vector<SwallowCase> cases = {
-      {"activating click", {{.kind = EventKind::Activate, .byClick = true}}, vk::kLeftButton, false},
-      {"activating right click", {{.kind = EventKind::Activate, .byClick = true}}, vk::kRightButton, false},
+      {"activating click",
+       {{.kind = EventKind::Activate, .byClick = true}},
+       vk::kLeftButton,
+       false},
+      {"activating right click",
+       {{.kind = EventKind::Activate, .byClick = true}},
+       vk::kRightButton,
+       false},
       {"keyboard activation", {{.kind = EventKind::Activate}}, vk::kLeftButton, true},
       {"after a frame press",
-       {{.kind = EventKind::NonClientPress, .key = 1}, {.kind = EventKind::Activate, .byClick = true}},
+       {{.kind = EventKind::NonClientPress, .key = 1},
+        {.kind = EventKind::Activate, .byClick = true}},
        vk::kLeftButton,
        true},
-      {"menu closed by a left click", {{.kind = EventKind::MenuClosed, .key = 1, .pos = kInGame}}, vk::kLeftButton,
+      {"menu closed by a left click",
+       {{.kind = EventKind::MenuClosed, .key = 1, .pos = kInGame}},
+       vk::kLeftButton,
        false},
-      {"menu closed by a right click", {{.kind = EventKind::MenuClosed, .key = 2, .pos = kInGame}}, vk::kRightButton,
+      {"menu closed by a right click",
+       {{.kind = EventKind::MenuClosed, .key = 2, .pos = kInGame}},
+       vk::kRightButton,
        false},
-      {"menu closed by a middle click", {{.kind = EventKind::MenuClosed, .key = 4, .pos = kInGame}},
-       vk::kMiddleButton, true},
-      {"menu closed without a button", {{.kind = EventKind::MenuClosed, .pos = kInGame}}, vk::kLeftButton, true},
-      {"menu closed by a click outside", {{.kind = EventKind::MenuClosed, .key = 1, .pos = outside}},
-       vk::kLeftButton, true},
+      {"menu closed by a middle click",
+       {{.kind = EventKind::MenuClosed, .key = 4, .pos = kInGame}},
+       vk::kMiddleButton,
+       true},
+      {"menu closed without a button",
+       {{.kind = EventKind::MenuClosed, .pos = kInGame}},
+       vk::kLeftButton,
+       true},
+      {"menu closed by a click outside",
+       {{.kind = EventKind::MenuClosed, .key = 1, .pos = outside}},
+       vk::kLeftButton,
+       true},
   };
   for (const SwallowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +212,8 @@ TEST_F(MainWindowProcTest, WheelCountsTurns) {
   });
 }
 
-// A decide or skip key held as the focus goes: its effect is cancelled, every key reads as up, and a
-// request waiting for the script stays.
+// A decide or skip key held as the focus goes: its effect is cancelled, every key reads as up, and
+// a request waiting for the script stays.
 TEST_F(MainWindowProcTest, FocusLossCancelsHeldDecideAndSkipKeys) {
   const std::vector<std::pair<std::uint8_t, std::uint8_t>> pendingBeforeAndAfter = {
       {27, 0},
@@ -279,7 +297,8 @@ TEST_F(MainWindowProcTest, EscWithoutShiftAsksNothing) {
     shell.Feed(KeyUp(vk::kShift));
     shell.Feed(KeyDown(vk::kEscape));
   });
-  for (const std::string& line : shell.Log()) EXPECT_EQ(line.find("messagebox"), std::string::npos) << line;
+  for (const std::string& line : shell.Log())
+    EXPECT_EQ(line.find("messagebox"), std::string::npos) << line;
 }
 
 TEST_F(MainWindowProcTest, NestedCaptureRequestsNeedAsManyReleases) {

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/codepage.h"
-
 #include "common/archive_writer.h"
+#include "platform/codepage.h"
 #include "support/game_files.h"
 #include "support/temp_folder.h"
 
@@ -55,7 +54,8 @@ TEST_F(ResourceFilesTest, FindsLooseFilesAndArchiveEntries) {
   Loose("CG/Loose.CG", "loose file");
   Loose("CG/both.cg", "loose copy");
   Loose("CG/BG_change_1_4.cg", "loose variant");
-  Archive("cg.dat", {{"only.cg", BytesOf("archived")}, {"both.cg", BytesOf("archived copy")},
+  Archive("cg.dat", {{"only.cg", BytesOf("archived")},
+                     {"both.cg", BytesOf("archived copy")},
                      {"ev_change_2_4.cg", BytesOf("archived variant")}});
   table[1] = 4;
   table[2] = 4;
@@ -65,10 +65,10 @@ TEST_F(ResourceFilesTest, FindsLooseFilesAndArchiveEntries) {
     const char* expected;
   };
   for (const Case& c : {
-           Case{"loose.cg", true, "loose file"},    // loose files are found without regard to case
+           Case{"loose.cg", true, "loose file"},  // loose files are found without regard to case
            Case{"only.cg", true, "archived"},
-           Case{"ONLY.cg", true, "<none>"},          // entry names are byte-exact
-           Case{"both.cg", true, "archived copy"},   // the archive beats the loose file
+           Case{"ONLY.cg", true, "<none>"},         // entry names are byte-exact
+           Case{"both.cg", true, "archived copy"},  // the archive beats the loose file
            Case{"both.cg", false, "loose copy"},
            Case{"only.cg", false, "<none>"},
            Case{"ev_change_2.cg", true, "archived variant"},
@@ -91,7 +91,8 @@ TEST_F(ResourceFilesTest, GivesTheLoosePathOfAMissingFileAndNoneOutsideTheGameFo
 }
 
 TEST_F(ResourceFilesTest, TheLastListedArchiveWins) {
-  FileBytes first = EncodeArchive({{"a.cg", BytesOf("first a")}, {"b.cg", BytesOf("first b")},
+  FileBytes first = EncodeArchive({{"a.cg", BytesOf("first a")},
+                                   {"b.cg", BytesOf("first b")},
                                    {"a.cX", BytesOf("second a in the same archive")}});
   RenameEntry(first, 2, "a.cg");
   WriteBytes(game / "cg.dat", first);
@@ -103,11 +104,13 @@ TEST_F(ResourceFilesTest, TheLastListedArchiveWins) {
 }
 
 TEST_F(ResourceFilesTest, ListsEachNameOnceInTheFirstArchivesPlace) {
-  FileBytes first = EncodeArchive(
-      {{"seen0001.sdt", BytesOf("1 old")}, {"seen0002.sdt", BytesOf("2")},
-       {"readme.txt", BytesOf("-")}, {"seen0003.SDT", BytesOf("-")},
-       {"seen0004.tar.sdt", BytesOf("-")}, {"sdt", BytesOf("-")},
-       {"seen0002.sdX", BytesOf("2 again")}});
+  FileBytes first = EncodeArchive({{"seen0001.sdt", BytesOf("1 old")},
+                                   {"seen0002.sdt", BytesOf("2")},
+                                   {"readme.txt", BytesOf("-")},
+                                   {"seen0003.SDT", BytesOf("-")},
+                                   {"seen0004.tar.sdt", BytesOf("-")},
+                                   {"sdt", BytesOf("-")},
+                                   {"seen0002.sdX", BytesOf("2 again")}});
   RenameEntry(first, 6, "seen0002.sdt");
   WriteBytes(game / "seen.dat", first);
   Archive("seen2.dat", {{"seen0003.sdt", BytesOf("3")}, {"seen0001.sdt", BytesOf("1 new")}});
@@ -117,8 +120,9 @@ TEST_F(ResourceFilesTest, ListsEachNameOnceInTheFirstArchivesPlace) {
     const auto bytes = platform::ReadFileRange(entry.archivePath, entry.offset, entry.size);
     got.emplace_back(entry.name, bytes ? std::string(bytes->begin(), bytes->end()) : "<none>");
   }
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                     {"seen0001.sdt", "1 new"}, {"seen0002.sdt", "2 again"}, {"seen0003.sdt", "3"}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"seen0001.sdt", "1 new"}, {"seen0002.sdt", "2 again"}, {"seen0003.sdt", "3"}}));
   EXPECT_EQ(list[0].archiveName, "seen2.dat");
   EXPECT_EQ(list[1].archiveName, "seen.dat");
 }
@@ -181,7 +185,8 @@ TEST_F(ResourceFilesTest, FindArchiveEntryNeedsAFolderAndABackslash) {
 
 TEST_F(ResourceFilesTest, RelativeFormNamesTheArchiveOrTheFolderPath) {
   Archive("cgdata.dat", {{"a.cg", BytesOf("a")}});
-  const RelativeResource inArchive = ResolveResourceFileRelative(archives, table, true, "cg", "a.cg");
+  const RelativeResource inArchive =
+      ResolveResourceFileRelative(archives, table, true, "cg", "a.cg");
   EXPECT_TRUE(inArchive.inArchive);
   EXPECT_EQ(inArchive.path, "cgdata.dat");
   EXPECT_EQ(inArchive.size, 1u);

@@ -40,8 +40,8 @@ using Events = std::vector<std::string>;
 constexpr const char* kTitle = "テストゲーム";
 
 // Two closes end a game whose script never takes the close request (the game's script runs with the
-// priority raised, which keeps requests pending); the spare ones cover a start slower than the first
-// ones. The kill ends a run that hangs.
+// priority raised, which keeps requests pending); the spare ones cover a start slower than the
+// first ones. The kill ends a run that hangs.
 constexpr const char* kClosesTwice =
     "at 400 close\nat 600 close\nat 800 close\nat 1000 close\nat 30000 kill\n";
 
@@ -72,8 +72,7 @@ class StartupTest : public ::testing::Test {
     options.sourceName = "seen0000";
     options.keyCode = key.seenKeyCode;
     options.gameId = key.gameId;
-    const tools::AssemblyResult scenario =
-        tools::AssembleScenario(scenarioText, options);
+    const tools::AssemblyResult scenario = tools::AssembleScenario(scenarioText, options);
     ASSERT_TRUE(scenario.Ok());
     WriteText(game / "seen0000.sdt", std::string(scenario.file.begin(), scenario.file.end()));
   }
@@ -283,13 +282,15 @@ TEST_F(StartupTest, TheScriptShowsTheGameFullScreenAndTheDesktopGetsItsModeBack)
     Events inOrder;
   };
   const std::vector<Case> cases = {
-      {"software painting", "directXSettingFile = \"DX.dat\"\n",
+      {"software painting",
+       "directXSettingFile = \"DX.dat\"\n",
        {"display mode 1280 720", "window style 0x82080000", "window resized 1280 720",
         "window shown", "window destroyed", "display mode 1920 1080"}},
-      {"accelerated", "",
-       {"window style 0x02CF0000", "window moved 632 260", "window resized 640 480",
-        "window shown", "window style 0x82080000", "window maximized",
-        "window resized 1920 1080", "window topmost on", "window destroyed"}},
+      {"accelerated",
+       "",
+       {"window style 0x02CF0000", "window moved 632 260", "window resized 640 480", "window shown",
+        "window style 0x82080000", "window maximized", "window resized 1920 1080",
+        "window topmost on", "window destroyed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,9 +345,10 @@ TEST_F(StartupTest, AnUnlockingDebugIniIsReadBeforeTheWindowIsMade) {
                                                  {"DebugDefine_obj", "OList_Kazu", "1"},
                                                  {"DebugDefine_obj", "OList_0001", "no colon"}};
     if (!unlocks) entries.push_back({"Debug", "DebugKey", "k3y"});
-    WriteText(game / "RUVo_Debug" / "RUVo_Debug.ini",
-              tools::BuildDebugIni({reinterpret_cast<const std::uint8_t*>(systemDat.data()), systemDat.size()},
-                                   entries));
+    WriteText(
+        game / "RUVo_Debug" / "RUVo_Debug.ini",
+        tools::BuildDebugIni(
+            {reinterpret_cast<const std::uint8_t*>(systemDat.data()), systemDat.size()}, entries));
     WriteText(game / "RUVo_Debug" / "RUVo_Log2.csv", "previous\r\n");
     const std::string name = unlocks ? "debug-on" : "debug-off";
     EXPECT_EQ(Run(name, kClosesTwice), 0);

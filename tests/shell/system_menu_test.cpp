@@ -43,9 +43,25 @@ class SystemMenuTest : public ::testing::Test {
   void SetUp() override { testing::ResetShellState(); }
 };
 
-const std::vector<int> kGameItemIds = {menu_id::kRestore, menu_id::kMinimize, menu_id::kMaximize, 0,
-                                       1003, 1007, 0, 1006, 1009, 1301, 1310, 0,
-                                       1304, 1305, 1306, 1307, 1308, 1309, 0};
+const std::vector<int> kGameItemIds = {menu_id::kRestore,
+                                       menu_id::kMinimize,
+                                       menu_id::kMaximize,
+                                       0,
+                                       1003,
+                                       1007,
+                                       0,
+                                       1006,
+                                       1009,
+                                       1301,
+                                       1310,
+                                       0,
+                                       1304,
+                                       1305,
+                                       1306,
+                                       1307,
+                                       1308,
+                                       1309,
+                                       0};
 
 TEST_F(SystemMenuTest, ItemsInOrderAboveClose) {
   ShellTestWindow shell;
@@ -76,19 +92,31 @@ struct LanguageCase {
 TEST_F(SystemMenuTest, TextsFollowTheLanguageByte) {
   const std::vector<LanguageCase> cases = {
       {0,
-       {{1003, "ウインドウサイズを標準に戻す"}, {1006, "DirectXを使用しない"}, {1304, "ゲーム倍速 [標準速度]"},
-        {1309, "ゲーム倍速 [Lv5]"}, {menu_id::kClose, "閉じる"}}},
+       {{1003, "ウインドウサイズを標準に戻す"},
+        {1006, "DirectXを使用しない"},
+        {1304, "ゲーム倍速 [標準速度]"},
+        {1309, "ゲーム倍速 [Lv5]"},
+        {menu_id::kClose, "閉じる"}}},
       {1,
-       {{menu_id::kRestore, "Restore"}, {menu_id::kMinimize, "Minimize"}, {menu_id::kMaximize, "Maximize"},
-        {menu_id::kClose, "Close"}, {1003, "Window Size Reset"}, {1007, "Full Screen"}, {1006, "DirectX OFF"},
-        {1009, "Drawing Optimization OFF"}, {1301, "CPU Use rate Priority OFF"}, {1310, "Windows Timer ON"},
-        {1304, "Game Double speed [Noraml speed]"}, {1307, "Game Double speed [Lv3]"}}},
+       {{menu_id::kRestore, "Restore"},
+        {menu_id::kMinimize, "Minimize"},
+        {menu_id::kMaximize, "Maximize"},
+        {menu_id::kClose, "Close"},
+        {1003, "Window Size Reset"},
+        {1007, "Full Screen"},
+        {1006, "DirectX OFF"},
+        {1009, "Drawing Optimization OFF"},
+        {1301, "CPU Use rate Priority OFF"},
+        {1310, "Windows Timer ON"},
+        {1304, "Game Double speed [Noraml speed]"},
+        {1307, "Game Double speed [Lv3]"}}},
       {7, {{menu_id::kRestore, "Restore"}, {1003, "Window Size Reset"}}},
   };
   for (const LanguageCase& c : cases) {
     testing::ResetShellState(c.language);
     ShellTestWindow shell;
-    for (const auto& [id, text] : c.texts) EXPECT_EQ(TextOf(id), text) << "language " << int(c.language);
+    for (const auto& [id, text] : c.texts)
+      EXPECT_EQ(TextOf(id), text) << "language " << int(c.language);
   }
 }
 
@@ -305,10 +333,22 @@ TEST_F(SystemMenuTest, DirectXItemRewritesTheSettingFile) {
   const std::vector<DirectXCase> cases = {
       {"accelerated to software", 1, 0, {}, '\0', true, "window style 0x02CE0000"},
       {"software to accelerated", 0, 0, {}, '\1', false, "window style 0x02CF0000"},
-      {"tablet mode, exit agreed", 1, 1, {MessageBoxAnswer::Yes}, '\0', false,
-       "messagebox Test Game | Restart required for changes in setting to be saved. Exit game now? | Yes/No -> Yes"},
-      {"tablet mode, exit declined", 1, 1, {MessageBoxAnswer::No}, '\1', false,
-       "messagebox Test Game | Restart required for changes in setting to be saved. Exit game now? | Yes/No -> No"},
+      {"tablet mode, exit agreed",
+       1,
+       1,
+       {MessageBoxAnswer::Yes},
+       '\0',
+       false,
+       "messagebox Test Game | Restart required for changes in setting to be saved. Exit game now? "
+       "| Yes/No -> Yes"},
+      {"tablet mode, exit declined",
+       1,
+       1,
+       {MessageBoxAnswer::No},
+       '\1',
+       false,
+       "messagebox Test Game | Restart required for changes in setting to be saved. Exit game now? "
+       "| Yes/No -> No"},
   };
   for (const DirectXCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,13 +356,14 @@ TEST_F(SystemMenuTest, DirectXItemRewritesTheSettingFile) {
     testing::TempFolder save;
     saveFolderPath = save.path();
     std::strcpy(systemConfig.directXSettingFile, "dx.dat");
-    testing::WriteText(save / "dx.dat", std::string(1, static_cast<char>(c.useDirectXBefore)) + rest);
+    testing::WriteText(save / "dx.dat",
+                       std::string(1, static_cast<char>(c.useDirectXBefore)) + rest);
     useDirectX = c.useDirectXBefore;
     tabletMode = c.tablet;
     platform::HeadlessScript script =
-        platform::ParseHeadlessScript("at " + std::to_string(testing::Soon()) + " menu 1006\n" + "at " +
-                                      std::to_string(testing::Soon(50)) + " close\n" + "at " +
-                                      std::to_string(testing::Soon(100)) + " close\n");
+        platform::ParseHeadlessScript("at " + std::to_string(testing::Soon()) + " menu 1006\n" +
+                                      "at " + std::to_string(testing::Soon(50)) + " close\n" +
+                                      "at " + std::to_string(testing::Soon(100)) + " close\n");
     script.answers.assign(c.answers.begin(), c.answers.end());
     ShellTestWindow shell(std::move(script));
     SyncPresentationMenuItems();
@@ -333,7 +374,8 @@ TEST_F(SystemMenuTest, DirectXItemRewritesTheSettingFile) {
     EXPECT_TRUE(shell.Logged(c.logged));
     EXPECT_TRUE(shell.Logged("window destroyed"));
     EXPECT_EQ(MenuItemChecked(1006), c.checkedAfter);
-    // An agreed restart closes the window for the settings change; the control file's closes follow.
+    // An agreed restart closes the window for the settings change; the control file's closes
+    // follow.
     EXPECT_EQ(gameEndMode.load(), c.answers == std::vector{MessageBoxAnswer::Yes} ? 2 : 1);
   }
 }
@@ -342,7 +384,8 @@ TEST_F(SystemMenuTest, DirectXItemWithoutASettingFileSaysSo) {
   ShellTestWindow shell;
   shell.OnUi([&] { shell.Feed(Choose(1006)); });
   EXPECT_EQ(useDirectX.load(), 0);
-  EXPECT_TRUE(shell.Logged("messagebox Test Game | Failed to save changes in settings. | OK -> OK"));
+  EXPECT_TRUE(
+      shell.Logged("messagebox Test Game | Failed to save changes in settings. | OK -> OK"));
 }
 
 }  // namespace

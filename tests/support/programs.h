@@ -65,7 +65,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments) {
   if (spawned == 0) {
     result.output = ReadUntilEnd(out[0], 60'000);
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+      result.exitCode = WEXITSTATUS(status);
   }
   close(out[0]);
   return result;

@@ -1,5 +1,5 @@
-// A headless main window for tests of the shell's window side: the procedure's events are fed on the
-// window's own user-interface thread (the test thread), and everything the window logs is kept.
+// A headless main window for tests of the shell's window side: the procedure's events are fed on
+// the window's own user-interface thread (the test thread), and everything the window logs is kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,7 +52,8 @@ inline void ResetShellState(std::uint8_t language = 1) {
   ClearInputState();
   ResetMouseTrail();
   for (auto* state : {&leftPressState, &rightPressState, &middlePressState}) *state = kPressReady;
-  for (auto* count : {&clickCountL, &clickCountR, &clickCountM, &pressIntervalL, &pressIntervalR, &pressIntervalM}) {
+  for (auto* count : {&clickCountL, &clickCountR, &clickCountM, &pressIntervalL, &pressIntervalR,
+                      &pressIntervalM}) {
     *count = 0;
   }
   nonClientPressed = menuClickPending = systemMenuOpen = false;
@@ -92,19 +93,23 @@ inline void ResetShellState(std::uint8_t language = 1) {
 }
 
 // Milliseconds ahead on the control file's clock, far enough for the test to have made its window.
-inline std::int64_t Soon(int offsetMs = 0) { return platform::MsSinceProcessStart() + 300 + offsetMs; }
+inline std::int64_t Soon(int offsetMs = 0) {
+  return platform::MsSinceProcessStart() + 300 + offsetMs;
+}
 
 class ShellTestWindow {
  public:
   explicit ShellTestWindow(platform::HeadlessScript script = {}) {
-    window_ = platform::CreateHeadlessWindowSystem(std::move(script), [this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      log_.emplace_back(line);
-    });
+    window_ =
+        platform::CreateHeadlessWindowSystem(std::move(script), [this](std::string_view line) {
+          std::lock_guard lock(mutex_);
+          log_.emplace_back(line);
+        });
     window_->CreateMainWindow(kGameTitle, kGameWidth, kGameHeight, kAcceleratedWindowedStyle);
     SetWindowModeParams(displayModeSwitcher, *window_, kGameWidth, kGameHeight,
                         kAcceleratedWindowedStyle, kFullScreenWindowStyle);
-    window_->SetEventHandler([this](const platform::WindowEvent& event) { MainWindowProc(*window_, event); });
+    window_->SetEventHandler(
+        [this](const platform::WindowEvent& event) { MainWindowProc(*window_, event); });
     mainWindow = window_.get();
     BuildSystemMenu(*window_);
   }

@@ -11,15 +11,16 @@ inline void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-inline void PutChunk(std::vector<std::uint8_t>& out, const char* id, const std::vector<std::uint8_t>& body) {
+inline void PutChunk(std::vector<std::uint8_t>& out, const char* id,
+                     const std::vector<std::uint8_t>& body) {
   out.insert(out.end(), id, id + 4);
   PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
   out.insert(out.end(), body.begin(), body.end());
   if (body.size() % 2 != 0) out.push_back(0);
 }
 
-inline std::vector<std::uint8_t> FormatChunk(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
-                                             std::uint16_t bits) {
+inline std::vector<std::uint8_t> FormatChunk(std::uint16_t format, std::uint16_t channels,
+                                             std::uint32_t rate, std::uint16_t bits) {
   std::vector<std::uint8_t> body;
   PutLe(body, format, 2);
   PutLe(body, channels, 2);
@@ -51,7 +52,8 @@ inline std::vector<std::uint8_t> Pcm16Wav(std::uint32_t rate, std::uint16_t chan
 }
 
 // `frames` mono frames of one value.
-inline std::vector<std::uint8_t> ConstantWav(std::uint32_t rate, std::size_t frames, std::int16_t value) {
+inline std::vector<std::uint8_t> ConstantWav(std::uint32_t rate, std::size_t frames,
+                                             std::int16_t value) {
   return Pcm16Wav(rate, 1, std::vector<std::int16_t>(frames, value));
 }
 

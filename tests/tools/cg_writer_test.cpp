@@ -63,8 +63,9 @@ TEST(Cg00Writer, UniformPictureIsOneRepeatRun) {
 }
 
 TEST(Cg00Writer, RefusesSizesTheRuntimeRefuses) {
-  for (const auto& [w, h] : {std::pair{0u, 1u}, std::pair{1u, 0x10000u}, std::pair{0x10000u, 1u},
-                             std::pair{1u, kMaxPictureSide + 1}, std::pair{kMaxPictureSide + 1, 1u}}) {
+  for (const auto& [w, h] :
+       {std::pair{0u, 1u}, std::pair{1u, 0x10000u}, std::pair{0x10000u, 1u},
+        std::pair{1u, kMaxPictureSide + 1}, std::pair{kMaxPictureSide + 1, 1u}}) {
     RgbPicture p{w, h, Bytes(std::size_t{w} * h * 3), std::nullopt};
     EXPECT_THROW(EncodeCg00(p, {}, "big.png"), ToolError) << w << "x" << h;
   }

@@ -24,7 +24,9 @@ TEST(Msk0Writer, HeadThenValuesBottomRowFirst) {
 
 TEST(Msk0Writer, RefusesSizesTheRuntimeRefuses) {
   EXPECT_THROW(EncodeMsk0(GreyPlane{0x10000, 1, Bytes(0x10000)}, "wide.png"), ToolError);
-  EXPECT_THROW(EncodeMsk0(GreyPlane{1, kMaxPictureSide + 1, Bytes(kMaxPictureSide + 1)}, "tall.png"), ToolError);
+  EXPECT_THROW(
+      EncodeMsk0(GreyPlane{1, kMaxPictureSide + 1, Bytes(kMaxPictureSide + 1)}, "tall.png"),
+      ToolError);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ std::string ExampleSource(const std::string& doc) {
   std::istringstream section(doc.substr(begin, end == std::string::npos ? end : end - begin));
   std::string source;
   for (std::string line; std::getline(section, line);) {
-    if (line.starts_with("    ") && !line.starts_with("    ruvo-asm ")) source += line.substr(4) + "\n";
+    if (line.starts_with("    ") && !line.starts_with("    ruvo-asm "))
+      source += line.substr(4) + "\n";
   }
   return source;
 }

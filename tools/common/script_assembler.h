@@ -13,7 +13,7 @@ struct AssemblerOptions {
   std::string sourceName = {};  // names the source in error messages
   std::string keyCode = {};     // the configured seenKeyCode, UTF-8
   std::string gameId = {};      // the configured gameId, UTF-8 (its length enters the key field)
-  int codePage = 932;      // the game code page every text is written in
+  int codePage = 932;           // the game code page every text is written in
 };
 
 struct AssemblyResult {

@@ -17,8 +17,8 @@ namespace ruvo::tools {
 inline void CheckStoredPictureSize(std::uint32_t width, std::uint32_t height,
                                    std::string_view where) {
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
-    throw ToolError(std::string(where) + ": a picture must be 1 to " + std::to_string(kMaxPictureSide) +
-                    " pixels wide and high");
+    throw ToolError(std::string(where) + ": a picture must be 1 to " +
+                    std::to_string(kMaxPictureSide) + " pixels wide and high");
   }
 }
 

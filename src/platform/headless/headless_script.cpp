@@ -119,7 +119,7 @@ std::vector<PlayerAction> ParseTimedActions(std::int64_t atMs, std::string_view 
     if (!value) return {};
     action.value = *value;
     return ending(EqualsIgnoringCase(verb, "wheel") ? PlayerActionKind::Wheel
-                                                     : PlayerActionKind::Menu);
+                                                    : PlayerActionKind::Menu);
   }
   if (EqualsIgnoringCase(verb, "capture")) {
     action.file = std::string(Trimmed(rest));
@@ -131,9 +131,10 @@ std::vector<PlayerAction> ParseTimedActions(std::int64_t atMs, std::string_view 
     std::string_view verb;
     PlayerActionKind kind;
   };
-  for (const Bare bare : {Bare{"close", PlayerActionKind::Close}, Bare{"kill", PlayerActionKind::Kill},
-                          Bare{"activate", PlayerActionKind::Activate},
-                          Bare{"deactivate", PlayerActionKind::Deactivate}}) {
+  for (const Bare bare :
+       {Bare{"close", PlayerActionKind::Close}, Bare{"kill", PlayerActionKind::Kill},
+        Bare{"activate", PlayerActionKind::Activate},
+        Bare{"deactivate", PlayerActionKind::Deactivate}}) {
     if (EqualsIgnoringCase(verb, bare.verb)) return ending(bare.kind);
   }
   return {};

@@ -30,9 +30,9 @@ enum class PlayerActionKind {
 struct PlayerAction {
   std::int64_t atMs = 0;
   PlayerActionKind kind = PlayerActionKind::Close;
-  int key = 0;      // KeyDown, KeyUp: virtual key; Click: the button's virtual key (1, 2 or 4)
-  Point pos{};      // Move, Click: client coordinates
-  int value = 0;    // Wheel: notches; Menu: item id
+  int key = 0;         // KeyDown, KeyUp: virtual key; Click: the button's virtual key (1, 2 or 4)
+  Point pos{};         // Move, Click: client coordinates
+  int value = 0;       // Wheel: notches; Menu: item id
   std::string file{};  // Capture: the PNG file
   bool operator==(const PlayerAction&) const = default;
 };

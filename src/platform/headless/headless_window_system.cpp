@@ -505,7 +505,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
           ": the window is not active");
       return;
     }
-    PostEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = action.key,
+    PostEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
+               .key = action.key,
                .systemKey = systemKey});
   }
 
@@ -603,11 +604,14 @@ class HeadlessWindowSystem final : public WindowSystemBase {
 
 Rect HeadlessFrameFor(std::uint32_t style) {
   const bool caption = (style & window_style::kCaption) == window_style::kCaption;
-  const int border = (style & window_style::kThickFrame) ? kSizingBorder : caption ? kFixedBorder : 0;
+  const int border = (style & window_style::kThickFrame) ? kSizingBorder
+                     : caption                           ? kFixedBorder
+                                                         : 0;
   return {border, border + (caption ? kCaptionHeight : 0), border, border};
 }
 
-std::unique_ptr<WindowSystem> CreateHeadlessWindowSystem(HeadlessScript script, HeadlessLogSink log) {
+std::unique_ptr<WindowSystem> CreateHeadlessWindowSystem(HeadlessScript script,
+                                                         HeadlessLogSink log) {
   return std::make_unique<HeadlessWindowSystem>(std::move(script), std::move(log));
 }
 

@@ -9,7 +9,8 @@ namespace {
 // Restores the renderer's clip rectangle when the draw ends.
 class ClipRestorer {
  public:
-  explicit ClipRestorer(SDL_Renderer* renderer) : renderer_(renderer), enabled_(SDL_RenderIsClipEnabled(renderer)) {
+  explicit ClipRestorer(SDL_Renderer* renderer)
+      : renderer_(renderer), enabled_(SDL_RenderIsClipEnabled(renderer)) {
     SDL_RenderGetClipRect(renderer, &clip_);
   }
   ~ClipRestorer() { SDL_RenderSetClipRect(renderer_, enabled_ ? &clip_ : nullptr); }
@@ -69,11 +70,11 @@ bool RenderImGuiDrawData(SDL_Renderer* renderer, const ImDrawData& data, ImFontA
                                    : static_cast<SDL_Texture*>(command.TextureId);
         const ImDrawVert* first = vertices + command.VtxOffset;
         constexpr int kStride = sizeof(ImDrawVert);
-        SDL_RenderGeometryRaw(renderer, texture, &first->pos.x, kStride,
-                              reinterpret_cast<const SDL_Color*>(&first->col), kStride, &first->uv.x,
-                              kStride, drawList.VtxBuffer.Size - static_cast<int>(command.VtxOffset),
-                              indices + command.IdxOffset, static_cast<int>(command.ElemCount),
-                              sizeof(ImDrawIdx));
+        SDL_RenderGeometryRaw(
+            renderer, texture, &first->pos.x, kStride,
+            reinterpret_cast<const SDL_Color*>(&first->col), kStride, &first->uv.x, kStride,
+            drawList.VtxBuffer.Size - static_cast<int>(command.VtxOffset),
+            indices + command.IdxOffset, static_cast<int>(command.ElemCount), sizeof(ImDrawIdx));
       }
     }
   }

@@ -14,7 +14,9 @@ void FillFromMixer(void* mixer, Uint8* stream, int length) {
 
 class SdlSoundOutput final : public SoundOutput {
  public:
-  explicit SdlSoundOutput(SDL_AudioDeviceID device) : device_(device) { SDL_PauseAudioDevice(device_, 0); }
+  explicit SdlSoundOutput(SDL_AudioDeviceID device) : device_(device) {
+    SDL_PauseAudioDevice(device_, 0);
+  }
   ~SdlSoundOutput() override {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -39,11 +39,11 @@ struct WindowState {
   bool maximized = false;
   Point clientOrigin;  // desktop coordinates
   Point clientSize;
-  Rect frame;          // border thickness at left, top, right, bottom
+  Rect frame;  // border thickness at left, top, right, bottom
   Rect display;
   Rect usable;
   DisplayMode mode;
-  Point pointer;       // client coordinates
+  Point pointer;  // client coordinates
   std::array<bool, 256> keys{};
 };
 
@@ -90,9 +90,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       Uint32 flags = SDL_WINDOW_HIDDEN;
       if (!HasCaption(style)) flags |= SDL_WINDOW_BORDERLESS;
       if (HasThickFrame(style)) flags |= SDL_WINDOW_RESIZABLE;
-      window_ = SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, std::max(1, clientWidth),
-                                 std::max(1, clientHeight), flags);
+      window_ =
+          SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           std::max(1, clientWidth), std::max(1, clientHeight), flags);
       if (window_ == nullptr) {
         std::fprintf(stderr, "ruvo: cannot create the window: %s\n", SDL_GetError());
         return;
@@ -143,7 +143,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
-  void Hide() override { WithWindow([&] { SDL_HideWindow(window_); }); }
+  void Hide() override {
+    WithWindow([&] { SDL_HideWindow(window_); });
+  }
   void Minimize() override {
     WithWindow([&] {
       ShowIfHidden();
@@ -173,7 +175,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
-  void BringToFront() override { WithWindow([&] { SDL_RaiseWindow(window_); }); }
+  void BringToFront() override {
+    WithWindow([&] { SDL_RaiseWindow(window_); });
+  }
 
   void SetTopmost(bool topmost) override {
     WithWindow([&] { SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE); });
@@ -288,8 +292,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   bool SetCursorFromFile(const Path& file) override {
-    const std::optional<CursorImage> image =
-        file.empty() ? std::nullopt : ReadCursorFile(file);
+    const std::optional<CursorImage> image = file.empty() ? std::nullopt : ReadCursorFile(file);
     bool applied = false;
     OnUi([&] {
       if (!videoReady_) return;
@@ -539,9 +542,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
     if (outcome.closed) {
       UpdatePresentOverlay();
-      DispatchEvent({.kind = EventKind::MenuClosed, .key = outcome.buttonHeld, .pos = outcome.pointer});
+      DispatchEvent(
+          {.kind = EventKind::MenuClosed, .key = outcome.buttonHeld, .pos = outcome.pointer});
       if (outcome.chosenId != 0) {
-        DispatchEvent({.kind = EventKind::MenuCommand, .id = outcome.chosenId, .byClick = outcome.byClick});
+        DispatchEvent(
+            {.kind = EventKind::MenuCommand, .id = outcome.chosenId, .byClick = outcome.byClick});
       }
     }
     if (outcome.taken || outcome.closed) DispatchEvent({.kind = EventKind::Paint});
@@ -605,8 +610,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
         break;
       case SDL_MOUSEWHEEL:
         if (IsOurWindow(event.wheel.windowID) && event.wheel.y != 0) {
-          const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                               : event.wheel.y;
+          const int notches =
+              event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
           DispatchEvent({.kind = EventKind::Wheel, .delta = notches, .pos = State().pointer});
         }
         break;
@@ -631,8 +636,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       systemKey = IsSystemKey(vk, state_.keys[vk::kAlt], state_.keys[vk::kControl]);
       state_.keys[vk] = down;
     }
-    DispatchEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = vk,
-                   .systemKey = systemKey});
+    DispatchEvent(
+        {.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = vk, .systemKey = systemKey});
   }
 
   void TranslateButton(const SDL_MouseButtonEvent& button) {
@@ -645,7 +650,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       state_.keys[vk] = down;
       state_.pointer = pos;
     }
-    DispatchEvent({.kind = down ? EventKind::MouseDown : EventKind::MouseUp, .key = vk, .pos = pos});
+    DispatchEvent(
+        {.kind = down ? EventKind::MouseDown : EventKind::MouseUp, .key = vk, .pos = pos});
   }
 
   void TranslateWindowEvent(const SDL_WindowEvent& window) {
@@ -669,7 +675,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: {
         const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
-        const bool byClick = (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+        const bool byClick =
+            (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
         DispatchEvent({.kind = EventKind::Activate, .byClick = byClick});
         break;
       }
@@ -715,14 +722,13 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     }
     // Owned by the window only while the player can see it; before that the box stands alone.
     const WindowState state = State();
-    const SDL_MessageBoxData data{
-        SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-        state.visible && !state.minimized ? window_ : nullptr,
-        request.caption.c_str(),
-        request.text.c_str(),
-        static_cast<int>(buttons.size()),
-        buttons.data(),
-        nullptr};
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                  state.visible && !state.minimized ? window_ : nullptr,
+                                  request.caption.c_str(),
+                                  request.text.c_str(),
+                                  static_cast<int>(buttons.size()),
+                                  buttons.data(),
+                                  nullptr};
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0) {
       std::fprintf(stderr, "ruvo: %s: %s\n", request.caption.c_str(), request.text.c_str());
@@ -731,7 +737,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     if (chosen >= 0 && chosen < static_cast<int>(answers.size())) return answers[chosen];
     // Closed without a button: Cancel where the box has one.
     return HasAnswer(request.buttons, MessageBoxAnswer::Cancel) ? MessageBoxAnswer::Cancel
-                                                               : request.defaultAnswer;
+                                                                : request.defaultAnswer;
   }
 
   void NoteRequest(std::string_view) override {}

@@ -83,7 +83,8 @@ bool SystemMenuOverlay::InsideMenu(Point pos) const {
          pos.y < menuRect_.y + menuRect_.h;
 }
 
-SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, const std::vector<MenuItem>& items,
+SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event,
+                                                        const std::vector<MenuItem>& items,
                                                         Point clientSize) {
   Outcome outcome;
   if (!open_) return outcome;
@@ -120,7 +121,8 @@ SystemMenuOverlay::Outcome SystemMenuOverlay::TakeEvent(const SDL_Event& event, 
         break;
       }
       outcome.taken = true;
-      if (event.button.button >= 1 && event.button.button <= 3) io.MouseDown[event.button.button - 1] = down;
+      if (event.button.button >= 1 && event.button.button <= 3)
+        io.MouseDown[event.button.button - 1] = down;
       byClick = true;
       break;
     }
@@ -156,7 +158,8 @@ int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point client
   focusOnNextFrame_ = false;
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse;
+                                      ImGuiWindowFlags_AlwaysAutoResize |
+                                      ImGuiWindowFlags_NoCollapse;
   int chosen = 0;
   ImGui::Begin("##system-menu", nullptr, kFlags);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -166,12 +169,14 @@ int SystemMenuOverlay::RunFrame(const std::vector<MenuItem>& items, Point client
       continue;
     }
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::MenuItem(ToUtf8(item.text).c_str(), nullptr, item.checked, !item.greyed)) chosen = item.id;
+    if (ImGui::MenuItem(ToUtf8(item.text).c_str(), nullptr, item.checked, !item.greyed))
+      chosen = item.id;
     ImGui::PopID();
   }
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
-  menuRect_ = {static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x), static_cast<int>(size.y)};
+  menuRect_ = {static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
+               static_cast<int>(size.y)};
   ImGui::End();
   ImGui::Render();
   return chosen;

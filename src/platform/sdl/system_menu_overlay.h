@@ -22,8 +22,8 @@ class SystemMenuOverlay {
     bool closed = false;  // the menu closed
     int chosenId = 0;     // the item chosen as it closed, 0 none
     bool byClick = false;
-    Point pointer;        // client coordinates as it closed
-    int buttonHeld = 0;   // the mouse button pressed as it closed (1, 2 or 4; 0 none)
+    Point pointer;       // client coordinates as it closed
+    int buttonHeld = 0;  // the mouse button pressed as it closed (1, 2 or 4; 0 none)
   };
 
   SystemMenuOverlay();

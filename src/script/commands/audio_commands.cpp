@@ -1,7 +1,7 @@
-// The audio commands: play, stop and tune the audio manager's channels, play voices at per-character
-// volumes, link channels to the voice channel and wait for channels. A failed channel operation is
-// reported only once audio has started: a channel outside the configuration by its number, a
-// missing file by its name when the debug sound mode asks for that kind of file.
+// The audio commands: play, stop and tune the audio manager's channels, play voices at
+// per-character volumes, link channels to the voice channel and wait for channels. A failed channel
+// operation is reported only once audio has started: a channel outside the configuration by its
+// number, a missing file by its name when the debug sound mode asks for that kind of file.
 #include "media/audio_commands.h"
 
 #include <chrono>
@@ -32,13 +32,14 @@ enum class SoundKind : std::uint8_t { Bgm = 0, Se = 1, Koe = 2 };
 
 // The out-of-range and missing-file texts of one command.
 struct AudioMessages {
-  const char* badChannel;  // %d: the channel
+  const char* badChannel;   // %d: the channel
   const char* missingFile;  // %s: the script's file name; null for commands that play nothing
 };
 
 #define RUVO_CHANNEL_TEXT(name) name ":　サウンドＮｏ「%d」が範囲外の値です"
 #define RUVO_FILE_TEXT(name) name ":　ファイル「%s」が見つかりません"
-#define RUVO_SETTER_MESSAGES(name) constexpr AudioMessages k##name{RUVO_CHANNEL_TEXT(#name), nullptr}
+#define RUVO_SETTER_MESSAGES(name) \
+  constexpr AudioMessages k##name { RUVO_CHANNEL_TEXT(#name), nullptr }
 
 constexpr AudioMessages kAudioPlay{RUVO_CHANNEL_TEXT("AudioPlay"), RUVO_FILE_TEXT("AudioPlay")};
 constexpr AudioMessages kBgmPlay{RUVO_CHANNEL_TEXT("BgmPlay"), RUVO_FILE_TEXT("BgmPlay")};
@@ -97,7 +98,8 @@ void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t ch
   // The file name is in the game code page: the text is converted before it goes in.
   const std::string format = platform::FromUtf8(messages.missingFile);
   std::string text(format.size() + file.size(), '\0');
-  const int length = std::snprintf(text.data(), text.size(), format.c_str(), std::string(file).c_str());
+  const int length =
+      std::snprintf(text.data(), text.size(), format.c_str(), std::string(file).c_str());
   text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   ReportScriptError(vm, text);
 }
@@ -111,7 +113,8 @@ std::string FetchFileName(ScriptVm& vm) {
   return std::string(BufferText(buffer));
 }
 
-constexpr ResourceFolder kKindFolders[] = {ResourceFolder::Bgm, ResourceFolder::Se, ResourceFolder::Koe};
+constexpr ResourceFolder kKindFolders[] = {ResourceFolder::Bgm, ResourceFolder::Se,
+                                           ResourceFolder::Koe};
 
 // Looks the file up in the kind's folder and plays it on the channel. A kind without a folder
 // finds no file.
@@ -148,14 +151,16 @@ bool StartVoice(ScriptVm& vm, std::uint16_t character, std::string_view file,
                 const AudioMessages& messages, VoiceSteps steps) {
   const std::uint8_t volume = KoeVolumeOf(vm, character);
   if (volume == kVoiceMuted) return false;
-  if (steps.silentWhileSkipping && skipActive != 0 && debugSettings.soundDummyMode != kPlayWhileSkipping) {
+  if (steps.silentWhileSkipping && skipActive != 0 &&
+      debugSettings.soundDummyMode != kPlayWhileSkipping) {
     return false;
   }
   const std::uint16_t channel = systemConfig.koeChannel;
   SetChannelVolume(audioManager, channel, volume);
   if (steps.stopsSoundingVoice && IsChannelSounding(audioManager, channel)) {
     StopChannel(audioManager, channel, false);
-    for (int i = 0; i < kVoiceSettleTries && IsChannelSounding(audioManager, channel); ++i) SleepOneMs();
+    for (int i = 0; i < kVoiceSettleTries && IsChannelSounding(audioManager, channel); ++i)
+      SleepOneMs();
   }
   if (!PlaySoundFile(channel, SoundKind::Koe, file, false)) {
     ReportFailure(vm, messages, channel, SoundKind::Koe, file);
@@ -169,7 +174,8 @@ void AudioPlay(ScriptVm& vm) {
   const auto kind = static_cast<SoundKind>(FetchByte(vm));
   const bool noRestart = FetchByte(vm) != 0;
   const std::string file = FetchFileName(vm);
-  if (!PlaySoundFile(channel, kind, file, noRestart)) ReportFailure(vm, kAudioPlay, channel, kind, file);
+  if (!PlaySoundFile(channel, kind, file, noRestart))
+    ReportFailure(vm, kAudioPlay, channel, kind, file);
 }
 
 void StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
@@ -190,7 +196,8 @@ void AudioVolume(ScriptVm& vm) {
 }
 
 // A setter taking the channel and one integer operand.
-template <typename Value, bool (*Setter)(AudioManager&, std::int32_t, Value), const AudioMessages& messages>
+template <typename Value, bool (*Setter)(AudioManager&, std::int32_t, Value),
+          const AudioMessages& messages>
 void ChannelSetter(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
   const auto value = static_cast<Value>(FetchInt(vm));
@@ -213,7 +220,8 @@ struct ChannelPreset {
   std::int32_t crossFadeInVolume;
 };
 
-// Negative ticks become the default and a cross-fade-in volume is raised to the floor by the setters.
+// Negative ticks become the default and a cross-fade-in volume is raised to the floor by the
+// setters.
 constexpr ChannelPreset kBgmPreset{-1, -1, -1, 0, -1};
 constexpr ChannelPreset kSePreset{0, 0, -1, 0, 20};
 constexpr ChannelPreset kKoePreset{0, 0, 10, 1, 20};
@@ -252,7 +260,8 @@ void KoePlay(ScriptVm& vm) {
   vm.currentKoeChar = vm.koeRepeatChar = character;
   vm.koeRepeatFile = file;
   if (!StartVoice(vm, character, file, kKoePlay, kKoePlaySteps)) return;
-  for (int i = 0; i < kVoiceSettleTries && !IsChannelSounding(audioManager, systemConfig.koeChannel); ++i) {
+  for (int i = 0;
+       i < kVoiceSettleTries && !IsChannelSounding(audioManager, systemConfig.koeChannel); ++i) {
     SleepOneMs();
   }
 }
@@ -278,7 +287,8 @@ struct AudioWaitForm {
 template <AudioWaitForm form>
 void AudioWaitCommand(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
-  const bool goesOn = (form.endsOnSkip && skipActive != 0) || (form.endsOnDecide && decideInput != 0) ||
+  const bool goesOn = (form.endsOnSkip && skipActive != 0) ||
+                      (form.endsOnDecide && decideInput != 0) ||
                       !IsChannelPlaying(audioManager, channel);
   if (!goesOn) {
     WaitForNextPass(vm);
@@ -287,7 +297,9 @@ void AudioWaitCommand(ScriptVm& vm) {
   if (vm.currentProc == 0) mainProcWaiting = false;
 }
 
-void AudioVolumeMain(ScriptVm& vm) { SetMasterVolume(audioManager, static_cast<float>(FetchInt(vm))); }
+void AudioVolumeMain(ScriptVm& vm) {
+  SetMasterVolume(audioManager, static_cast<float>(FetchInt(vm)));
+}
 
 void KoeRepeat(ScriptVm& vm) {
   if (vm.koeRepeatFile.empty()) return;
@@ -316,7 +328,8 @@ void InitScriptAudio(ScriptVm& vm) {
     vm.koeRepeatChar = 0;
     vm.koeRepeatFile.clear();
     vm.currentKoeChar = 0;
-    for (std::uint16_t channel = 0; channel < channelCount; ++channel) ApplyPreset(channel, kStartPreset);
+    for (std::uint16_t channel = 0; channel < channelCount; ++channel)
+      ApplyPreset(channel, kStartPreset);
     ApplyPreset(systemConfig.bgmChannel, kStartBgmPreset);
     ApplyPreset(systemConfig.koeChannel, kStartKoePreset);
     vm.koeStopOnPageEnd = 1;
@@ -335,7 +348,8 @@ void RegisterAudioCommands() {
   RegisterCommand(0x0807, ChannelSetter<std::int32_t, SetFadeInTime, kAudioFadeInTime>);
   RegisterCommand(0x0808, ChannelSetter<std::int32_t, SetFadeOutTime, kAudioFadeOutTime>);
   RegisterCommand(0x0809, ChannelSetter<std::uint8_t, SetFadeMode, kAudioFadeMode>);
-  RegisterCommand(0x080A, ChannelSetter<std::int32_t, SetCrossFadeInVolume, kAudioCrossFadeINVolume>);
+  RegisterCommand(0x080A,
+                  ChannelSetter<std::int32_t, SetCrossFadeInVolume, kAudioCrossFadeINVolume>);
   RegisterCommand(0x080B, PresetCommand<kBgmPreset, kAudioSetParmBGM>);
   RegisterCommand(0x080C, PresetCommand<kSePreset, kAudioSetParmSE>);
   RegisterCommand(0x080D, PresetCommand<kKoePreset, kAudioSetParmKOE>);

@@ -9,8 +9,8 @@
 namespace ruvo {
 namespace {
 
-// The end of a while{ block goes back to the while{, which evaluates its condition again; the end of
-// any other block clears the else flag.
+// The end of a while{ block goes back to the while{, which evaluates its condition again; the end
+// of any other block clears the else flag.
 void BlockEnd(ScriptVm& vm) {
   const std::uint16_t kind = FetchRawU16(vm);
   const std::uint32_t target = FetchRawU32(vm);

@@ -64,21 +64,13 @@ void TraceBlockEnd(std::string_view text, std::uint32_t offset) {
   AppendBounded(traceBlockEndText, kTraceBlockEndTextSize, tail);
 }
 
-std::string TraceHeader() {
-  return traceHeader;
-}
+std::string TraceHeader() { return traceHeader; }
 
-std::string TraceCommandText() {
-  return traceCommandText;
-}
+std::string TraceCommandText() { return traceCommandText; }
 
-std::string TraceArgs() {
-  return traceArgs;
-}
+std::string TraceArgs() { return traceArgs; }
 
-TraceTexts CurrentTrace() {
-  return {traceHeader, traceCommandText, traceArgs};
-}
+TraceTexts CurrentTrace() { return {traceHeader, traceCommandText, traceArgs}; }
 
 bool PromoteTraceBlockEnd() {
   if (traceBlockEndText.empty()) return false;

@@ -33,7 +33,21 @@ constexpr std::size_t kDebugNameSize = 260;
 
 // The fourteen name lists, in the order the ini is read.
 enum class DebugNameList {
-  Obj, FlgLocal, FlgGlobal, DI, DG, DT, SI, SG, ST, Voice, Bgm, Se, BgVoice, BgSe, Count
+  Obj,
+  FlgLocal,
+  FlgGlobal,
+  DI,
+  DG,
+  DT,
+  SI,
+  SG,
+  ST,
+  Voice,
+  Bgm,
+  Se,
+  BgVoice,
+  BgSe,
+  Count
 };
 constexpr std::size_t kDebugNameListCount = static_cast<std::size_t>(DebugNameList::Count);
 
