@@ -11,7 +11,6 @@
 
 #include "common/script_assembler.h"
 #include "platform/time.h"
-#include "script/commands/command_families.h"
 #include "script/jumps.h"
 #include "script/scenario_format.h"
 #include "script/script_thread.h"
@@ -38,7 +37,6 @@ constexpr std::string_view kStartSixteen =
 class BenchVm {
  public:
   BenchVm(std::string_view mainSource, std::string_view subSource) {
-    RegisterAllCommands();
     AllocateVariableArrays({kCells, kCells, kCells, kCells, kCells, kCells});
     StartClock(mainClock, 1);
     vm.seenFiles.reserve(2);

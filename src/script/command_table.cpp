@@ -558,6 +558,24 @@ constexpr CommandInfo kCommands[] = {
 
 #undef RUVO_TEXT_OBJ_PARAMS
 
+static_assert(std::size(kCommands) == kCommandCount,
+              "kCommandCount (command_table.h) is the number of commands of the table");
+
+// In the order of CommandFamily.
+constexpr std::string_view kFamilyNames[] = {
+    "Shell",         "GlobalSave",     "LocalSave",   "SaveQuery",
+    "Backlog",       "Audio",          "Video",       "DisplayMode",
+    "GameControl",   "KeyInterrupt",   "Process",     "Button",
+    "TextBox",       "Mouse",          "FlowControl", "WaitCounter",
+    "Variable",      "Display",        "ObjectLoad",  "Animation",
+    "TextObject",    "ObjectProperty", "ObjectGroup", "MessageWindow",
+    "Choice",        "ExtendedChoice", "Indicator",   "Tween",
+    "ProgramEffect", "Transition",     "Mask",        "ObjectTransition",
+    "Shake",         "LayerSwap",      "Core",
+};
+static_assert(std::size(kFamilyNames) == static_cast<std::size_t>(CommandFamily::Core) + 1,
+              "every command family has its name");
+
 constexpr bool IsSortedByOpcode() {
   for (std::size_t i = 1; i < std::size(kCommands); ++i) {
     if (kCommands[i - 1].opcode >= kCommands[i].opcode) return false;
@@ -584,6 +602,11 @@ std::size_t CommandIndex(std::uint16_t opcode) {
                        [](const CommandInfo& c, std::uint16_t op) { return c.opcode < op; });
   if (it == std::end(kCommands) || it->opcode != opcode) return std::size(kCommands);
   return static_cast<std::size_t>(it - std::begin(kCommands));
+}
+
+std::string_view CommandFamilyName(CommandFamily family) {
+  const auto index = static_cast<std::size_t>(family);
+  return index < std::size(kFamilyNames) ? kFamilyNames[index] : "?";
 }
 
 const CommandInfo* FindCommand(std::uint16_t opcode) {

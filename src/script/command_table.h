@@ -114,12 +114,18 @@ struct CommandInfo {
   std::string_view SourceName() const { return ownName.empty() ? name : ownName; }
 };
 
+// The number of commands of the table, for arrays indexed like CommandTable().
+inline constexpr std::size_t kCommandCount = 471;
+
 // Every command, sorted by opcode.
 std::span<const CommandInfo> CommandTable();
 // The entry of an opcode, or nullptr for an opcode without a command (a no-operation).
 const CommandInfo* FindCommand(std::uint16_t opcode);
 // Position of the opcode's entry in CommandTable(), or CommandTable().size() when it has none.
 std::size_t CommandIndex(std::uint16_t opcode);
+
+// The family's name as the code spells it ("FlowControl").
+std::string_view CommandFamilyName(CommandFamily family);
 
 // Whether `signature` follows the language above (known layouts only; "?" is not valid here).
 constexpr bool IsValidSignature(std::string_view signature) {

@@ -13,6 +13,7 @@
 #include "script/choices.h"
 #include "script/command_registry.h"
 #include "script/command_table.h"
+#include "script/commands/command_families.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/operand_skip.h"
@@ -263,17 +264,18 @@ void Dispatch(ScriptVm& vm) {
   vm.instructionStart = frame.ip;
   frame.ip += 2;
   if (const ScriptFrame* main = vm.slots[0].frame.get()) mainSeenNo = main->seenNo;
-  const CommandInfo* command = FindCommand(*opcode);
-  if (command == nullptr) return;
-  vm.commandName = command->name;
-  TraceCommand(command->name, vm.currentProc, frame.seenNo, mainSeenNo);
+  const std::size_t index = CommandIndex(*opcode);
+  if (index == kCommandCount) return;
+  const CommandInfo& command = CommandTable()[index];
+  vm.commandName = command.name;
+  TraceCommand(command.name, vm.currentProc, frame.seenNo, mainSeenNo);
   vm.fetchDepth = 0;
-  if (const CommandHandler handler = FindCommandHandler(*opcode)) {
+  if (const CommandHandler handler = DispatchedCommands().HandlerAt(index)) {
     handler(vm);
   } else {
     // A command this build does not carry out yet: its operands are stepped over, so the
     // script goes on at the next instruction.
-    SkipOperands(vm, command->signature);
+    SkipOperands(vm, command.signature);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "platform/crt_random.h"
 #include "platform/time.h"
 #include "script/backlog.h"
-#include "script/commands/command_families.h"
 #include "script/jumps.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
@@ -77,7 +76,6 @@ void SeedFromLocalTime() {
 }  // namespace
 
 void InitScriptVm(ScriptVm& vm) {
-  RegisterAllCommands();
   CreateScriptTextRenderers(vm);
   vm.halted = false;
   vm.snapshotPath.clear();

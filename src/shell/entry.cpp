@@ -1,11 +1,13 @@
 #include "shell/entry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
+#include "script/commands/command_families.h"
 #include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
@@ -152,6 +154,14 @@ void StartRunning(platform::WindowSystem& window, WorkerThreads& workers) {
 
 int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folder,
                      const std::vector<std::string>& args) {
+  // A handler registered under a wrong name is a fault of this build: the program does not start,
+  // and says so in its exit status too.
+  if (const std::string errors = CommandRegistrationErrors(); !errors.empty()) {
+    std::fprintf(stderr, "Command registration failed:\n%s", errors.c_str());
+    window.ShowMessageBox(platform::FromUtf8("Command registration failed:\n" + errors), "",
+                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+    return 1;
+  }
   if (!TakeEngineLocks()) return 0;
   gameFolder = folder;
   resourceArchives.SetGameFolder(gameFolder);

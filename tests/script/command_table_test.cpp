@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "script/command_registry.h"
-
 namespace ruvo {
 namespace {
 
@@ -33,18 +31,6 @@ TEST(CommandTable, SignatureLanguage) {
   }
   EXPECT_FALSE(IsKnownSignature("?"));
   EXPECT_TRUE(IsKnownSignature(""));
-}
-
-void TestHandler(ScriptVm&) {}
-
-TEST(CommandRegistry, HandlersAreFoundByOpcode) {
-  EXPECT_FALSE(RegisterCommand(0x0003, TestHandler));
-  EXPECT_EQ(FindCommandHandler(0x0003), nullptr);
-  ASSERT_TRUE(RegisterCommand(0x0A4A, TestHandler));
-  EXPECT_EQ(FindCommandHandler(0x0A4A), &TestHandler);
-  EXPECT_EQ(FindCommandHandler(0x0A4B), nullptr);
-  RegisterCommand(0x0A4A, nullptr);
-  EXPECT_EQ(FindCommandHandler(0x0A4A), nullptr);
 }
 
 }  // namespace

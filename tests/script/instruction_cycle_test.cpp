@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "script/command_registry.h"
 #include "script/jumps.h"
 #include "script/operands.h"
 #include "script/script_vm_fixture.h"
@@ -76,8 +75,7 @@ void WaitTwice(ScriptVm& vm) {
 
 TEST_F(InstructionCycleTest, AWaitingInstructionRunsAgainWithItsOperands) {
   constexpr std::uint16_t kWait = 0x0A4A;
-  const CommandHandler previous = FindCommandHandler(kWait);
-  RegisterCommand(kWait, WaitTwice);
+  const testing::StandInCommands commands({{kWait, WaitTwice}});
   waitReads.clear();
   LoadScript("Wait DI[DI[1]]\nDI[7] = 1\nNOP");
   DI(1) = 2;
@@ -91,7 +89,6 @@ TEST_F(InstructionCycleTest, AWaitingInstructionRunsAgainWithItsOperands) {
   EXPECT_EQ(Frame().ip, CodeAt(0));
   DI(3) = 31;
   Run(2);
-  RegisterCommand(kWait, previous);
   EXPECT_EQ(waitReads, (std::vector<std::int32_t>{20, 30, 31}));
   EXPECT_EQ(DI(7), 1);
 }

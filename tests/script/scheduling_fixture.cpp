@@ -29,15 +29,11 @@ void CommitDrawing(ScriptVm&) { drawChangePending = 0; }
 }  // namespace
 
 SchedulingFixture::SchedulingFixture()
-    : savedShowObj(FindCommandHandler(kOpcodeShowObj)), savedDisp(FindCommandHandler(kOpcodeDisp)) {
-  RegisterCommand(kOpcodeShowObj, MarkDrawingChange);
-  RegisterCommand(kOpcodeDisp, CommitDrawing);
+    : drawingCommands({{kOpcodeShowObj, MarkDrawingChange}, {kOpcodeDisp, CommitDrawing}}) {
   StartClock(mainClock, 1);
 }
 
 SchedulingFixture::~SchedulingFixture() {
-  RegisterCommand(kOpcodeShowObj, savedShowObj);
-  RegisterCommand(kOpcodeDisp, savedDisp);
   StopClock(mainClock);
   procPriorityCount = 0;
   mainProcWaiting = false;

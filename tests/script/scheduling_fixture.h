@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "script/command_registry.h"
 #include "script/script_vm_fixture.h"
 
 namespace ruvo::testing {
@@ -29,8 +28,7 @@ class SchedulingFixture : public ScriptVmFixture {
   void Pass(int count = 1);
 
  private:
-  CommandHandler savedShowObj;
-  CommandHandler savedDisp;
+  StandInCommands drawingCommands;
 };
 
 }  // namespace ruvo::testing

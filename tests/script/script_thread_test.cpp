@@ -9,7 +9,6 @@
 
 #include "graphics/display_manager.h"
 #include "platform/time.h"
-#include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/operands.h"
 #include "script/process_commands.h"
@@ -136,12 +135,8 @@ struct GameEndCase {
 class GameEndWithSubProcess : public SchedulerTest,
                               public ::testing::WithParamInterface<GameEndCase> {
  protected:
-  GameEndWithSubProcess() : saved(FindCommandHandler(kOpcodeGameEnd)) {
-    RegisterCommand(kOpcodeGameEnd, GetParam().handler);
-    gameEndView = {};
-  }
-  ~GameEndWithSubProcess() override { RegisterCommand(kOpcodeGameEnd, saved); }
-  CommandHandler saved;
+  GameEndWithSubProcess() : commands({{kOpcodeGameEnd, GetParam().handler}}) { gameEndView = {}; }
+  testing::StandInCommands commands;
 };
 
 // The sub-processes run only while process 0 is marked blocked, and no longer once it goes on.

@@ -1,7 +1,6 @@
 #include "script/script_vm_fixture.h"
 
 #include "common/script_assembler.h"
-#include "script/commands/command_families.h"
 #include "script/instruction_cycle.h"
 #include "shell/entry.h"
 #include "shell/project_keys.h"
@@ -38,11 +37,25 @@ CodeBytes& CodeBytes::Text(std::string_view text) {
   return U8(keys::kStringKey);
 }
 
+namespace {
+
+CommandRegistry WithStandIns(
+    std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers) {
+  CommandRegistry registry = DispatchedCommands();
+  for (const auto& [opcode, handler] : handlers) EXPECT_TRUE(registry.Replace(opcode, handler));
+  return registry;
+}
+
+}  // namespace
+
+StandInCommands::StandInCommands(
+    std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers)
+    : registry_(WithStandIns(handlers)), standIn_(registry_) {}
+
 ScriptVmFixture::ScriptVmFixture()
     : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
       control("RUVO_HEADLESS_SCRIPT", nullptr),
       seen((vm.seenFiles.reserve(kFixtureSeens), vm.seenFiles.emplace_back())) {
-  RegisterAllCommands();
   window = platform::CreateWindowSystem();
   mainWindow = window.get();
   AllocateVariableArrays(

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/window.h"
+#include "script/command_registry.h"
+#include "script/commands/command_families.h"
 #include "script/script_vm.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
@@ -35,6 +39,18 @@ class CodeBytes {
 
  private:
   std::vector<std::uint8_t> bytes_;
+};
+
+// While it lives, scripts run with these handlers in place of their commands' own (the rest as
+// they were dispatched before).
+class StandInCommands {
+ public:
+  explicit StandInCommands(
+      std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers);
+
+ private:
+  CommandRegistry registry_;
+  CommandRegistryStandIn standIn_;
 };
 
 constexpr std::uint32_t kFixtureCells = 8;

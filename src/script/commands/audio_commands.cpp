@@ -338,39 +338,40 @@ void InitScriptAudio(ScriptVm& vm) {
   SetVoiceLinkVolume(audioManager, 0);
 }
 
-void RegisterAudioCommands() {
-  RegisterCommand(0x0800, AudioPlay);
-  RegisterCommand(0x0802, AudioStop);
-  RegisterCommand(0x0803, AudioPlayChk);
-  RegisterCommand(0x0804, AudioVolume);
-  RegisterCommand(0x0805, ChannelSetter<std::int32_t, SetRepeat, kAudioRepeat>);
-  RegisterCommand(0x0806, AudioFadeTime);
-  RegisterCommand(0x0807, ChannelSetter<std::int32_t, SetFadeInTime, kAudioFadeInTime>);
-  RegisterCommand(0x0808, ChannelSetter<std::int32_t, SetFadeOutTime, kAudioFadeOutTime>);
-  RegisterCommand(0x0809, ChannelSetter<std::uint8_t, SetFadeMode, kAudioFadeMode>);
-  RegisterCommand(0x080A,
-                  ChannelSetter<std::int32_t, SetCrossFadeInVolume, kAudioCrossFadeINVolume>);
-  RegisterCommand(0x080B, PresetCommand<kBgmPreset, kAudioSetParmBGM>);
-  RegisterCommand(0x080C, PresetCommand<kSePreset, kAudioSetParmSE>);
-  RegisterCommand(0x080D, PresetCommand<kKoePreset, kAudioSetParmKOE>);
-  RegisterCommand(0x080E, BgmPlay);
-  RegisterCommand(0x0810, BgmStop);
-  RegisterCommand(0x0811, KoePlay);
-  RegisterCommand(0x0812, KoeStop);
-  RegisterCommand(0x0813, KoeVolume);
-  RegisterCommand(0x0814, KoeStopR);
-  RegisterCommand(0x0815, AudioWaitCommand<AudioWaitForm{true, false}>);
-  RegisterCommand(0x0816, AudioWaitCommand<AudioWaitForm{false, false}>);
-  RegisterCommand(0x0817, AudioWaitCommand<AudioWaitForm{true, true}>);
-  RegisterCommand(0x0818, AudioWaitCommand<AudioWaitForm{false, true}>);
-  RegisterCommand(0x0819, AudioVolumeMain);
-  RegisterCommand(0x081A, KoeRepeat);
-  RegisterCommand(0x081B, AudioPlayChk);
-  RegisterCommand(0x081C, VoiceLinkSet);
-  RegisterCommand(0x081D, VoiceLinkRelease);
-  RegisterCommand(0x081E, VoiceLinkSetVolume);
-  RegisterCommand(0x081F, KoePlayTest);
-  RegisterCommand(0x0820, KoeStopTest);
+void RegisterAudioCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Audio,
+           {{"AudioPlay", AudioPlay},
+            {"AudioStop", AudioStop},
+            {"AudioPlayChk", AudioPlayChk},
+            {"AudioVolume", AudioVolume},
+            {"AudioRepeat", ChannelSetter<std::int32_t, SetRepeat, kAudioRepeat>},
+            {"AudioFadeTime", AudioFadeTime},
+            {"AudioFadeInTime", ChannelSetter<std::int32_t, SetFadeInTime, kAudioFadeInTime>},
+            {"AudioFadeOutTime", ChannelSetter<std::int32_t, SetFadeOutTime, kAudioFadeOutTime>},
+            {"AudioFadeMode", ChannelSetter<std::uint8_t, SetFadeMode, kAudioFadeMode>},
+            {"AudioCrossFadeINVolume",
+             ChannelSetter<std::int32_t, SetCrossFadeInVolume, kAudioCrossFadeINVolume>},
+            {"AudioSetParmBGM", PresetCommand<kBgmPreset, kAudioSetParmBGM>},
+            {"AudioSetParmSE", PresetCommand<kSePreset, kAudioSetParmSE>},
+            {"AudioSetParmKOE", PresetCommand<kKoePreset, kAudioSetParmKOE>},
+            {"BgmPlay", BgmPlay},
+            {"BgmStop", BgmStop},
+            {"KoePlay", KoePlay},
+            {"KoeStop", KoeStop},
+            {"KoeVolume", KoeVolume},
+            {"KoeStopR", KoeStopR},
+            {"AudioWait", AudioWaitCommand<AudioWaitForm{true, false}>},
+            {"AudioWaitNotSkip", AudioWaitCommand<AudioWaitForm{false, false}>},
+            {"AudioWaitInput", AudioWaitCommand<AudioWaitForm{true, true}>},
+            {"AudioWaitInputNotSkip", AudioWaitCommand<AudioWaitForm{false, true}>},
+            {"AudioVolumeMain", AudioVolumeMain},
+            {"KoeRepeat", KoeRepeat},
+            {"CheckAudioPlay", AudioPlayChk},
+            {"VoiceLinkSet", VoiceLinkSet},
+            {"VoiceLinkRelease", VoiceLinkRelease},
+            {"VoiceLinkSetVolume", VoiceLinkSetVolume},
+            {"KoePlayTest", KoePlayTest},
+            {"KoeStopTest", KoeStopTest}});
 }
 
 }  // namespace ruvo

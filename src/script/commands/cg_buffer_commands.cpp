@@ -214,14 +214,14 @@ void ReleaseCgbRange(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterCgBufferCommands() {
-  RegisterCommand(0x0D03, LoadCgb);
-  RegisterCommand(0x0D04, ObjCopyToCgb);
-  RegisterCommand(0x0D05, CgbCopyToCgb);
-  RegisterCommand(0x0D06, ReleaseCgb);
-  RegisterCommand(0x0D07, ReleaseCgbRange);
-  RegisterCommand(0x0D4C, ObjCopyToCgbTransformed);
-  RegisterCommand(0x0D4D, CgbCopyToCgbTransformed);
+void RegisterCgBufferCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Display, {{"LoadCGB", LoadCgb},
+                                    {"OBJCopyToCGB", ObjCopyToCgb, 0x0D04},
+                                    {"CGBCopyToCGB", CgbCopyToCgb, 0x0D05},
+                                    {"ReleaseCGB", ReleaseCgb},
+                                    {"ReleaseCGBRange", ReleaseCgbRange},
+                                    {"OBJCopyToCGB", ObjCopyToCgbTransformed, 0x0D4C},
+                                    {"CGBCopyToCGB", CgbCopyToCgbTransformed, 0x0D4D}});
 }
 
 }  // namespace ruvo

@@ -1,20 +1,48 @@
-// Every command family registers its handlers in the command registry; RegisterAllCommands runs
-// each family's registration.
+// Every command family registers its handlers in a command registry, each in the file of its
+// family; the program's registry holds all of them and is the one the instruction cycle
+// dispatches through.
 #pragma once
+
+#include <string>
+
+#include "script/command_registry.h"
 
 namespace ruvo {
 
-void RegisterCoreCommands();
-void RegisterVariableCommands();
-void RegisterDisplayCommands();
-void RegisterCgBufferCommands();
-void RegisterObjectLoadCommands();
-void RegisterFlowControlCommands();
-void RegisterProcessCommands();
-void RegisterDisplayModeCommands();
-void RegisterWaitCounterCommands();
-void RegisterAudioCommands();
+void RegisterCoreCommands(CommandRegistry& r);
+void RegisterVariableCommands(CommandRegistry& r);
+void RegisterDisplayCommands(CommandRegistry& r);
+void RegisterCgBufferCommands(CommandRegistry& r);
+void RegisterObjectLoadCommands(CommandRegistry& r);
+void RegisterFlowControlCommands(CommandRegistry& r);
+void RegisterProcessCommands(CommandRegistry& r);
+void RegisterDisplayModeCommands(CommandRegistry& r);
+void RegisterWaitCounterCommands(CommandRegistry& r);
+void RegisterAudioCommands(CommandRegistry& r);
 
-void RegisterAllCommands();
+// Runs every family's registration.
+void RegisterAllCommands(CommandRegistry& r);
+
+// The program's registry: every family's handlers, built on the first call (the entry function
+// makes it before any script runs) and only read afterwards.
+const CommandRegistry& ProgramCommands();
+// The registration errors of ProgramCommands(), a line each; empty when there are none.
+std::string CommandRegistrationErrors();
+
+// The registry the instruction cycle dispatches through: ProgramCommands(), or a test's stand-in.
+const CommandRegistry& DispatchedCommands();
+
+// While it lives, the instruction cycle dispatches through `registry` (a test's own handlers).
+// Made and ended while no script thread runs; `registry` outlives it.
+class CommandRegistryStandIn {
+ public:
+  explicit CommandRegistryStandIn(const CommandRegistry& registry);
+  ~CommandRegistryStandIn();
+  CommandRegistryStandIn(const CommandRegistryStandIn&) = delete;
+  CommandRegistryStandIn& operator=(const CommandRegistryStandIn&) = delete;
+
+ private:
+  const CommandRegistry* previous_;
+};
 
 }  // namespace ruvo

@@ -29,9 +29,8 @@ void Nop(ScriptVm&) {}
 
 }  // namespace
 
-void RegisterCoreCommands() {
-  RegisterCommand(kOpcodeBlockEnd, BlockEnd);
-  RegisterCommand(kOpcodeNop, Nop);
+void RegisterCoreCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Core, {{"}", BlockEnd}, {"NOP", Nop}});
 }
 
 }  // namespace ruvo

@@ -142,16 +142,16 @@ void GetObjRect(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterDisplayCommands() {
-  RegisterCommand(0x0D00, Disp);
-  RegisterCommand(0x0D01, DispWait);
-  RegisterCommand(0x0D02, ShowObj);
-  RegisterCommand(0x0D57, DispLock);
-  RegisterCommand(0x0D59, GetObjFileName);
-  RegisterCommand(0x0D5A, GetShowObj);
-  RegisterCommand(0x0D5B, GetObjSize);
-  RegisterCommand(0x0D5E, GetObjFileNameEx);
-  RegisterCommand(0x0D60, GetObjRect);
+void RegisterDisplayCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Display, {{"Disp", Disp},
+                                    {"DispWait", DispWait},
+                                    {"ShowOBJ", ShowObj},
+                                    {"DISPLock", DispLock},
+                                    {"GetObjFileName", GetObjFileName},
+                                    {"GetShowOBJ", GetShowObj},
+                                    {"GetObjSize", GetObjSize},
+                                    {"GetObjFileNameEx", GetObjFileNameEx},
+                                    {"GetObjRect", GetObjRect}});
 }
 
 }  // namespace ruvo

@@ -9,8 +9,6 @@
 namespace ruvo {
 namespace {
 
-constexpr std::uint16_t kOpcodeSetDisplay = 0x0A00;
-
 void SetDisplayCommand(ScriptVm& vm) {
   const std::int32_t mode = FetchInt(vm);
   if (platform::WindowSystem* window = mainWindow) SetDisplay(*window, mode);
@@ -18,6 +16,8 @@ void SetDisplayCommand(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterDisplayModeCommands() { RegisterCommand(kOpcodeSetDisplay, SetDisplayCommand); }
+void RegisterDisplayModeCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::DisplayMode, {{"SetDisplay", SetDisplayCommand}});
+}
 
 }  // namespace ruvo

@@ -212,21 +212,21 @@ void JumpLabel(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterFlowControlCommands() {
-  RegisterCommand(kOpcodeIf, If);
-  RegisterCommand(kOpcodeElse, Else);
-  RegisterCommand(kOpcodeWhile, While);
-  RegisterCommand(kOpcodeBreak, Break);
-  RegisterCommand(kOpcodeContinue, Continue);
-  RegisterCommand(0x0A42, Goto);
-  RegisterCommand(0x0A43, Call);
-  RegisterCommand(0x0A44, FarCallLabel);
-  RegisterCommand(0x0A45, FarCall);
-  RegisterCommand(0x0A46, ReleaseCallStack);
-  RegisterCommand(0x0A47, Return);
-  RegisterCommand(0x0A80, LoadToReturn);
-  RegisterCommand(0x0A48, Jump);
-  RegisterCommand(0x0A49, JumpLabel);
+void RegisterFlowControlCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::FlowControl, {{"if{", If},
+                                        {"else{", Else},
+                                        {"while{", While},
+                                        {"break", Break},
+                                        {"continue", Continue},
+                                        {"GOTO", Goto},
+                                        {"Call", Call},
+                                        {"FarCallLabel", FarCallLabel},
+                                        {"FarCall", FarCall},
+                                        {"ReleaseCallStack", ReleaseCallStack},
+                                        {"return", Return},
+                                        {"LoadToReturn", LoadToReturn},
+                                        {"Jump", Jump},
+                                        {"JumpLabel", JumpLabel}});
 }
 
 }  // namespace ruvo

@@ -199,14 +199,14 @@ void ReleaseObj(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterObjectLoadCommands() {
-  RegisterCommand(0x0D08, LoadObj);
-  RegisterCommand(0x0D09, CgbLink);
-  RegisterCommand(0x0D0A, CgbCopy);
-  RegisterCommand(0x0D0B, ReleaseObj);
-  RegisterCommand(0x0D4A, LoadObjTrans);
-  RegisterCommand(0x0D4B, CgbCopyTrans);
-  RegisterCommand(0x0D4E, ObjTransCopy);
+void RegisterObjectLoadCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::ObjectLoad, {{"LoadOBJ", LoadObj},
+                                       {"CGBLink", CgbLink},
+                                       {"CGBCopy", CgbCopy},
+                                       {"ReleaseOBJ", ReleaseObj},
+                                       {"LoadOBJTrans", LoadObjTrans},
+                                       {"CGBCopyTrans", CgbCopyTrans},
+                                       {"OBJTransCopy", ObjTransCopy}});
 }
 
 }  // namespace ruvo

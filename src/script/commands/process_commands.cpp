@@ -149,17 +149,17 @@ void EndSubProcess(ScriptVm& vm, std::uint16_t process) {
   vm.liveSubProcCount -= 1;
 }
 
-void RegisterProcessCommands() {
-  RegisterCommand(0x0A17, SubProcLabel);
-  RegisterCommand(0x0A18, SubProc);
-  RegisterCommand(0x0A19, ReleaseProc);
-  RegisterCommand(0x0A1A, ReleaseProcToNo);
-  RegisterCommand(0x0A1B, GetProcOrgData);
-  RegisterCommand(0x0A1C, LockProc);
-  RegisterCommand(0x0A1D, RaisePriority);
-  RegisterCommand(0x0A1E, LowerPriority);
-  RegisterCommand(0x0A6F, RaisePriority);
-  RegisterCommand(0x0A70, LowerPriority);
+void RegisterProcessCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Process, {{"SubProcLabel", SubProcLabel},
+                                    {"SubProc", SubProc},
+                                    {"ReleaseProc", ReleaseProc},
+                                    {"ReleaseProcToNo", ReleaseProcToNo},
+                                    {"GetProcOrgData", GetProcOrgData},
+                                    {"LockProc", LockProc},
+                                    {"ProcPriorityON", RaisePriority},
+                                    {"ProcPriorityOFF", LowerPriority},
+                                    {"MacroPriority_Set", RaisePriority},
+                                    {"MacroPriority", LowerPriority}});
 }
 
 }  // namespace ruvo

@@ -195,37 +195,37 @@ void StrCmp(ScriptVm& vm) {
 
 }  // namespace
 
-void RegisterVariableCommands() {
-  RegisterCommand(0x0A5A, StrCmp);
-  RegisterCommand(0x0B00, InitDI);
-  RegisterCommand(0x0B01, InitDG);
-  RegisterCommand(0x0B02, InitDT);
-  RegisterCommand(0x0B03, InitSI);
-  RegisterCommand(0x0B04, InitSG);
-  RegisterCommand(0x0B05, InitST);
-  RegisterCommand(0x0B06, HenSetRange);
-  RegisterCommand(0x0B07, AssignNumber);
-  RegisterCommand(0x0B08, BinaryOperation<IntOperator::Add>);
-  RegisterCommand(0x0B09, BinaryOperation<IntOperator::Subtract>);
-  RegisterCommand(0x0B0A, BinaryOperation<IntOperator::Multiply>);
-  RegisterCommand(0x0B0B, BinaryOperation<IntOperator::Divide>);
-  RegisterCommand(0x0B0C, BinaryOperation<IntOperator::Remainder>);
-  RegisterCommand(0x0B0D, BinaryOperation<IntOperator::And>);
-  RegisterCommand(0x0B0E, BinaryOperation<IntOperator::Or>);
-  RegisterCommand(0x0B0F, BinaryOperation<IntOperator::Xor>);
-  RegisterCommand(0x0B10, AssignExpression);
-  RegisterCommand(0x0B11, Rand);
-  RegisterCommand(0x0B12, CircleCoordinate<CalcCircleX>);
-  RegisterCommand(0x0B13, CircleCoordinate<CalcCircleY>);
-  RegisterCommand(0x0B14, Angle);
-  RegisterCommand(0x0B15, MoveDecimalPoint<MoveDecimalPointLeft>);
-  RegisterCommand(0x0B16, MoveDecimalPoint<MoveDecimalPointRight>);
-  RegisterCommand(0x0B17, SetStr);
-  RegisterCommand(0x0B18, SetStrCat);
-  RegisterCommand(0x0B19, SetStrNum);
-  RegisterCommand(0x0B1A, SetStrNumZ);
-  RegisterCommand(0x0B1B, StrPrintf);
-  RegisterCommand(0x0B1C, StrPrintfZ);
+void RegisterVariableCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::Variable, {{"strcmp", StrCmp},
+                                     {"InitDI", InitDI},
+                                     {"InitDG", InitDG},
+                                     {"InitDT", InitDT},
+                                     {"InitSI", InitSI},
+                                     {"InitSG", InitSG},
+                                     {"InitST", InitST},
+                                     {"HenSetRange", HenSetRange},
+                                     {"[] = Num", AssignNumber},
+                                     {"Num + Num", BinaryOperation<IntOperator::Add>},
+                                     {"Num - Num", BinaryOperation<IntOperator::Subtract>},
+                                     {"Num * Num", BinaryOperation<IntOperator::Multiply>},
+                                     {"Num / Num", BinaryOperation<IntOperator::Divide>},
+                                     {"Num % Num", BinaryOperation<IntOperator::Remainder>},
+                                     {"Num & Num", BinaryOperation<IntOperator::And>},
+                                     {"Num | Num", BinaryOperation<IntOperator::Or>},
+                                     {"Num ^ Num", BinaryOperation<IntOperator::Xor>},
+                                     {"[] = [+-*/%&|^] Num", AssignExpression},
+                                     {"RAND", Rand},
+                                     {"CircleX", CircleCoordinate<CalcCircleX>},
+                                     {"CircleY", CircleCoordinate<CalcCircleY>},
+                                     {"Angle", Angle},
+                                     {"mdpL", MoveDecimalPoint<MoveDecimalPointLeft>},
+                                     {"mdpR", MoveDecimalPoint<MoveDecimalPointRight>},
+                                     {"SetStr", SetStr},
+                                     {"SetStrCat", SetStrCat},
+                                     {"SetStrNum", SetStrNum},
+                                     {"SetStrNumZ", SetStrNumZ},
+                                     {"StrPrintf", StrPrintf},
+                                     {"StrPrintfZ", StrPrintfZ}});
 }
 
 }  // namespace ruvo

@@ -253,38 +253,37 @@ void SetAllCountTime(ScriptVm& vm) { SetCounter(SharedCounter(vm), FetchInt(vm))
 
 }  // namespace
 
-void RegisterWaitCounterCommands() {
-  RegisterCommand(0x0A4A, Wait);
-  RegisterCommand(0x0A4B, WaitNotSkip);
-  RegisterCommand(0x0A4C, WaitInput);
-  RegisterCommand(0x0A4D, WaitInputNotSkip);
-  RegisterCommand(0x0A4E, StopInput);
-  RegisterCommand(0x0A4F, StopInputNotSkip);
-  RegisterCommand(0x0A50, WaitEffect);
-  RegisterCommand(0x0A51, Loop);
-  RegisterCommand(0x0A7C, WaitEffectInput);
-  RegisterCommand(0x0A7D, WaitEffectInputNotSkip);
-
-  RegisterCommand(0x0A52, CountStart);
-  RegisterCommand(0x0A53, CountStop);
-  RegisterCommand(0x0A54, Count);
-  RegisterCommand(0x0A55, CountNotSkip);
-  RegisterCommand(0x0A56, CountInput);
-  RegisterCommand(0x0A57, CountInputNotSkip);
-  RegisterCommand(0x0A58, GetCountTime);
-  RegisterCommand(0x0A59, SetCountTime);
-  RegisterCommand(0x0A5C, CountPouse);
-  RegisterCommand(0x0A5D, CountPouseEx);
-  RegisterCommand(0x0A5E, CountXspeed);
-  RegisterCommand(0x0A5F, CountXspeedEx);
-  RegisterCommand(0x0A60, GetCountTimeEx);
-  RegisterCommand(0x0A61, SetCountTimeEx);
-  RegisterCommand(0x0A62, AllCountStart);
-  RegisterCommand(0x0A63, AllCountXspeed);
-  RegisterCommand(0x0A64, AllCountStop);
-  RegisterCommand(0x0A65, AllCountPouse);
-  RegisterCommand(0x0A66, GetAllCountTime);
-  RegisterCommand(0x0A67, SetAllCountTime);
+void RegisterWaitCounterCommands(CommandRegistry& r) {
+  r.Family(CommandFamily::WaitCounter, {{"Wait", Wait},
+                                        {"WaitNotSkip", WaitNotSkip},
+                                        {"WaitInput", WaitInput},
+                                        {"WaitInputNotSkip", WaitInputNotSkip},
+                                        {"StopInput", StopInput},
+                                        {"StopInputNotSkip", StopInputNotSkip},
+                                        {"WaitEffect", WaitEffect},
+                                        {"Loop", Loop},
+                                        {"D_WaitEffectInput", WaitEffectInput},
+                                        {"D_WaitEffectInputNotSkip", WaitEffectInputNotSkip},
+                                        {"CountStart", CountStart},
+                                        {"CountStop", CountStop},
+                                        {"Count", Count},
+                                        {"CountNotSkip", CountNotSkip},
+                                        {"CountInput", CountInput},
+                                        {"CountInputNotSkip", CountInputNotSkip},
+                                        {"GetCountTime", GetCountTime},
+                                        {"SetCountTime", SetCountTime},
+                                        {"CountPouse", CountPouse},
+                                        {"CountPouseEx", CountPouseEx},
+                                        {"CountXspeed", CountXspeed},
+                                        {"CountXspeedEx", CountXspeedEx},
+                                        {"GetCountTimeEx", GetCountTimeEx},
+                                        {"SetCountTimeEx", SetCountTimeEx},
+                                        {"AllCountStart", AllCountStart},
+                                        {"AllCountXspeed", AllCountXspeed},
+                                        {"AllCountStop", AllCountStop},
+                                        {"AllCountPouse", AllCountPouse},
+                                        {"GetAllCountTime", GetAllCountTime},
+                                        {"SetAllCountTime", SetAllCountTime}});
 }
 
 }  // namespace ruvo
