@@ -1,0 +1,8 @@
+// Not built yet: the backlog ring; nothing is recorded.
+#include "script/backlog.h"
+
+namespace ruvo {
+
+void InitBacklog(ScriptVm&) {}
+
+}  // namespace ruvo
