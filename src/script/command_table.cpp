@@ -561,21 +561,6 @@ constexpr CommandInfo kCommands[] = {
 static_assert(std::size(kCommands) == kCommandCount,
               "kCommandCount (command_table.h) is the number of commands of the table");
 
-// In the order of CommandFamily.
-constexpr std::string_view kFamilyNames[] = {
-    "Shell",         "GlobalSave",     "LocalSave",   "SaveQuery",
-    "Backlog",       "Audio",          "Video",       "DisplayMode",
-    "GameControl",   "KeyInterrupt",   "Process",     "Button",
-    "TextBox",       "Mouse",          "FlowControl", "WaitCounter",
-    "Variable",      "Display",        "ObjectLoad",  "Animation",
-    "TextObject",    "ObjectProperty", "ObjectGroup", "MessageWindow",
-    "Choice",        "ExtendedChoice", "Indicator",   "Tween",
-    "ProgramEffect", "Transition",     "Mask",        "ObjectTransition",
-    "Shake",         "LayerSwap",      "Core",
-};
-static_assert(std::size(kFamilyNames) == static_cast<std::size_t>(CommandFamily::Core) + 1,
-              "every command family has its name");
-
 constexpr bool IsSortedByOpcode() {
   for (std::size_t i = 1; i < std::size(kCommands); ++i) {
     if (kCommands[i - 1].opcode >= kCommands[i].opcode) return false;
@@ -605,8 +590,79 @@ std::size_t CommandIndex(std::uint16_t opcode) {
 }
 
 std::string_view CommandFamilyName(CommandFamily family) {
-  const auto index = static_cast<std::size_t>(family);
-  return index < std::size(kFamilyNames) ? kFamilyNames[index] : "?";
+  switch (family) {
+    case CommandFamily::Shell:
+      return "Shell";
+    case CommandFamily::GlobalSave:
+      return "GlobalSave";
+    case CommandFamily::LocalSave:
+      return "LocalSave";
+    case CommandFamily::SaveQuery:
+      return "SaveQuery";
+    case CommandFamily::Backlog:
+      return "Backlog";
+    case CommandFamily::Audio:
+      return "Audio";
+    case CommandFamily::Video:
+      return "Video";
+    case CommandFamily::DisplayMode:
+      return "DisplayMode";
+    case CommandFamily::GameControl:
+      return "GameControl";
+    case CommandFamily::KeyInterrupt:
+      return "KeyInterrupt";
+    case CommandFamily::Process:
+      return "Process";
+    case CommandFamily::Button:
+      return "Button";
+    case CommandFamily::TextBox:
+      return "TextBox";
+    case CommandFamily::Mouse:
+      return "Mouse";
+    case CommandFamily::FlowControl:
+      return "FlowControl";
+    case CommandFamily::WaitCounter:
+      return "WaitCounter";
+    case CommandFamily::Variable:
+      return "Variable";
+    case CommandFamily::Display:
+      return "Display";
+    case CommandFamily::ObjectLoad:
+      return "ObjectLoad";
+    case CommandFamily::Animation:
+      return "Animation";
+    case CommandFamily::TextObject:
+      return "TextObject";
+    case CommandFamily::ObjectProperty:
+      return "ObjectProperty";
+    case CommandFamily::ObjectGroup:
+      return "ObjectGroup";
+    case CommandFamily::MessageWindow:
+      return "MessageWindow";
+    case CommandFamily::Choice:
+      return "Choice";
+    case CommandFamily::ExtendedChoice:
+      return "ExtendedChoice";
+    case CommandFamily::Indicator:
+      return "Indicator";
+    case CommandFamily::Tween:
+      return "Tween";
+    case CommandFamily::ProgramEffect:
+      return "ProgramEffect";
+    case CommandFamily::Transition:
+      return "Transition";
+    case CommandFamily::Mask:
+      return "Mask";
+    case CommandFamily::ObjectTransition:
+      return "ObjectTransition";
+    case CommandFamily::Shake:
+      return "Shake";
+    case CommandFamily::LayerSwap:
+      return "LayerSwap";
+    case CommandFamily::Core:
+      return "Core";
+  }
+  return "?";
 }
 
 const CommandInfo* FindCommand(std::uint16_t opcode) {
