@@ -14,7 +14,7 @@
 #include "frame_sizes.h"
 #include "graphics/frame_cycle.h"
 #include "ratio_reporter.h"
-#include "shell/directx_setting.h"
+#include "script/engine.h"
 
 namespace ruvo::bench {
 namespace {
@@ -63,7 +63,8 @@ std::vector<Layer> SceneLayers(int w, int h) {
 struct Scene {
   int w, h;
   SteppedClock clock;
-  DisplayManager manager{clock};
+  Engine engine{clock};
+  DisplayManager& manager = engine.displayManager;
   std::vector<std::vector<std::uint32_t>> pixels32;  // x8r8g8b8 per layer
   std::vector<std::vector<std::uint8_t>> masks;      // a8 per layer, rows padded to 4
   std::vector<pixman_image_t*> sources32, sources24, maskImages;
@@ -73,7 +74,7 @@ struct Scene {
   pixman_image_t* dest24 = nullptr;
 
   Scene(int width, int height) : w(width), h(height) {
-    useDirectX = 1;  // no renderer: presentation costs nothing here
+    engine.presentation.useDirectX = 1;  // no renderer: presentation costs nothing here
     InitDisplayScene(manager, nullptr, w, h, {1, 8, 1, 8, 8});
     const std::vector<Layer> layers = SceneLayers(w, h);
     for (std::size_t n = 0; n < layers.size(); ++n) AddLayer(static_cast<int>(n), layers[n]);

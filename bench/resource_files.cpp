@@ -1,5 +1,5 @@
 // Resource lookups in large archives and the start-up load of the scenario files.
-#include "shell/resource_files.h"
+#include "script/resource_files.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -9,16 +9,16 @@
 #include <string_view>
 #include <thread>
 
+#include "base/clock.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
 #include "common/script_assembler.h"
-#include "platform/time.h"
+#include "script/engine.h"
 #include "script/jumps.h"
 #include "script/scenario_format.h"
 #include "script/script_thread.h"
 #include "script/script_vm.h"
 #include "script/variables.h"
-#include "shell/clock.h"
-#include "shell/global_services.h"
-#include "shell/worker_protocol.h"
 
 namespace ruvo {
 namespace {
@@ -37,8 +37,8 @@ constexpr std::string_view kStartSixteen =
 class BenchVm {
  public:
   BenchVm(std::string_view mainSource, std::string_view subSource) {
-    AllocateVariableArrays({kCells, kCells, kCells, kCells, kCells, kCells});
-    StartClock(mainClock, 1);
+    vm.variables.Allocate({kCells, kCells, kCells, kCells, kCells, kCells});
+    StartClock(engine.mainClock, 1);
     vm.seenFiles.reserve(2);
     AddSeen(1, mainSource);
     AddSeen(2, subSource);
@@ -48,12 +48,13 @@ class BenchVm {
   }
   ~BenchVm() {
     for (std::uint16_t i = 0; i < kProcessCount; ++i) ReleaseProcess(vm, i);
-    FreeVariableArrays();
-    StopClock(mainClock);
+    vm.variables.Free();
+    StopClock(engine.mainClock);
   }
-  std::int32_t Counted() { return IntCells(VarArray::DI)[0]; }
+  std::int32_t Counted() { return vm.variables.IntCells(VarArray::DI)[0]; }
 
-  ScriptVm vm;
+  Engine engine;
+  ScriptVm vm{engine};
 
  private:
   void AddSeen(std::uint16_t seenNo, std::string_view source) {
@@ -86,7 +87,7 @@ BENCHMARK(BM_BarePassesSixteenSubProcesses);
 // Runs `body` on a thread of its own for kPacedRun (it ends on stopWorkers); returns the processor
 // seconds that thread used.
 template <typename Body>
-double ThreadSecondsOver(Body body) {
+double ThreadSecondsOver(Workers& workers, Body body) {
   double cpuSeconds = 0;
   std::thread worker([&] {
     timespec start{}, end{};
@@ -97,14 +98,14 @@ double ThreadSecondsOver(Body body) {
         static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   });
   std::this_thread::sleep_for(kPacedRun);
-  stopWorkers = true;
+  workers.stopWorkers = true;
   worker.join();
-  stopWorkers = false;
+  workers.stopWorkers = false;
   return cpuSeconds;
 }
 
 double RunPaced(BenchVm& bench) {
-  return ThreadSecondsOver([&] { RunScheduler(bench.vm); });
+  return ThreadSecondsOver(bench.engine.workers, [&] { RunScheduler(bench.vm); });
 }
 
 void ReportPaced(benchmark::State& state, BenchVm& bench, double cpuSeconds) {
@@ -141,8 +142,9 @@ BENCHMARK(BM_MainProcessWaiting)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The floor under the waiting process: a thread doing nothing but its 1-ms sleeps.
 void BM_OneMillisecondSleepsAlone(benchmark::State& state) {
   for (auto _ : state) {
-    const double cpuSeconds = ThreadSecondsOver([] {
-      while (!WorkersStopping()) platform::SleepMs(1);
+    Workers workers;
+    const double cpuSeconds = ThreadSecondsOver(workers, [&workers] {
+      while (!workers.Stopping()) SleepMs(1);
     });
     state.counters["cpu_percent_of_a_core"] =
         100 * cpuSeconds / std::chrono::duration<double>(kPacedRun).count();

@@ -1,5 +1,5 @@
 // Fuzzes the archive index reader with the input as a whole archive file.
-#include "shell/archive_index.h"
+#include "script/archive_index.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,12 +4,8 @@
 
 #include "graphics/frame_cycle.h"
 #include "platform/frame_pixels.h"
-#include "shell/global_services.h"
-#include "shell/system_config.h"
 
 namespace ruvo {
-
-std::atomic<std::uint8_t> drawChangePending{0};
 
 namespace {
 
@@ -28,10 +24,16 @@ std::unique_ptr<ImageSurface> ScreenBuffer(int width, int height) {
 
 }  // namespace
 
-DisplayManager::DisplayManager() : DisplayManager(SystemClockSource()) {}
-
-DisplayManager::DisplayManager(ClockSource& frameClockSource)
-    : frameSurface(std::make_unique<ImageSurface>()),
+DisplayManager::DisplayManager(const DisplayLinks& links, ClockSource& frameClockSource)
+    : drawLock(links.drawLock),
+      presentLock(links.presentLock),
+      presenter(links.presenter),
+      mainClock(links.mainClock),
+      effectClock(links.effectClock),
+      workers(links.workers),
+      presentation(links.presentation),
+      layout(links.layout),
+      frameSurface(std::make_unique<ImageSurface>()),
       workSurface(std::make_unique<ImageSurface>()),
       effectSurface(std::make_unique<ImageSurface>()),
       frameClock(frameClockSource) {
@@ -51,16 +53,9 @@ std::uint32_t BackgroundRgb(const DisplayManager& m) {
   return std::uint32_t{m.bgColor[2]} << 16 | std::uint32_t{m.bgColor[1]} << 8 | m.bgColor[0];
 }
 
-void InitDisplayScene(DisplayManager& m, platform::WindowSystem& window, int gameWidth,
-                      int gameHeight) {
-  InitDisplayScene(m, &window, gameWidth, gameHeight,
-                   {systemConfig.cgbCount, systemConfig.objCount, systemConfig.mskCount,
-                    systemConfig.objRangeBound1, systemConfig.objRangeBound2});
-}
-
 void InitDisplayScene(DisplayManager& m, platform::WindowSystem* window, int gameWidth,
                       int gameHeight, const SceneCounts& counts) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   m.mainWindow = window;
   m.cgbCount = Bounded(counts.cgbCount);
   m.cgbArray = std::make_unique<CgBuffer[]>(m.cgbCount);
@@ -112,7 +107,7 @@ bool SetObjRanges(DisplayManager& m, int a, int b, int c, int d, int e, int f) {
 }
 
 void MoveFrontToBack(DisplayManager& m, int n) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   if (n < 0 || n >= m.objCount) return;
   DisplayObject& o = m.objArray[n];
   if (!HoldsPicture(o.front) || HoldsPicture(o.back)) return;
@@ -123,16 +118,16 @@ void MoveFrontToBack(DisplayManager& m, int n) {
 }
 
 void MarkObjectChanged(DisplayManager& m, int n) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   if (n < 0 || n >= m.objCount) return;
   m.objArray[n].dirty = 1;
   SetFrameFlags(m, frame_flag::kDrawPending);
   ClearFrameFlags(m, frame_flag::kFrameRequested);
-  drawChangePending = 1;
+  m.frame.drawChangePending = 1;
 }
 
 ObjState* BeginObjectChange(DisplayManager& m, int n) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   if (n < 0 || n >= m.objCount) return nullptr;
   MarkObjectChanged(m, n);
   MoveFrontToBack(m, n);

@@ -13,9 +13,14 @@
 #include "graphics/display_object.h"
 #include "graphics/effects.h"
 #include "graphics/image_surface.h"
+#include "base/clock.h"
+#include "base/counted_lock.h"
+#include "base/worker_protocol.h"
 #include "graphics/mask_slot.h"
+#include "graphics/presentation_settings.h"
+#include "graphics/presenter.h"
+#include "graphics/window_layout.h"
 #include "platform/window.h"
-#include "shell/clock.h"
 
 namespace ruvo {
 
@@ -48,7 +53,32 @@ struct FrameStatistics {
   std::array<Window, 2> windows{};
 };
 
+// What the display manager works with and does not own; all of it is built before it.
+struct DisplayLinks {
+  CountedLock& drawLock;
+  CountedLock& presentLock;
+  Presenter& presenter;
+  Clock& mainClock;
+  Clock& effectClock;
+  Workers& workers;
+  PresentationSettings& presentation;
+  WindowLayout& layout;
+};
+
 struct DisplayManager {
+  // Held while a field below that is not atomic is read or written; the commands take it, the
+  // compositor, the workers and the window's paint handler too.
+  CountedLock& drawLock;
+  // Held after drawLock while a frame is presented.
+  CountedLock& presentLock;
+  Presenter& presenter;
+  Clock& mainClock;    // times the frames for the statistics
+  Clock& effectClock;  // the effects' start times
+  Workers& workers;
+  PresentationSettings& presentation;
+  WindowLayout& layout;
+
+  FrameProtocol frame;
   platform::WindowSystem* mainWindow = nullptr;
   std::uint8_t groupUsesWork = 0;
   platform::Rect frameDrawnRect, groupFrontRect, groupRect;
@@ -56,6 +86,8 @@ struct DisplayManager {
   platform::Rect dirtyRect;
   platform::Rect presentAccumRect;
   std::uint8_t effectBlitDrawn = 0;
+  // A repaint after a lost device waits on the user-interface thread; one at a time.
+  std::atomic<bool> repaintPending{false};
   // The compositor painted in software itself; the next paint message only validates.
   std::atomic<std::uint8_t> paintedByCompositor{0};
   // The composed frame, what is presented; the new picture of a transition or group effect; the
@@ -96,17 +128,13 @@ struct DisplayManager {
   FrameStatistics frameStatistics;
 
   // InitDisplayManager: starts the frame clock.
-  DisplayManager();
-  explicit DisplayManager(ClockSource& frameClockSource);
+  explicit DisplayManager(const DisplayLinks& links,
+                          ClockSource& frameClockSource = SystemClockSource());
   // DestroyDisplayManager.
   ~DisplayManager();
   DisplayManager(const DisplayManager&) = delete;
   DisplayManager& operator=(const DisplayManager&) = delete;
 };
-
-// Set by every drawing command, cleared by the commit; the scheduler keeps running the same process
-// while it is set.
-extern std::atomic<std::uint8_t> drawChangePending;
 
 // The counts the scene is built with (from the configuration).
 struct SceneCounts {
@@ -122,8 +150,6 @@ constexpr std::uint32_t kMaxSceneCount = 32768;
 
 // Set-up once the main window exists, under drawLock, with the configured counts; composes the
 // first frame at once.
-void InitDisplayScene(DisplayManager& manager, platform::WindowSystem& window, int gameWidth,
-                      int gameHeight);
 void InitDisplayScene(DisplayManager& manager, platform::WindowSystem* window, int gameWidth,
                       int gameHeight, const SceneCounts& counts);
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
-#include "shell/clock.h"
+#include "base/clock.h"
 
 namespace ruvo {
 
@@ -55,16 +55,23 @@ struct ScreenEffect {
   std::uint8_t shakeGen = 0;
 };
 
-// Cleared by every command that arms a worker, set by the commit; armed workers poll it.
-extern std::atomic<std::uint8_t> goFlag;
-// The common start time of the workers released by a commit, in effectClock milliseconds.
-extern std::atomic<std::uint32_t> effectStartMs;
-// Workers started and still waiting for goFlag; composition waits for them.
-extern std::atomic<std::int32_t> armedWorkerCount;
-// Workers past goFlag and not yet ended; while it is not 0 no frame statistics are kept.
-extern std::atomic<std::int32_t> runningEffectCount;
-// Set by the compositor when a transition blit reports the new picture complete.
-extern std::atomic<std::uint8_t> screenEffectComplete;
+// The hand-over between the script's commits, the effect workers and the compositor. Atomic: the
+// script, the workers and the paint thread use them without a lock.
+struct FrameProtocol {
+  // Set by every drawing command, cleared by the commit; the scheduler keeps running the same
+  // process while it is set.
+  std::atomic<std::uint8_t> drawChangePending{0};
+  // Cleared by every command that arms a worker, set by the commit; armed workers poll it.
+  std::atomic<std::uint8_t> goFlag{0};
+  // The common start time of the workers released by a commit, in effectClock milliseconds.
+  std::atomic<std::uint32_t> effectStartMs{0};
+  // Workers started and still waiting for goFlag; composition waits for them.
+  std::atomic<std::int32_t> armedWorkerCount{0};
+  // Workers past goFlag and not yet ended; while it is not 0 no frame statistics are kept.
+  std::atomic<std::int32_t> runningEffectCount{0};
+  // Set by the compositor when a transition blit reports the new picture complete.
+  std::atomic<std::uint8_t> screenEffectComplete{0};
+};
 
 // A full-screen transition runs.
 bool IsScreenEffectRunning();

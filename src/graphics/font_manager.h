@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/fonts.h"
-#include "shell/system_config.h"
+#include "graphics/font_slot.h"
 
 namespace ruvo {
 

@@ -6,11 +6,7 @@
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
-#include "platform/time.h"
-#include "shell/directx_setting.h"
-#include "shell/global_services.h"
-#include "shell/window_geometry.h"
-#include "shell/worker_protocol.h"
+#include "base/time.h"
 
 namespace ruvo {
 namespace {
@@ -18,7 +14,9 @@ namespace {
 using platform::Rect;
 namespace flag = frame_flag;
 
-std::uint32_t EffectClockMs() { return static_cast<std::uint32_t>(ReadScaledClock(effectClock)); }
+std::uint32_t EffectClockMs(DisplayManager& m) {
+  return static_cast<std::uint32_t>(ReadScaledClock(m.effectClock));
+}
 
 // Steps 1 to 5 of the commit, with drawLock held.
 void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispKind) {
@@ -41,27 +39,27 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
     if (m.transitionKind != kNoTransition) CopyWholeImage(*m.frameSurface, *m.workSurface);
     CopyWholeImage(m.snapshotSurface, *m.frameSurface);
   }
-  drawChangePending = 0;
+  m.frame.drawChangePending = 0;
   m.transitionKind = kind;
   m.transitionDrawnOnce = 0;
   pendingDispKind = kNoTransition;
-  effectStartMs = EffectClockMs();
-  goFlag = 1;
+  m.frame.effectStartMs = EffectClockMs(m);
+  m.frame.goFlag = 1;
 }
 
 bool FrameDue(DisplayManager& m) {
   return !m.dispLocked && TestFrameFlags(m, flag::kFrameRequested) &&
-         ReadClock(m.frameClock) > minFrameIntervalMs.load();
+         ReadClock(m.frameClock) > m.presentation.minFrameIntervalMs.load();
 }
 
 // Armed workers take goFlag and their start time before the first frame of their effect. A worker
 // that never does must not stop drawing: the wait is bounded.
-void WaitForArmedWorkers() {
-  for (std::uint32_t waited = 0;
-       armedWorkerCount.load() != 0 && goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
+void WaitForArmedWorkers(DisplayManager& m) {
+  for (std::uint32_t waited = 0; m.frame.armedWorkerCount.load() != 0 &&
+                                 m.frame.goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
        ++waited) {
-    if (WorkersStopping()) return;
-    platform::SleepMs(1);
+    if (m.workers.Stopping()) return;
+    SleepMs(1);
   }
 }
 
@@ -132,8 +130,8 @@ void InvalidateChangedObjects(DisplayManager& m) {
 }
 
 void CountStatistics(DisplayManager& m, std::uint32_t startMs) {
-  m.lastFrameMs = ReadClock(mainClock) - startMs;
-  if (runningEffectCount.load() == 0 && !m.skipFrameSample) {
+  m.lastFrameMs = ReadClock(m.mainClock) - startMs;
+  if (m.frame.runningEffectCount.load() == 0 && !m.skipFrameSample) {
     CountFrameSample(m.frameStatistics, m.lastFrameMs, m.averageFrameMs);
   }
   m.skipFrameSample = 0;
@@ -141,7 +139,7 @@ void CountStatistics(DisplayManager& m, std::uint32_t startMs) {
 
 void ComposeLocked(DisplayManager& m) {
   ClearFrameFlags(m, flag::kWorkerDirty);
-  const std::uint32_t startMs = ReadClock(mainClock);
+  const std::uint32_t startMs = ReadClock(m.mainClock);
   PrepareObjects(m);
   const bool transition = m.transitionKind != kNoTransition;
   // With allEFMode a running transition draws the new picture once; later frames only blend.
@@ -174,20 +172,19 @@ void ComposeLocked(DisplayManager& m) {
 
 // The frame could not reach the window: the window's user-interface thread rebuilds the renderer
 // and shows the frame again. One such call waits at a time.
-std::atomic<bool> repaintPending{false};
-
 void RepaintAfterDeviceLoss(DisplayManager& m) {
-  if (m.mainWindow == nullptr || repaintPending.exchange(true)) return;
+  if (m.mainWindow == nullptr || m.repaintPending.exchange(true)) return;
   m.mainWindow->PostToUi([&m] {
-    repaintPending = false;
-    CountedLockHold hold(presentLock);
+    m.repaintPending = false;
+    CountedLockHold hold(m.presentLock);
+    Presenter& presenter = m.presenter;
     if (!ResetPresenterDevice(presenter)) return;
     const ImageSurface& frame = *m.frameSurface;
     if (IsLoaded(frame)) {
       UploadTexture(presenter, {PixelRow(frame, 0), StoredWidth(frame), StoredHeight(frame),
                                 -static_cast<std::ptrdiff_t>(Stride(frame))});
     }
-    const PictureRect laidOut = CurrentPictureRect();
+    const PictureRect laidOut = CurrentPictureRect(m.layout);
     const Rect picture{laidOut.x, laidOut.y, laidOut.x + laidOut.w, laidOut.y + laidOut.h};
     PresentFrame(presenter, picture.left, picture.top, laidOut.w > 0 ? &picture : nullptr);
   });
@@ -196,30 +193,30 @@ void RepaintAfterDeviceLoss(DisplayManager& m) {
 }  // namespace
 
 void CommitDisplay(DisplayManager& m, std::uint8_t& pendingDispKind) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   CommitVisibilityAndTransition(m, pendingDispKind);
   SetFrameFlags(m, flag::kDrawPending | flag::kFrameRequested);
 }
 
 void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   CommitVisibilityAndTransition(m, pendingDispKind);
   SetClockValue(m.frameClock, 1000);
 }
 
 void WaitFrameTaken(const DisplayManager& m) {
-  while (TestFrameFlags(m, flag::kFrameRequested) && !WorkersStopping()) platform::SleepMs(1);
+  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping()) SleepMs(1);
 }
 
 bool ComposeFrame(DisplayManager& m) {
   if (!FrameDue(m)) {
-    platform::SleepMs(1);
+    SleepMs(1);
     return false;
   }
   SetClockValue(m.frameClock, 0);
-  WaitForArmedWorkers();
-  CountedLockHold draw(drawLock);
-  CountedLockHold present(presentLock);
+  WaitForArmedWorkers(m);
+  CountedLockHold draw(m.drawLock);
+  CountedLockHold present(m.presentLock);
   if (!TestFrameFlags(m, flag::kFrameRequested)) return false;
   if (!IsLoaded(*m.frameSurface) || !IsLoaded(*m.workSurface)) {
     // No scene to draw into (an empty game size): the request is taken all the same.
@@ -245,33 +242,33 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
   }
 }
 
-void PaintThread() {
-  CountedWorker counted;
-  while (!WorkersStopping()) {
-    ComposeFrame(displayManager);
-    if (useDirectX != 0 && PresenterDeviceLost(presenter)) {
-      displayManager.paintedByCompositor = 0;
-      RepaintAfterDeviceLoss(displayManager);
+void PaintThread(DisplayManager& m) {
+  CountedWorker counted(m.workers);
+  while (!m.workers.Stopping()) {
+    ComposeFrame(m);
+    if (m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter)) {
+      m.paintedByCompositor = 0;
+      RepaintAfterDeviceLoss(m);
     }
   }
 }
 
-void FrameTickThread() {
-  std::uint32_t tickStart = EffectClockMs();
-  while (!WorkersStopping()) {
-    platform::SleepMs(1);
-    const std::uint32_t now = EffectClockMs();
-    if (now - tickStart <= std::max(displayManager.dispIntervalMs, minFrameIntervalMs.load()) / 2)
+void FrameTickThread(DisplayManager& m) {
+  std::uint32_t tickStart = EffectClockMs(m);
+  while (!m.workers.Stopping()) {
+    SleepMs(1);
+    const std::uint32_t now = EffectClockMs(m);
+    if (now - tickStart <= std::max(m.dispIntervalMs, m.presentation.minFrameIntervalMs.load()) / 2)
       continue;
     tickStart = now;
-    RequestFrameForWorkers(displayManager);
+    RequestFrameForWorkers(m);
   }
 }
 
-bool IsDrawPending() { return TestFrameFlags(displayManager, flag::kDrawPending); }
+bool IsDrawPending(const DisplayManager& m) { return TestFrameFlags(m, flag::kDrawPending); }
 
 bool RequestFrameForWorkers(DisplayManager& m) {
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(m.drawLock);
   const std::uint32_t flags = m.frameFlags.load();
   if (!(flags & flag::kWorkerDirty) || (flags & (flag::kDrawPending | flag::kFrameRequested)))
     return false;

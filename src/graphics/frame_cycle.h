@@ -28,8 +28,8 @@ bool ComposeFrame(DisplayManager& m);
 bool RequestFrameForWorkers(DisplayManager& m);
 
 // The workers of the frame cycle, started by the entry function.
-void PaintThread();
-void FrameTickThread();
+void PaintThread(DisplayManager& m);
+void FrameTickThread(DisplayManager& m);
 
 // How long a frame waits for armed workers to take goFlag before it is composed anyway.
 constexpr std::uint32_t kArmedWorkerWaitMs = 100;
@@ -40,6 +40,6 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
                       std::atomic<std::uint32_t>& averageFrameMs);
 
 // A committed picture waits for the paint thread.
-bool IsDrawPending();
+bool IsDrawPending(const DisplayManager& m);
 
 }  // namespace ruvo

@@ -4,9 +4,6 @@
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
-#include "shell/directx_setting.h"
-#include "shell/global_services.h"
-#include "shell/window_geometry.h"
 
 namespace ruvo {
 namespace {
@@ -21,7 +18,7 @@ platform::FrameView ViewOf(const ImageSurface& s) {
 
 // The picture rectangle; before the window has been laid out, the game size at the origin.
 PictureRect PictureArea(const DisplayManager& m) {
-  const PictureRect laidOut = CurrentPictureRect();
+  const PictureRect laidOut = CurrentPictureRect(m.layout);
   if (laidOut.w > 0 && laidOut.h > 0) return laidOut;
   return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
 }
@@ -46,7 +43,8 @@ void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool uploa
   const int offsetY =
       stretched ? m.pictureOffsetY * picture.Height() / m.gameHeight : m.pictureOffsetY;
   const platform::FrameView frame = ViewOf(*m.frameSurface);
-  if (useDirectX == 0) {
+  Presenter& presenter = m.presenter;
+  if (m.presentation.useDirectX == 0) {
     Rect clip = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, area);
     clip = {clip.left + offsetX, clip.top + offsetY, clip.right + offsetX, clip.bottom + offsetY};
     // A shifted picture also changes the border it uncovers.
@@ -82,7 +80,8 @@ void PresentComposedFrame(DisplayManager& m) {
 }
 
 void RepaintFrame(DisplayManager& m, bool eraseClient) {
-  if (useDirectX != 0 && PresenterDeviceLost(presenter) && !ResetPresenterDevice(presenter)) return;
+  Presenter& presenter = m.presenter;
+  if (m.presentation.useDirectX != 0 && PresenterDeviceLost(presenter) && !ResetPresenterDevice(presenter)) return;
   // After a reset the texture is filled again.
   PresentFrameArea(m, m.screenRect, eraseClient, presenter.textureUploaded == 0);
 }

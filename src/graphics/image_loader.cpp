@@ -7,8 +7,8 @@
 #include "graphics/run_length.h"
 #include "platform/codepage.h"
 #include "platform/image_codec.h"
-#include "platform/little_endian.h"
-#include "shell/project_keys.h"
+#include "base/little_endian.h"
+#include "base/project_keys.h"
 
 namespace ruvo {
 namespace {
@@ -123,8 +123,8 @@ bool LoadCg00Block(ImageSurface& surface, std::span<const std::uint8_t> bytes) {
 bool DecodeCg01(ImageSurface& surface, std::span<std::uint8_t> file) {
   ReleaseSurface(surface);
   if (file.size() < kCg01HeadSize || !BeginsWith(file, kCg01Magic)) return false;
-  const std::uint32_t pictureLength = platform::ReadLe32(file.data() + 8);
-  const std::uint32_t maskLength = platform::ReadLe32(file.data() + 12);
+  const std::uint32_t pictureLength = ReadLe32(file.data() + 8);
+  const std::uint32_t maskLength = ReadLe32(file.data() + 12);
   if (std::uint64_t{pictureLength} + maskLength > file.size() - kCg01HeadSize) return false;
   const std::span<std::uint8_t> picturePayload = file.subspan(kCg01HeadSize, pictureLength);
   const std::span<std::uint8_t> maskPayload =

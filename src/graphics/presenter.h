@@ -11,7 +11,7 @@
 #include "platform/gpu_presenter.h"
 #include "platform/software_presenter.h"
 #include "platform/window.h"
-#include "shell/counted_lock.h"
+#include "base/counted_lock.h"
 
 namespace ruvo {
 
@@ -43,6 +43,8 @@ struct Presenter {
   std::atomic<std::uint8_t> deviceUsable{0};
   // 1 or 2 while a display switch is in progress: nothing is drawn, presented frames are black.
   std::atomic<std::uint8_t> skipDrawing{0};
+  // mainClock time by which a pending switch ends anyway; 0 while none is pending.
+  std::atomic<std::uint32_t> switchDeadlineMs{0};
   std::uint8_t textureMode = kTextureGameSize;
   // Guards every operation below; counted, as SetFrameTextureMode and SetBackBufferSize reset.
   CountedLock lock;

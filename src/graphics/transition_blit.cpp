@@ -58,15 +58,15 @@ void DrawTransitionBlit(DisplayManager& m) {
         BlitAlpha(frame, r.left, r.top, work, r, e.progress, report);
       else
         BlitTone(frame, r.left, r.top, work, r, e.progress, tone, ToneStage::Destination, report);
-      if (neutral && Complete(m.blitStatus)) screenEffectComplete = 1;
+      if (neutral && Complete(m.blitStatus)) m.frame.screenEffectComplete = 1;
       break;
     case EF_KIND_MSK:
       BlitMask(frame, r.left, r.top, work, r, byMask, report);
-      if (Complete(m.blitStatus)) screenEffectComplete = 1;
+      if (Complete(m.blitStatus)) m.frame.screenEffectComplete = 1;
       break;
     case EF_KIND_MSK_COLOR:
       BlitMaskTone(frame, r.left, r.top, work, r, byMask, tone, ToneStage::Destination, report);
-      if (Complete(m.blitStatus)) screenEffectComplete = 1;
+      if (Complete(m.blitStatus)) m.frame.screenEffectComplete = 1;
       break;
     case EF_KIND_ZOOM:
       DrawZoomed(m, frame, work, e.progress, report);

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "media/audio_channel_state.h"
-#include "shell/global_services.h"
+#include "base/counted_lock.h"
 
 namespace ruvo {
 namespace {
@@ -104,7 +104,7 @@ bool IsLinkedToVoice(const AudioManager& manager, std::uint32_t channel) {
 }
 
 bool IsVoicePlaying(const AudioManager& manager) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   return manager.voiceLinkChannel < manager.channelCount &&
          manager.channels[manager.voiceLinkChannel].playing;
 }
@@ -114,7 +114,7 @@ bool IsVoicePlaying(const AudioManager& manager) {
 void RunAudioFadePass(AudioManager& manager) {
   const bool voicePlaying = IsVoicePlaying(manager);
   for (std::uint32_t i = 0;; ++i) {
-    const CountedLockHold hold(audioLock);
+    const CountedLockHold hold(manager.audioLock);
     if (i >= manager.channelCount) return;
     AudioChannel& channel = manager.channels[i];
     const float full = ChannelFullVolume(manager, i);

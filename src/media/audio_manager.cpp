@@ -6,8 +6,8 @@
 
 #include "media/audio_channel_state.h"
 #include "platform/codepage.h"
-#include "platform/time.h"
-#include "shell/global_services.h"
+#include "base/time.h"
+#include "base/counted_lock.h"
 
 namespace ruvo {
 namespace {
@@ -80,7 +80,7 @@ bool StartRequest(AudioManager& manager, AudioChannel& channel, const SoundReque
     ForgetSound(channel);
     return false;
   }
-  if (preloadSounds) {
+  if (manager.preloadSounds) {
     current.instance->Preload();
     current.instance->Rewind();
   }
@@ -113,7 +113,7 @@ void ReleaseAllSounds(AudioManager& manager) {
 // Runs `change` on the channel under audioLock; false for a channel that does not exist.
 template <typename Change>
 bool ChangeChannel(AudioManager& manager, std::int32_t channelNo, Change change) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   AudioChannel* channel = FindChannel(manager, channelNo);
   if (channel == nullptr) return false;
   change(*channel);
@@ -130,7 +130,7 @@ AudioManager::~AudioManager() { StopAudioSystem(*this); }
 
 void CreateAudioChannels(AudioManager& manager, std::uint32_t channelCount,
                          const platform::Path& soundBaseFolder) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   manager.soundBaseFolder = soundBaseFolder;
   manager.channelCount = channelCount;
   manager.channels = std::make_unique<AudioChannel[]>(channelCount);
@@ -144,14 +144,14 @@ bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/,
                       std::uint16_t channelCount, const platform::Path& soundBaseFolder) {
   StopAudioSystem(manager);
   CreateAudioChannels(manager, channelCount, soundBaseFolder);
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   manager.output = platform::OpenSoundOutput(manager.mixer);
   if (!manager.output) return false;
   manager.fadeThreadRun = true;
   manager.fadeThread = std::thread([&manager] {
     while (manager.fadeThreadRun) {
       RunAudioFadePass(manager);
-      platform::SleepMs(kFadeTickMs);
+      SleepMs(kFadeTickMs);
     }
   });
   manager.notStarted = false;
@@ -163,7 +163,7 @@ void StopAudioSystem(AudioManager& manager) {
     manager.fadeThreadRun = false;
     manager.fadeThread.join();
   }
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   ReleaseAllSounds(manager);
   manager.channels.reset();
   manager.channelCount = 0;
@@ -176,7 +176,7 @@ void StopAudioSystem(AudioManager& manager) {
 bool PlayChannel(AudioManager& manager, std::int32_t channelNo, std::string_view displayName,
                  std::string_view file, std::uint32_t offset, std::uint32_t size, bool noRestart,
                  bool fixedFade) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   AudioChannel* channel = FindChannel(manager, channelNo);
   if (channel == nullptr || !platform::FindGamePath(manager.soundBaseFolder, file)) return false;
   const bool sameSound = file == channel->file && (size == 0 || offset == channel->offset);
@@ -190,7 +190,7 @@ bool PlayChannelFile(AudioManager& manager, std::int32_t channel, std::string_vi
 }
 
 bool ReplayLastSound(AudioManager& manager, std::int32_t channelNo, bool fixedFade) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   AudioChannel* channel = FindChannel(manager, channelNo);
   if (channel == nullptr) return false;
   // The request fields are overwritten while the copy is used.
@@ -201,7 +201,7 @@ bool ReplayLastSound(AudioManager& manager, std::int32_t channelNo, bool fixedFa
 }
 
 bool StopChannel(AudioManager& manager, std::int32_t channelNo, bool fixedFade) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   AudioChannel* channel = FindChannel(manager, channelNo);
   if (channel == nullptr) return false;
   if (manager.notStarted) {
@@ -217,7 +217,7 @@ bool StopChannel(AudioManager& manager, std::int32_t channelNo, bool fixedFade) 
 }
 
 void SetChannelVolume(AudioManager& manager, std::int32_t channelNo, float volume) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   AudioChannel* channel = FindChannel(manager, channelNo);
   if (channel == nullptr) return;
   manager.volumes[static_cast<std::size_t>(channelNo)] = std::clamp(volume, 0.0f, 100.0f);
@@ -225,7 +225,7 @@ void SetChannelVolume(AudioManager& manager, std::int32_t channelNo, float volum
 }
 
 void SetMasterVolume(AudioManager& manager, float volume) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   manager.masterVolume = std::clamp(volume, 0.0f, 100.0f);
   for (std::uint32_t i = 0; i < manager.channelCount; ++i)
     SetPlayerVolumes(manager, manager.channels[i]);
@@ -256,13 +256,13 @@ bool SetCrossFadeInVolume(AudioManager& manager, std::int32_t channel, std::int3
 }
 
 bool IsChannelPlaying(AudioManager& manager, std::int32_t channel) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   const AudioChannel* found = FindChannel(manager, channel);
   return found != nullptr && found->playing;
 }
 
 bool IsChannelSounding(AudioManager& manager, std::int32_t channel) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   const AudioChannel* found = FindChannel(manager, channel);
   return found != nullptr && (found->a.started || found->b.started);
 }
@@ -275,14 +275,14 @@ bool GetChannelNames(AudioManager& manager, std::int32_t channel, char* name, ch
 }
 
 bool SetVoiceLinkChannel(AudioManager& manager, std::int32_t channel) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   if (FindChannel(manager, channel) == nullptr) return false;
   manager.voiceLinkChannel = static_cast<std::uint16_t>(channel);
   return true;
 }
 
 bool AddVoiceLink(AudioManager& manager, std::int32_t channel) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   if (FindChannel(manager, channel) == nullptr ||
       manager.voiceLinks.size() >= manager.channelCount) {
     return false;
@@ -292,12 +292,12 @@ bool AddVoiceLink(AudioManager& manager, std::int32_t channel) {
 }
 
 void ClearVoiceLinks(AudioManager& manager) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   manager.voiceLinks.clear();
 }
 
 void SetVoiceLinkVolume(AudioManager& manager, std::int32_t volume) {
-  const CountedLockHold hold(audioLock);
+  const CountedLockHold hold(manager.audioLock);
   manager.voiceLinkVolume = static_cast<float>(std::clamp(volume, 0, 100));
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/counted_lock.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/sound_mixer.h"
@@ -64,6 +65,8 @@ struct AudioChannel {
 };
 
 struct AudioManager {
+  // Held by every operation on the fields below (the script's commands and the fade thread).
+  CountedLock& audioLock;
   bool notStarted = true;  // while set, no sound is opened
   platform::Path soundBaseFolder;
   std::uint32_t channelCount = 0;
@@ -79,8 +82,12 @@ struct AudioManager {
   std::unique_ptr<platform::SoundOutput> output;
   std::atomic<bool> fadeThreadRun{false};
   std::thread fadeThread;
+  // Sounds are read whole into memory once opened.
+  std::atomic<bool> preloadSounds{true};
+  // Whether the sound output could be started.
+  std::atomic<bool> audioStarted{false};
 
-  AudioManager() = default;
+  explicit AudioManager(CountedLock& lock) : audioLock(lock) {}
   ~AudioManager();
   AudioManager(const AudioManager&) = delete;
   AudioManager& operator=(const AudioManager&) = delete;
@@ -90,12 +97,6 @@ struct AudioManager {
 inline float ChannelFullVolume(const AudioManager& manager, std::uint32_t channel) {
   return manager.masterVolume / 100.0f * manager.volumes[channel];
 }
-
-// Sounds are read whole into memory once opened.
-inline std::atomic<bool> preloadSounds{true};
-
-// Whether the sound output could be started.
-inline std::atomic<bool> audioStarted{false};
 
 // Builds `channelCount` channels whose files lie below `soundBaseFolder`, opens the sound output
 // and starts the fade thread. False when no output can be opened: the channels exist, nothing

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/time.h"
+#include "base/time.h"
 
 namespace ruvo::platform {
 namespace {

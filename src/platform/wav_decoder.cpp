@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform/little_endian.h"
+#include "base/little_endian.h"
 #include "platform/sound_decoder.h"
 
 namespace ruvo::platform {

@@ -11,7 +11,5 @@ struct ScriptVm;
 // Mode 0: click, enter and leave scripts; mode 1: click actions only.
 void RunButtonScripts(ScriptVm& vm, int mode);
 
-// Choices that take input as buttons.
-extern std::atomic<std::int32_t> selActiveCount;
 
 }  // namespace ruvo

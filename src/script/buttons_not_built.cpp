@@ -3,8 +3,6 @@
 
 namespace ruvo {
 
-std::atomic<std::int32_t> selActiveCount{0};
-
 void RunButtonScripts(ScriptVm&, int) {}
 
 }  // namespace ruvo

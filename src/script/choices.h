@@ -8,8 +8,6 @@ namespace ruvo {
 
 struct ScriptVm;
 
-// The choice highlighted by the keyboard.
-extern std::atomic<std::uint8_t> choiceKeyHighlight;
 
 // When choices are shown: hides every object of them before the next instruction and forgets them.
 void HideShownChoices(ScriptVm& vm);

@@ -3,8 +3,6 @@
 
 namespace ruvo {
 
-std::atomic<std::uint8_t> choiceKeyHighlight{0};
-
 void HideShownChoices(ScriptVm&) {}
 
 }  // namespace ruvo

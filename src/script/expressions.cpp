@@ -8,8 +8,8 @@
 #include "script/script_error.h"
 #include "script/script_math.h"
 #include "script/script_vm.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
 
 namespace ruvo {
 namespace {
@@ -128,8 +128,8 @@ std::int32_t ReadCondition(ScriptVm& vm, FetchScope& scope) {
   return ReadTerms(vm, terms, nested) ? CombineConditionTerms(terms) : 0;
 }
 
-void TraceResult(const FetchScope& scope, std::int32_t value) {
-  if (scope.Outermost() && debugMode) AppendTraceArg(std::to_string(value));
+void TraceResult(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, std::to_string(value));
 }
 
 }  // namespace
@@ -137,14 +137,14 @@ void TraceResult(const FetchScope& scope, std::int32_t value) {
 double EvalExpression(ScriptVm& vm) {
   FetchScope scope(vm);
   const double value = ReadExpression(vm, scope);
-  TraceResult(scope, TruncateToInt32(value));
+  TraceResult(vm, scope, TruncateToInt32(value));
   return value;
 }
 
 std::int32_t EvalCondition(ScriptVm& vm) {
   FetchScope scope(vm);
   const std::int32_t value = ReadCondition(vm, scope);
-  TraceResult(scope, value);
+  TraceResult(vm, scope, value);
   return value;
 }
 

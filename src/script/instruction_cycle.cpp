@@ -5,15 +5,24 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
+#include "base/counted_lock.h"
+#include "base/time.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
-#include "platform/time.h"
 #include "script/buttons.h"
 #include "script/choices.h"
 #include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/commands/command_families.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
+#include "script/debug/debug_windows.h"
+#include "script/debug/trace_log.h"
+#include "script/engine.h"
+#include "script/exit_state.h"
+#include "script/input_state.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/operand_skip.h"
@@ -21,23 +30,10 @@
 #include "script/script_error.h"
 #include "script/script_thread.h"
 #include "script/script_vm.h"
-#include "shell/clock.h"
-#include "shell/counted_lock.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/debug/debug_windows.h"
-#include "shell/debug/trace_log.h"
-#include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
-#include "shell/shared_flags.h"
-#include "shell/shutdown.h"
-#include "shell/system_config.h"
-#include "shell/window_requests.h"
+#include "script/system_config.h"
+#include "script/window_requests.h"
 
 namespace ruvo {
-
-std::atomic<std::uint16_t> mainSeenNo{0};
 
 namespace {
 
@@ -46,51 +42,51 @@ constexpr std::uint32_t kKeyRepeatDelayMs = 300;
 // After the exit question is declined the input settles before the game goes on.
 constexpr std::uint32_t kExitDeclinedSettleMs = 100;
 
-// effectClock time at which a key entered state 2; one stamp for all keys.
-std::uint32_t keyRepeatStamp = 0;
-
 bool InputMayChange(const ScriptVm& vm) {
-  return procPriorityCount == 0 && !IsDrawPending() && !IsScreenEffectRunning() &&
-         vm.inputEnabled != 0 && loadInterruptLock[0] == 0;
+  return vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
+         !IsScreenEffectRunning() && vm.inputEnabled != 0 &&
+         vm.engine.input.loadInterruptLock[0] == 0;
 }
 
 // Advances every held key by at most one step: 1 -> 2 -> 3 -> 4 (repeating) and back to 0 when up.
-void AdvanceKeyStates() {
-  const auto now =
-      static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadScaledClock(effectClock)));
-  const std::int32_t level = gameSpeedLevel;
+void AdvanceKeyStates(ScriptVm& vm) {
+  const auto now = static_cast<std::uint32_t>(
+      static_cast<std::uint64_t>(ReadScaledClock(vm.engine.effectClock)));
+  const std::int32_t level = vm.engine.clockSource.settings.gameSpeedLevel;
   const std::uint32_t delay =
       level >= 1 ? static_cast<std::uint32_t>(level + 1) * kKeyRepeatDelayMs : kKeyRepeatDelayMs;
+  InputState& input = vm.engine.input;
   for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
-    const std::uint8_t state = keyState[k];
-    if (keyDown[k] == 0 && state >= 2 && state <= 4) {
-      keyState[k] = 0;
-      keyRepeatStamp = 0;
-    } else if (state == 3) {
-      if (now - keyRepeatStamp > delay) keyState[k] = 4;
-    } else if (state == 2) {
-      keyState[k] = 3;
-    } else if (state == 1) {
-      keyState[k] = 2;
-      keyRepeatStamp = now;
+    const std::uint8_t state = input.keyState[k];
+    if (input.keyDown[k] == kKeyUp && state >= key_phase::kSeen && state <= key_phase::kRepeating) {
+      input.keyState[k] = key_phase::kUp;
+      vm.keyRepeatStamp = 0;
+    } else if (state == key_phase::kHeld) {
+      if (now - vm.keyRepeatStamp > delay) input.keyState[k] = key_phase::kRepeating;
+    } else if (state == key_phase::kSeen) {
+      input.keyState[k] = key_phase::kHeld;
+    } else if (state == key_phase::kPressed) {
+      input.keyState[k] = key_phase::kSeen;
+      vm.keyRepeatStamp = now;
     }
   }
 }
 
 void UpdateInput(ScriptVm& vm) {
   if (!InputMayChange(vm)) return;
-  CountedLockHold hold(inputLock);
-  if (vm.currentProc <= vm.lastRunProc && procPriorityCount == 0) {
+  CountedLockHold hold(vm.engine.inputLock);
+  if (vm.currentProc <= vm.lastRunProc && vm.engine.sched.procPriorityCount == 0) {
     RunButtonScripts(vm, 0);
-    if (decideHoldState == 2 && decideInput != 1) decideHoldState = 0;
-    if (decideInput == 2) {
-      decideInput = 0;
-      decideByMouse = 0;
-      decideByKey = 0;
-    } else if (decideInput == 1) {
-      decideInput = 2;
+    if (vm.engine.input.decideHoldState == 2 && vm.engine.input.decideInput != 1)
+      vm.engine.input.decideHoldState = 0;
+    if (vm.engine.input.decideInput == kDecideSeen) {
+      vm.engine.input.decideInput = 0;
+      vm.engine.input.decideByMouse = 0;
+      vm.engine.input.decideByKey = 0;
+    } else if (vm.engine.input.decideInput == kDecideArrived) {
+      vm.engine.input.decideInput = kDecideSeen;
     }
-    AdvanceKeyStates();
+    AdvanceKeyStates(vm);
   } else {
     RunButtonScripts(vm, 1);
   }
@@ -109,8 +105,9 @@ void JumpTo(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
 void CallFromTail(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
   ScriptFrame& frame = CurrentFrame(vm);
   StopClock(frame.waitClock);
-  if (OpcodeAt(frame) == kOpcodeSel && selActiveCount != 0) selActiveCount -= 1;
-  choiceKeyHighlight = 0;
+  if (OpcodeAt(frame) == kOpcodeSel && vm.engine.choices.selActiveCount != 0)
+    vm.engine.choices.selActiveCount -= 1;
+  vm.engine.choices.choiceKeyHighlight = 0;
   PushCall(vm, vm.currentProc, CallKind::Ordinary);
   JumpTo(vm, seenNo, label);
 }
@@ -122,26 +119,27 @@ void JumpFromTail(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
   frame.waitRunning = 0;
   StopClock(frame.countClock);
   frame.countState = 0;
-  choiceKeyHighlight = 0;
+  vm.engine.choices.choiceKeyHighlight = 0;
   vm.selExLoopActive = 0;
-  if (vm.currentProc == 0) mainProcWaiting = false;
+  if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;
   JumpTo(vm, seenNo, label);
 }
 
 void TakeKeyInterrupt(ScriptVm& vm, std::uint8_t key) {
-  const KeyBinding binding = KeyBindingOf(key);
+  const KeyBinding binding = KeyBindingOf(vm.engine.input.interruptKeyTable, key);
   if (binding.owner != vm.currentProc) return;
   if (binding.action == KEY_ACTION_CALL) {
     CallFromTail(vm, binding.seen, binding.label);
   } else if (binding.action == KEY_ACTION_JUMP) {
     JumpFromTail(vm, binding.seen, binding.label);
   }
-  pendingInterrupt = 0;
+  vm.engine.input.pendingInterrupt = 0;
 }
 
-std::string ExitQuestion() {
-  const std::string title(std::string_view(systemConfig.gameTitle));
-  if (systemConfig.language == 0) return title + platform::FromUtf8(" を終了しますか？");
+std::string ExitQuestion(ScriptVm& vm) {
+  const std::string title(std::string_view(vm.engine.config.systemConfig.gameTitle));
+  if (vm.engine.config.systemConfig.language == 0)
+    return title + platform::FromUtf8(" を終了しますか？");
   return "Would you like to exit \"" + title + "\"?";
 }
 
@@ -149,28 +147,28 @@ std::string ExitQuestion() {
 // where it stood. The input lock is not held while the question is open, so that the input thread
 // and the sub-processes (which keep running meanwhile) are not blocked behind it.
 void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
-  if (mainWindow != nullptr) mainWindow->Show();
-  RequestShowCursor();
-  LeaveCountedLock(inputLock);
+  if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->Show();
+  vm.engine.windowRequests->ShowCursor();
+  LeaveCountedLock(vm.engine.inputLock);
   bool yes = false;
   {
     const BlockingMainCall blocked(vm);
-    yes = mainWindow != nullptr &&
-          mainWindow->ShowMessageBox(ExitQuestion(), std::string_view(systemConfig.gameTitle),
-                                     platform::MessageBoxButtons::YesNo,
-                                     platform::MessageBoxAnswer::No) ==
-              platform::MessageBoxAnswer::Yes;
+    yes = vm.engine.mainWindow != nullptr &&
+          vm.engine.mainWindow->ShowMessageBox(
+              ExitQuestion(vm), std::string_view(vm.engine.config.systemConfig.gameTitle),
+              platform::MessageBoxButtons::YesNo,
+              platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
   }
   if (!yes) {
-    RequestHideCursor();
-    platform::SleepMs(kExitDeclinedSettleMs);
+    vm.engine.windowRequests->HideCursor();
+    SleepMs(kExitDeclinedSettleMs);
   }
-  EnterCountedLock(inputLock);
+  EnterCountedLock(vm.engine.inputLock);
   if (yes) {
     vm.halted = true;
     return;
   }
-  ClearKeyAndDecideTables();
+  ClearKeyAndDecideTables(vm.engine.input);
   RestartProcessClocks(slot);
 }
 
@@ -182,22 +180,23 @@ void CallConfiguredScript(ScriptVm& vm, const ScriptCallSetting& script) {
 void TakeSystemRequest(ScriptVm& vm, std::uint8_t request) {
   ProcessSlot& slot = vm.slots[vm.currentProc];
   if (request == SYSREQ_EXIT_SCRIPT || request == SYSREQ_EXIT_PROMPT) {
-    if (systemCallDepth == 0) {
+    if (vm.engine.sched.systemCallDepth == 0) {
       StopProcessClocks(slot);
       if (request == SYSREQ_EXIT_SCRIPT) {
-        systemCallDepth += 1;
+        vm.engine.sched.systemCallDepth += 1;
         PushCall(vm, vm.currentProc, CallKind::System);
-        JumpTo(vm, systemConfig.exitScript.seen, std::string_view(systemConfig.exitScript.label));
+        JumpTo(vm, vm.engine.config.systemConfig.exitScript.seen,
+               std::string_view(vm.engine.config.systemConfig.exitScript.label));
       } else {
         AskExitQuestion(vm, slot);
       }
     }
   } else if (request == SYSREQ_SCREEN_SWITCH_SCRIPT) {
-    CallConfiguredScript(vm, systemConfig.screenSwitchScript);
+    CallConfiguredScript(vm, vm.engine.config.systemConfig.screenSwitchScript);
   } else if (request == SYSREQ_MENU_FULLSCREEN_SCRIPT) {
-    CallConfiguredScript(vm, systemConfig.menuFullScreenScript);
+    CallConfiguredScript(vm, vm.engine.config.systemConfig.menuFullScreenScript);
   }
-  pendingInterrupt = 0;
+  vm.engine.input.pendingInterrupt = 0;
 }
 
 void TakeCallRequest(ScriptVm& vm) {
@@ -207,7 +206,7 @@ void TakeCallRequest(ScriptVm& vm) {
   const std::string label(request.label.data(),
                           strnlen(request.label.data(), request.label.size()));
   if (request.kind == KEY_ACTION_CALL) {
-    if (vm.currentProc == 0) mainProcWaiting = false;
+    if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;
     CallFromTail(vm, request.seenNo, label);
   } else if (request.kind == KEY_ACTION_JUMP) {
     JumpFromTail(vm, request.seenNo, label);
@@ -215,15 +214,16 @@ void TakeCallRequest(ScriptVm& vm) {
 }
 
 bool TailMayTakeRequests(const ScriptVm& vm) {
-  return ProgEffectOnCount() == 0 && loadInterruptLock[0] == 0 && vm.inputEnabled != 0 &&
-         !IsScreenEffectRunning() && procPriorityCount == 0 && !IsDrawPending() &&
+  return ProgEffectOnCount() == 0 && vm.engine.input.loadInterruptLock[0] == 0 &&
+         vm.inputEnabled != 0 && !IsScreenEffectRunning() &&
+         vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
          vm.slots[vm.currentProc].frame != nullptr;
 }
 
 void TakeInterruptsAndRequests(ScriptVm& vm) {
   if (!TailMayTakeRequests(vm)) return;
-  CountedLockHold hold(inputLock);
-  const std::uint8_t pending = pendingInterrupt;
+  CountedLockHold hold(vm.engine.inputLock);
+  const std::uint8_t pending = vm.engine.input.pendingInterrupt;
   if (pending >= 1 && pending < platform::kVirtualKeyCount) {
     TakeKeyInterrupt(vm, pending);
   } else if (pending >= platform::kVirtualKeyCount) {
@@ -244,7 +244,8 @@ void CheckEndOfData(ScriptVm& vm) {
 }
 
 void RunCommonTail(ScriptVm& vm) {
-  WriteTraceLog(false, vm.currentProc);
+  if (vm.engine.debug.debugMode)
+    WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, false, vm.currentProc);
   TakeInterruptsAndRequests(vm);
   if (vm.halted) return;
   if (const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get()) {
@@ -263,14 +264,15 @@ void Dispatch(ScriptVm& vm) {
   }
   vm.instructionStart = frame.ip;
   frame.ip += 2;
-  if (const ScriptFrame* main = vm.slots[0].frame.get()) mainSeenNo = main->seenNo;
+  if (const ScriptFrame* main = vm.slots[0].frame.get()) vm.engine.sched.mainSeenNo = main->seenNo;
   const std::size_t index = CommandIndex(*opcode);
   if (index == kCommandCount) return;
   const CommandInfo& command = CommandTable()[index];
   vm.commandName = command.name;
-  TraceCommand(command.name, vm.currentProc, frame.seenNo, mainSeenNo);
+  TraceCommand(vm.engine.debug, command.name, vm.currentProc, frame.seenNo,
+               vm.engine.sched.mainSeenNo);
   vm.fetchDepth = 0;
-  if (const CommandHandler handler = DispatchedCommands().HandlerAt(index)) {
+  if (const CommandHandler handler = vm.commands->HandlerAt(index)) {
     handler(vm);
   } else {
     // A command this build does not carry out yet: its operands are stepped over, so the
@@ -286,8 +288,8 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   if (vm.halted) {
     if (!vm.haltCloseSent) {
       vm.haltCloseSent = true;
-      exitMode = kExitByGameEnd;
-      if (mainWindow != nullptr) mainWindow->PostClose();
+      vm.engine.exit.exitMode = kExitByGameEnd;
+      if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->PostClose();
     }
     return;
   }

@@ -13,7 +13,5 @@ struct ScriptVm;
 
 void ExecuteInstruction(ScriptVm& vm, std::uint16_t process);
 
-// Process 0's Seen, refreshed at every dispatch.
-extern std::atomic<std::uint16_t> mainSeenNo;
 
 }  // namespace ruvo

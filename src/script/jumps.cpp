@@ -7,13 +7,12 @@
 #include "platform/codepage.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/entry.h"
-#include "shell/system_config.h"
+#include "script/debug/debug_state.h"
+#include "script/engine.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 
-std::atomic<std::int32_t> systemCallDepth{0};
 
 namespace {
 
@@ -59,9 +58,9 @@ bool PlaceFrame(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
     frame.ip = seen->header.codeOffset;
   }
   ResetProcessWait(vm, process);
-  if (debugMode && process == 0) {
+  if (vm.engine.debug.debugMode && process == 0) {
     frame.debugLine = -1;
-    ShowMainSeenInTitle(seenNo, -1);
+    ShowMainSeenInTitle(vm.engine, seenNo, -1);
   }
   return true;
 }
@@ -85,16 +84,16 @@ void StartProcAtLabel(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
   PlaceFrame(vm, process, seenNo, label);
 }
 
-void ShowMainSeenInTitle(std::uint16_t seenNo, std::int32_t debugLine) {
-  if (mainWindow == nullptr) return;
-  const std::string_view title(systemConfig.gameTitle);
+void ShowMainSeenInTitle(const Engine& engine, std::uint16_t seenNo, std::int32_t debugLine) {
+  if (engine.mainWindow == nullptr) return;
+  const std::string_view title(engine.config.systemConfig.gameTitle);
   char suffix[48];
   if (debugLine == -1) {
     std::snprintf(suffix, sizeof suffix, "  [Seen%04d]", seenNo);
   } else {
     std::snprintf(suffix, sizeof suffix, "  [Seen%04d (%d)]", seenNo, debugLine);
   }
-  mainWindow->SetTitle(std::string(title) + suffix);
+  engine.mainWindow->SetTitle(std::string(title) + suffix);
 }
 
 }  // namespace ruvo

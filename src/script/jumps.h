@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/engine.h"
+
 namespace ruvo {
 
 struct ScriptVm;
@@ -22,9 +24,7 @@ void StartProcAtLabel(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
 
 // In debug mode the main window's title shows the game title, process 0's Seen and, when known, the
 // source line of its last message text.
-void ShowMainSeenInTitle(std::uint16_t seenNo, std::int32_t debugLine);
+void ShowMainSeenInTitle(const Engine& engine, std::uint16_t seenNo, std::int32_t debugLine);
 
-// Depth of system calls (the exit script); the exit requests are honoured only at depth 0.
-extern std::atomic<std::int32_t> systemCallDepth;
 
 }  // namespace ruvo

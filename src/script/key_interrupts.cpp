@@ -6,21 +6,19 @@
 
 namespace ruvo {
 
-InterruptKeyTable interruptKeyTable{};
-std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
-
-void SetDefaultKeyBindings() {
-  for (int key = 0; key < platform::kVirtualKeyCount; ++key) SetKeyAction(key, KEY_ACTION_NONE);
-  SetKeyAction(platform::vk::kLeftButton, KEY_ACTION_DECIDE);
-  SetKeyAction(platform::vk::kEnter, KEY_ACTION_DECIDE);
-  SetKeyAction(platform::vk::kControl, KEY_ACTION_SKIP);
-  SetKeyAction(platform::vk::kSpace, KEY_ACTION_MSGWND);
+void SetDefaultKeyBindings(InterruptKeyTable& table) {
+  for (int key = 0; key < platform::kVirtualKeyCount; ++key)
+    SetKeyAction(table, key, KEY_ACTION_NONE);
+  SetKeyAction(table, platform::vk::kLeftButton, KEY_ACTION_DECIDE);
+  SetKeyAction(table, platform::vk::kEnter, KEY_ACTION_DECIDE);
+  SetKeyAction(table, platform::vk::kControl, KEY_ACTION_SKIP);
+  SetKeyAction(table, platform::vk::kSpace, KEY_ACTION_MSGWND);
 }
 
-KeyBinding KeyBindingOf(std::uint8_t key) {
+KeyBinding KeyBindingOf(InterruptKeyTable& table, std::uint8_t key) {
   if (key == 0 || key >= platform::kVirtualKeyCount) return {};
-  const char* label = interruptKeyTable.label[key];
-  return {KeyAction(key), interruptKeyTable.owner[key], interruptKeyTable.seen[key],
+  const char* label = table.label[key];
+  return {KeyAction(table, key), table.owner[key], table.seen[key],
           std::string(label, strnlen(label, kNameFieldSize))};
 }
 

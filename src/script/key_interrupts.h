@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/window.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 
@@ -30,22 +30,18 @@ struct InterruptKeyTable {
 };
 static_assert(sizeof(InterruptKeyTable) == 38690);
 
-// Whole-table changes hold inputLock; single bindings are written without it.
-extern InterruptKeyTable interruptKeyTable;
-
-// One key's action, read and written as a single byte whatever thread holds the table.
-inline std::uint8_t KeyAction(int key) {
-  return std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key])
-      .load(std::memory_order_relaxed);
+// One key's action, read and written as a single byte whatever thread holds the table. Whole-table
+// changes hold inputLock; single bindings are written without it.
+inline std::uint8_t KeyAction(InterruptKeyTable& table, int key) {
+  return std::atomic_ref<std::uint8_t>(table.action[key]).load(std::memory_order_relaxed);
 }
-inline void SetKeyAction(int key, std::uint8_t action) {
-  std::atomic_ref<std::uint8_t>(interruptKeyTable.action[key])
-      .store(action, std::memory_order_relaxed);
+inline void SetKeyAction(InterruptKeyTable& table, int key, std::uint8_t action) {
+  std::atomic_ref<std::uint8_t>(table.action[key]).store(action, std::memory_order_relaxed);
 }
 
 // The bindings of a game that starts: the left button and Enter decide, Ctrl skips, Space toggles
 // the message window; no other key does anything.
-void SetDefaultKeyBindings();
+void SetDefaultKeyBindings(InterruptKeyTable& table);
 
 struct KeyBinding {
   std::uint8_t action = 0;
@@ -55,10 +51,7 @@ struct KeyBinding {
 };
 
 // The binding of a virtual key 1..145 (none for other numbers), read under inputLock.
-KeyBinding KeyBindingOf(std::uint8_t key);
+KeyBinding KeyBindingOf(InterruptKeyTable& table, std::uint8_t key);
 
-// Byte 0 stops the interpreter's input update and the tail's interrupts and requests; byte 1 stops
-// the button hit test.
-extern std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock;
 
 }  // namespace ruvo

@@ -8,9 +8,9 @@
 #include "script/scenario_format.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/project_keys.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
+#include "base/project_keys.h"
 
 namespace ruvo {
 namespace {
@@ -44,17 +44,17 @@ CodeCursor CurrentCode(ScriptVm& vm) {
   return CodeCursor(SeenData(frame.seen), frame.ip);
 }
 
-void TraceNumber(const FetchScope& scope, std::int32_t value) {
-  if (scope.Outermost() && debugMode) AppendTraceArg(std::to_string(value));
+void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, std::to_string(value));
 }
 
-void TraceText(const FetchScope& scope, std::string_view text) {
-  if (scope.Outermost() && debugMode) AppendTraceArg("\"" + std::string(text) + "\"");
+void TraceText(ScriptVm& vm, const FetchScope& scope, std::string_view text) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, "\"" + std::string(text) + "\"");
 }
 
-void TraceCell(const FetchScope& scope, const VarRef& ref) {
-  if (scope.Outermost() && debugMode) {
-    AppendTraceArg(std::string(VarArrayName(ref.array)) + "[" +
+void TraceCell(ScriptVm& vm, const FetchScope& scope, const VarRef& ref) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) {
+    AppendTraceArg(vm.engine.debug, std::string(VarArrayName(ref.array)) + "[" +
                    std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
   }
 }
@@ -143,7 +143,7 @@ std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope) {
   } else if (AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) {
     value = CheckedIntCell(vm, op.ref);
   }
-  TraceNumber(scope, value);
+  TraceNumber(vm, scope, value);
   return value;
 }
 
@@ -242,7 +242,7 @@ bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (!AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) return false;
   ref = ReferenceIndex(op);
-  TraceCell(scope, ref);
+  TraceCell(vm, scope, ref);
   return true;
 }
 
@@ -257,7 +257,7 @@ StrCell& FetchStrRef(ScriptVm& vm) {
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (!AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) return ScratchStrCell(vm);
   const VarRef ref = ReferenceIndex(op);
-  TraceCell(scope, ref);
+  TraceCell(vm, scope, ref);
   return CheckedStrCell(vm, ref);
 }
 
@@ -270,7 +270,7 @@ void FetchStr(ScriptVm& vm, StrBuffer& buffer) {
   } else if (AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) {
     CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
   }
-  TraceText(scope, BufferText(buffer));
+  TraceText(vm, scope, BufferText(buffer));
 }
 
 FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer) {
@@ -287,16 +287,16 @@ FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer) 
       break;
     case OperandClass::Literal:
       CopyToBuffer(buffer, op.literal);
-      TraceText(scope, BufferText(buffer));
+      TraceText(vm, scope, BufferText(buffer));
       return FetchedType::Str;
     case OperandClass::StrVar:
       CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
-      TraceText(scope, BufferText(buffer));
+      TraceText(vm, scope, BufferText(buffer));
       return FetchedType::Str;
     case OperandClass::Invalid:
       break;
   }
-  TraceNumber(scope, value);
+  TraceNumber(vm, scope, value);
   return FetchedType::Int;
 }
 
@@ -304,11 +304,11 @@ InsStrRefClass FetchInsStrRef(ScriptVm& vm, VarRef& ref) {
   FetchScope scope(vm);
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (op.cls != OperandClass::IntVar && op.cls != OperandClass::StrVar) {
-    if (scope.Outermost() && debugMode) AppendTraceArg("Err");
+    if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, "Err");
     return InsStrRefClass::None;
   }
   ref = op.ref;
-  TraceCell(scope, ref);
+  TraceCell(vm, scope, ref);
   return op.cls == OperandClass::IntVar ? InsStrRefClass::IntVar : InsStrRefClass::StrVar;
 }
 
@@ -351,7 +351,7 @@ std::uint32_t FetchRawU32(ScriptVm& vm) { return CurrentCode(vm).U32(); }
 std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity) {
   FetchScope scope(vm);
   const std::size_t length = ExpandText(vm, CurrentCode(vm), buffer, capacity);
-  TraceText(scope, std::string_view(buffer, length));
+  TraceText(vm, scope, std::string_view(buffer, length));
   return length;
 }
 
@@ -359,7 +359,7 @@ std::size_t ExpandCursorText(ScriptVm& vm, std::span<const std::uint8_t> seenDat
                              std::uint32_t& cursor, char* buffer, std::size_t capacity) {
   FetchScope scope(vm);
   const std::size_t length = ExpandText(vm, CodeCursor(seenData, cursor), buffer, capacity);
-  TraceText(scope, std::string_view(buffer, length));
+  TraceText(vm, scope, std::string_view(buffer, length));
   return length;
 }
 
@@ -374,20 +374,20 @@ StrCell& ScratchStrCell(ScriptVm& vm) {
 }
 
 bool CheckVarIndex(ScriptVm& vm, const VarRef& ref) {
-  if (ref.index < CellCount(ref.array)) return true;
+  if (ref.index < vm.variables.CellCount(ref.array)) return true;
   ReportIndexOutOfRange(vm, ref);
   return false;
 }
 
 std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
-  const std::span<std::int32_t> cells = IntCells(ref.array);
+  const std::span<std::int32_t> cells = vm.variables.IntCells(ref.array);
   if (ref.index < cells.size()) return cells[ref.index];
   ReportIndexOutOfRange(vm, ref);
   return cells.empty() ? ScratchIntCell(vm) : cells[0];
 }
 
 StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref) {
-  const std::span<StrCell> cells = StrCells(ref.array);
+  const std::span<StrCell> cells = vm.variables.StrCells(ref.array);
   if (ref.index < cells.size()) return cells[ref.index];
   ReportIndexOutOfRange(vm, ref);
   return cells.empty() ? ScratchStrCell(vm) : cells[0];

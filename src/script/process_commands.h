@@ -12,8 +12,6 @@ namespace ruvo {
 struct ScriptVm;
 struct ScriptFrame;
 
-// While non-zero the scheduler stays on one process and the interpreter takes no input.
-extern std::atomic<std::int32_t> procPriorityCount;
 
 constexpr std::uint16_t kFirstSubProcess = 1;
 constexpr std::uint16_t kLastSubProcess = 255;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/little_endian.h"
-#include "shell/project_keys.h"
+#include "base/little_endian.h"
+#include "base/project_keys.h"
 
 namespace ruvo {
 namespace {
@@ -20,7 +20,7 @@ bool WalkLabels(std::span<const std::uint8_t> data, const ScenarioHeader& header
     const auto terminator = static_cast<std::size_t>(nameEnd - data.begin());
     if (data.size() - terminator < 5) return false;
     if (visit(data.subspan(pos, terminator - pos),
-              platform::ReadLe32(data.data() + terminator + 1)))
+              ReadLe32(data.data() + terminator + 1)))
       return true;
     pos = terminator + 5;
   }
@@ -43,10 +43,10 @@ bool KeyFieldMatches(std::span<const std::uint8_t> data, std::uint32_t offset,
 std::optional<ScenarioHeader> CheckScenarioFile(std::span<const std::uint8_t> data,
                                                 std::string_view keyCode) {
   if (data.size() < kScenarioHeaderSize) return std::nullopt;
-  const ScenarioHeader header{platform::ReadLe32(data.data()), platform::ReadLe32(data.data() + 4),
-                              platform::ReadLe32(data.data() + 8),
-                              platform::ReadLe32(data.data() + 12),
-                              platform::ReadLe32(data.data() + 16)};
+  const ScenarioHeader header{ReadLe32(data.data()), ReadLe32(data.data() + 4),
+                              ReadLe32(data.data() + 8),
+                              ReadLe32(data.data() + 12),
+                              ReadLe32(data.data() + 16)};
   const std::uint64_t size = data.size();
   if (header.codeOffset > size || header.pageCount > size || header.choiceCount > size) {
     return std::nullopt;

@@ -5,44 +5,44 @@
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
 #include "script/script_vm.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/debug/debug_windows.h"
-#include "shell/debug/trace_log.h"
-#include "shell/entry.h"
-#include "shell/input_state.h"
-#include "shell/shutdown.h"
-#include "shell/system_config.h"
-#include "shell/window_requests.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
+#include "script/debug/debug_windows.h"
+#include "script/debug/trace_log.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/exit_state.h"
+#include "script/system_config.h"
+#include "script/window_requests.h"
 
 namespace ruvo {
 
 void ReportScriptError(ScriptVm& vm, std::string_view text) {
-  if (mainWindow != nullptr) mainWindow->Show();
-  RequestShowCursor();
+  if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->Show();
+  vm.engine.windowRequests->ShowCursor();
   std::string boxText(text);
-  if (debugMode) {
-    StoreErrorText(text);
-    WriteTraceLog(true, vm.currentProc);
+  if (vm.engine.debug.debugMode) {
+    StoreErrorText(vm.engine.debug.traceLog, text);
+    WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, true, vm.currentProc);
     CopyMessageReportToClipboard();
     boxText = TraceHeader() + "\r\n" + boxText;
   }
-  if (mainWindow != nullptr) {
-    const std::string_view title(systemConfig.gameTitle);  // configuration texts end with a NUL
+  if (vm.engine.mainWindow != nullptr) {
+    const std::string_view title(vm.engine.config.systemConfig.gameTitle);  // configuration texts end with a NUL
     // Cancel is the default: a box that cannot be shown (during shutdown) answers it at once.
-    while (mainWindow->ShowMessageBox(boxText, title, platform::MessageBoxButtons::RetryCancel,
+    while (vm.engine.mainWindow->ShowMessageBox(boxText, title, platform::MessageBoxButtons::RetryCancel,
                                       platform::MessageBoxAnswer::Cancel) ==
            platform::MessageBoxAnswer::Retry) {
-      if (debugMode) CopyMessageReportToClipboard();
+      if (vm.engine.debug.debugMode) CopyMessageReportToClipboard();
     }
   }
-  RequestHideCursor();
-  if (mainWindow != nullptr && mainWindow->IsKeyDown(platform::vk::kEscape)) {
-    exitMode = kExitForced;
-    mainWindow->PostClose();
+  vm.engine.windowRequests->HideCursor();
+  if (vm.engine.mainWindow != nullptr && vm.engine.mainWindow->IsKeyDown(platform::vk::kEscape)) {
+    vm.engine.exit.exitMode = kExitForced;
+    vm.engine.mainWindow->PostClose();
   }
   // An error stops skipping and forgets every key and decide that was pending.
-  ClearKeysDecideAndSkip();
+  ClearKeysDecideAndSkip(vm.engine.input);
 }
 
 void ReportScriptErrorUtf8(ScriptVm& vm, std::string_view utf8Text) {

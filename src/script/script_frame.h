@@ -9,9 +9,14 @@
 #include <span>
 #include <vector>
 
-#include "shell/clock.h"
+#include "base/clock.h"
 
 namespace ruvo {
+
+// The states of a stopwatch (`countState`, `allCountState`), as the saves keep them.
+constexpr std::uint8_t kCountStopped = 0;
+constexpr std::uint8_t kCountRunning = 1;
+constexpr std::uint8_t kCountPaused = 2;
 
 struct SeenFile;
 
@@ -28,7 +33,7 @@ struct ScriptFrame {
   std::uint8_t elsePending = 0;    // the last if{ was false: a following else{ runs its block
   std::uint8_t waitRunning = 0;    // waitClock runs for a wait in progress
   Clock waitClock;                 // stopwatch of the Wait family
-  std::uint8_t countState = 0;     // 0 stopped, 1 running, 2 paused
+  std::uint8_t countState = 0;     // kCountStopped, kCountRunning or kCountPaused
   Clock countClock;                // the process's counter, read through its scaled total
   std::uint8_t dispWaitActive = 0;
   std::uint32_t savedWaitMs = 0;  // clock readings filled and read only by the local save

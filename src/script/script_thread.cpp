@@ -6,25 +6,21 @@
 #include "graphics/display_manager.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
-#include "platform/time.h"
+#include "base/time.h"
 #include "script/command_table.h"
 #include "script/instruction_cycle.h"
 #include "script/mouse_commands.h"
 #include "script/process_commands.h"
 #include "script/script_vm.h"
-#include "shell/clock.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/debug/debug_windows.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
-#include "shell/shared_flags.h"
-#include "shell/worker_protocol.h"
-#include "shell/worker_threads.h"
+#include "base/clock.h"
+#include "script/debug/debug_state.h"
+#include "script/debug/debug_windows.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "base/worker_protocol.h"
 
 namespace ruvo {
 
-std::atomic<bool> mainProcWaitOnce{false};
-std::atomic<std::uint8_t> subProcThreadState{kSubProcThreadNone};
 
 namespace {
 
@@ -35,18 +31,15 @@ constexpr std::uint32_t kDebugRefreshMs = 100;
 // After the context is built the other threads settle before the first pass.
 constexpr std::uint32_t kStartSettleMs = 500;
 
-// Process 0 is blocked inside a BlockingMainCall: the sub-process thread may run passes.
-std::atomic<bool> mainCallBlocked{false};
-// The sub-process thread of the running call of process 0; only the script thread touches it.
-std::thread subProcThread;
-
 // Skipping or running effects let the passes run freely.
-bool FastPacing() { return skipActive != 0 || runningEffectCount != 0; }
+bool FastPacing(const Engine& engine) {
+  return engine.input.skipActive != 0 || engine.displayManager.frame.runningEffectCount != 0;
+}
 
 bool KeepRunning(const ScriptVm& vm, PassRole role) {
-  if (vm.halted || WorkersStopping()) return false;
+  if (vm.halted || vm.engine.workers.Stopping()) return false;
   return role == PassRole::Script ||
-         (subProcThreadState == kSubProcThreadRunning && mainCallBlocked);
+         (vm.engine.sched.subProcThreadState == kSubProcThreadRunning && vm.engine.sched.mainCallBlocked);
 }
 
 bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
@@ -59,55 +52,55 @@ bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
 }
 
 // After a drawing command the process keeps running until its picture is committed.
-bool DrawingUncommitted() {
-  return (IsDrawPending() && !TestFrameFlags(displayManager, frame_flag::kFrameRequested)) ||
-         drawChangePending != 0;
+bool DrawingUncommitted(ScriptVm& vm) {
+  return (IsDrawPending(vm.engine.displayManager) && !TestFrameFlags(vm.engine.displayManager, frame_flag::kFrameRequested)) ||
+         vm.engine.displayManager.frame.drawChangePending != 0;
 }
 
 // Process 0 is about to execute a call that blocks for long while sub-processes live.
 bool MainCallMayBlock(const ScriptVm& vm) {
   const ScriptFrame& main = *vm.slots[0].frame;
   return vm.liveSubProcCount != 0 && main.seen != nullptr &&
-         (pendingInterrupt == SYSREQ_EXIT_PROMPT || OpcodeAt(main) == kOpcodeGameEnd);
+         (vm.engine.input.pendingInterrupt == SYSREQ_EXIT_PROMPT || OpcodeAt(main) == kOpcodeGameEnd);
 }
 
 void StartSubProcThread(ScriptVm& vm) {
-  subProcThreadState = kSubProcThreadRunning;
+  vm.engine.sched.subProcThreadState = kSubProcThreadRunning;
   try {
-    subProcThread = std::thread(SubProcHelperThread, std::ref(vm));
+    vm.subProcThread = std::thread(SubProcHelperThread, std::ref(vm));
   } catch (const std::system_error&) {
-    subProcThreadState = kSubProcThreadNone;  // not retried
+    vm.engine.sched.subProcThreadState = kSubProcThreadNone;  // not retried
   }
 }
 
 // The stop handshake: the sub-process thread leaves its loop after the instruction it is running.
-void StopSubProcThread() {
-  if (subProcThreadState != kSubProcThreadNone) {
-    subProcThreadState = kSubProcThreadStopping;
-    while (subProcThreadState != kSubProcThreadNone) platform::SleepMs(1);
+void StopSubProcThread(ScriptVm& vm) {
+  if (vm.engine.sched.subProcThreadState != kSubProcThreadNone) {
+    vm.engine.sched.subProcThreadState = kSubProcThreadStopping;
+    while (vm.engine.sched.subProcThreadState != kSubProcThreadNone) SleepMs(1);
   }
-  if (subProcThread.joinable()) subProcThread.join();
+  if (vm.subProcThread.joinable()) vm.subProcThread.join();
 }
 
 void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
   const bool helped = role == PassRole::Script && slotNo == 0 && MainCallMayBlock(vm);
   if (helped) StartSubProcThread(vm);
   ExecuteInstruction(vm, slotNo);
-  if (helped) StopSubProcThread();
+  if (helped) StopSubProcThread(vm);
 }
 
 void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
   while (IsRunnable(vm, slotNo)) {
     do {
       RunInstruction(vm, slotNo, role);
-    } while (KeepRunning(vm, role) && DrawingUncommitted() && IsRunnable(vm, slotNo));
-    if (procPriorityCount == 0 || !KeepRunning(vm, role)) return;
+    } while (KeepRunning(vm, role) && DrawingUncommitted(vm) && IsRunnable(vm, slotNo));
+    if (vm.engine.sched.procPriorityCount == 0 || !KeepRunning(vm, role)) return;
   }
 }
 
-void SleepUntilStarted() {
-  while (!scriptVmReady) platform::SleepMs(1);
-  for (std::uint32_t i = 0; i < kStartSettleMs && !WorkersStopping(); ++i) platform::SleepMs(1);
+void SleepUntilStarted(ScriptVm& vm) {
+  while (!vm.engine.sched.scriptVmReady) SleepMs(1);
+  for (std::uint32_t i = 0; i < kStartSettleMs && !vm.engine.workers.Stopping(); ++i) SleepMs(1);
 }
 
 }  // namespace
@@ -121,19 +114,22 @@ void RunSchedulerPass(ScriptVm& vm, PassRole role) {
   }
 }
 
-PassPacer::Timing PassPacer::MainClockTiming() {
-  return {[] { return ReadClock(mainClock); }, [] { platform::SleepMs(1); }};
+PassPacer::Timing PassPacer::MainClockTiming(Engine& engine) {
+  return {[&engine] { return ReadClock(engine.mainClock); }, [] { SleepMs(1); }};
 }
 
-PassPacer::PassPacer(Timing timing) : timing_(std::move(timing)), deadline_(timing_.now()) {}
+PassPacer::PassPacer(Engine& engine) : PassPacer(engine, MainClockTiming(engine)) {}
+
+PassPacer::PassPacer(Engine& engine, Timing timing)
+    : engine_(engine), timing_(std::move(timing)), deadline_(timing_.now()) {}
 
 void PassPacer::RenewDeadline(std::uint32_t now) {
-  deadline_ = now + (FastPacing() ? kFastPassDeadlineMs : kPassDeadlineMs);
+  deadline_ = now + (FastPacing(engine_) ? kFastPassDeadlineMs : kPassDeadlineMs);
 }
 
 void PassPacer::AfterPass() {
-  const bool fast = FastPacing();
-  const bool mainWaits = mainProcWaiting || mainProcWaitOnce;
+  const bool fast = FastPacing(engine_);
+  const bool mainWaits = engine_.sched.mainProcWaiting || engine_.sched.mainProcWaitOnce;
   const bool sleepDue = fast ? mainWaits
                              : (mainWaits && !ClockReached(timing_.now(), deadline_)) ||
                                    passesSinceSleep_ > kPassesBetweenSleeps;
@@ -142,8 +138,8 @@ void PassPacer::AfterPass() {
     do {
       timing_.sleepStep();
       now = timing_.now();
-    } while (!ClockReached(now, deadline_) && !WorkersStopping());
-    mainProcWaitOnce = false;
+    } while (!ClockReached(now, deadline_) && !engine_.workers.Stopping());
+    engine_.sched.mainProcWaitOnce = false;
     passesSinceSleep_ = 0;
     RenewDeadline(now);
   } else if (passesSinceSleep_ == 0) {
@@ -153,26 +149,26 @@ void PassPacer::AfterPass() {
 }
 
 void RunScheduler(ScriptVm& vm) {
-  PassPacer pacer;
-  std::uint32_t nextDebugRefresh = ReadClock(mainClock);
-  while (!WorkersStopping()) {
+  PassPacer pacer(vm.engine);
+  std::uint32_t nextDebugRefresh = ReadClock(vm.engine.mainClock);
+  while (!vm.engine.workers.Stopping()) {
     RunSchedulerPass(vm, PassRole::Script);
-    if (debugMode && ClockReached(ReadClock(mainClock), nextDebugRefresh)) {
+    if (vm.engine.debug.debugMode && ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
       RefreshDebugInfoWindows();
-      nextDebugRefresh = ReadClock(mainClock) + kDebugRefreshMs;
+      nextDebugRefresh = ReadClock(vm.engine.mainClock) + kDebugRefreshMs;
     }
     pacer.AfterPass();
   }
 }
 
-void ScriptThread() {
-  ScriptVm vm;
+void ScriptThread(Engine& engine) {
+  ScriptVm vm(engine);
   {
-    CountedWorker counted;
+    CountedWorker counted(engine.workers);
     InitScriptVm(vm);
-    SleepUntilStarted();
+    SleepUntilStarted(vm);
     RunScheduler(vm);
-    while (IsAutoModeThreadRunning()) platform::SleepMs(1);
+    while (IsAutoModeThreadRunning()) SleepMs(1);
   }
   DestroyScriptVm(vm);
 }
@@ -181,18 +177,18 @@ void ScriptThread() {
 // sets it back to running: a stop asked before it got going is not lost.
 void SubProcHelperThread(ScriptVm& vm) {
   {
-    CountedWorker counted;
-    PassPacer pacer;
-    while (!WorkersStopping() && subProcThreadState == kSubProcThreadRunning) {
-      if (!mainCallBlocked) {
-        platform::SleepMs(1);
+    CountedWorker counted(vm.engine.workers);
+    PassPacer pacer(vm.engine);
+    while (!vm.engine.workers.Stopping() && vm.engine.sched.subProcThreadState == kSubProcThreadRunning) {
+      if (!vm.engine.sched.mainCallBlocked) {
+        SleepMs(1);
         continue;
       }
       RunSchedulerPass(vm, PassRole::SubProc);
       pacer.AfterPass();
     }
   }
-  subProcThreadState = kSubProcThreadNone;
+  vm.engine.sched.subProcThreadState = kSubProcThreadNone;
 }
 
 BlockingMainCall::BlockingMainCall(ScriptVm& vm)
@@ -202,13 +198,13 @@ BlockingMainCall::BlockingMainCall(ScriptVm& vm)
       instructionStart_(vm.instructionStart),
       commandName_(vm.commandName),
       fetchDepth_(vm.fetchDepth) {
-  if (active_) mainCallBlocked = true;
+  if (active_) vm.engine.sched.mainCallBlocked = true;
 }
 
 BlockingMainCall::~BlockingMainCall() {
   if (!active_) return;
-  mainCallBlocked = false;
-  StopSubProcThread();
+  vm_.engine.sched.mainCallBlocked = false;
+  StopSubProcThread(vm_);
   vm_.currentProc = currentProc_;
   vm_.instructionStart = instructionStart_;
   vm_.commandName = commandName_;

@@ -2,8 +2,7 @@
 // cycle once per runnable process, paced so that a waiting main process does not burn the
 // processor. While process 0 blocks inside a call (the game end, the exit question) the sub-process
 // thread keeps the sub-processes running; the two threads never execute instructions at the same
-// time. ScriptThread itself, the worker the entry function starts last, is declared in
-// shell/worker_threads.h.
+// time.
 #pragma once
 
 #include <atomic>
@@ -13,16 +12,10 @@
 
 namespace ruvo {
 
+struct Engine;
 struct ScriptVm;
 
-// A one-shot request to pace the next pass like a waiting process 0; cleared after every sleep.
-extern std::atomic<bool> mainProcWaitOnce;
 
-// The sub-process thread: none, running, or asked by the script thread to stop.
-constexpr std::uint8_t kSubProcThreadNone = 0;
-constexpr std::uint8_t kSubProcThreadRunning = 1;
-constexpr std::uint8_t kSubProcThreadStopping = 2;
-extern std::atomic<std::uint8_t> subProcThreadState;
 
 // Which thread runs a pass: the script thread (slot 0, which runs even when locked, then the
 // sub-processes) or the sub-process thread (slots 1 to 255 only).
@@ -44,19 +37,25 @@ class PassPacer {
     std::function<std::uint32_t()> now;
     std::function<void()> sleepStep;
   };
-  static Timing MainClockTiming();
+  static Timing MainClockTiming(Engine& engine);
 
-  explicit PassPacer(Timing timing = MainClockTiming());
+  explicit PassPacer(Engine& engine);
+  PassPacer(Engine& engine, Timing timing);
   // After every pass: sleeps when a sleep is due.
   void AfterPass();
 
  private:
   void RenewDeadline(std::uint32_t now);
 
+  Engine& engine_;
   Timing timing_;
   std::uint32_t deadline_;
   std::uint32_t passesSinceSleep_ = 0;
 };
+
+// The script thread: builds the context, waits for the others to settle, runs the scheduler until
+// stopWorkers and destroys the context.
+void ScriptThread(Engine& engine);
 
 // Passes paced by a PassPacer, until stopWorkers; in debug mode the information windows are
 // refreshed every 100 ms.

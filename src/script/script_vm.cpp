@@ -2,62 +2,51 @@
 
 #include <time.h>
 
+#include "base/time.h"
 #include "graphics/effects.h"
-#include "graphics/font_slots.h"
 #include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
-#include "platform/time.h"
 #include "script/backlog.h"
+#include "script/debug/debug_state.h"
+#include "script/engine.h"
+#include "script/font_slots.h"
 #include "script/jumps.h"
 #include "script/message_window.h"
 #include "script/mouse_commands.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
-#include "shell/text_box_list.h"
+#include "script/resource_files.h"
+#include "script/system_config.h"
+#include "script/text_box_list.h"
 
 namespace ruvo {
-
-std::atomic<bool> scriptVmReady{false};
-std::atomic<bool> mainProcWaiting{false};
 
 namespace {
 
 // After the audio system stops, its last fades and releases settle for this long.
 constexpr std::uint32_t kAudioSettleMs = 500;
 
-void RecordFolderArchives() {
-  const std::array<std::string_view, kResourceFolderCount> folders = {
-      std::string_view(systemConfig.seenFolder), std::string_view(systemConfig.cgFolder),
-      std::string_view(systemConfig.mskFolder),  std::string_view(systemConfig.bgmFolder),
-      std::string_view(systemConfig.koeFolder),  std::string_view(systemConfig.seFolder),
-      std::string_view(systemConfig.aniFolder)};
-  for (std::size_t i = 0; i < kResourceFolderCount; ++i) {
-    folderHasArchive[i] = resourceArchives.HasArchives(folders[i]) ? 1 : 0;
-  }
+platform::Path ConfiguredFolder(ScriptVm& vm, std::string_view name) {
+  if (name.empty()) return vm.engine.gameFolder;
+  return platform::ResolveGamePath(vm.engine.gameFolder, name).value_or(platform::Path());
 }
 
-platform::Path ConfiguredFolder(std::string_view name) {
-  if (name.empty()) return gameFolder;
-  return platform::ResolveGamePath(gameFolder, name).value_or(platform::Path());
-}
-
-void ShowLoaderBox(const std::string& text) {
-  if (mainWindow == nullptr) return;
-  mainWindow->ShowMessageBox(text, std::string_view(systemConfig.gameTitle),
-                             platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
+void ShowLoaderBox(ScriptVm& vm, const std::string& text) {
+  if (vm.engine.mainWindow == nullptr) return;
+  vm.engine.mainWindow->ShowMessageBox(
+      text, std::string_view(vm.engine.config.systemConfig.gameTitle),
+      platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
 }
 
 bool LoadSeens(ScriptVm& vm) {
-  LoadedScenarios loaded =
-      LoadScenarioFiles(resourceArchives, std::string_view(systemConfig.seenFolder),
-                        folderHasArchive[static_cast<std::size_t>(ResourceFolder::Seen)] != 0,
-                        std::string_view(systemConfig.seenKeyCode), ShowLoaderBox);
+  const SystemConfig& config = vm.engine.config.systemConfig;
+  ResourceFiles& resources = vm.engine.resources;
+  LoadedScenarios loaded = LoadScenarioFiles(
+      resources.resourceArchives, std::string_view(config.seenFolder),
+      resources.folderHasArchive[static_cast<std::size_t>(ResourceFolder::Seen)] != 0,
+      std::string_view(config.seenKeyCode),
+      [&vm](const std::string& text) { ShowLoaderBox(vm, text); });
   vm.seenFiles = std::move(loaded.seenFiles);
   if (!loaded.ok) vm.halted = true;
   return loaded.ok;
@@ -80,8 +69,9 @@ void InitScriptVm(ScriptVm& vm) {
   vm.halted = false;
   vm.snapshotPath.clear();
   InitScriptAudio(vm);
-  AllocateVariableArrays({systemConfig.diCount, systemConfig.dgCount, systemConfig.dtCount,
-                          systemConfig.siCount, systemConfig.sgCount, systemConfig.stCount});
+  const SystemConfig& config = vm.engine.config.systemConfig;
+  vm.variables.Allocate({config.diCount, config.dgCount, config.dtCount, config.siCount,
+                         config.sgCount, config.stCount});
   vm.insStrSlots = {};
   for (std::size_t i = 0; i < kProcessCount; ++i) {
     vm.slots[i].frame.reset();
@@ -92,24 +82,25 @@ void InitScriptVm(ScriptVm& vm) {
   vm.liveSubProcCount = 0;
   vm.slots[0].frame = std::make_unique<ScriptFrame>();
   vm.currentProc = 0;
-  RecordFolderArchives();
-  vm.videoPath = ConfiguredFolder(std::string_view(systemConfig.videoFolder));
+  RecordFolderArchives(vm.engine.resources.resourceArchives, config,
+                       vm.engine.resources.folderHasArchive);
+  vm.videoPath = ConfiguredFolder(vm, std::string_view(config.videoFolder));
 
   if (LoadSeens(vm)) {
     InitBacklog(vm);
     SetUpMessageWindowObjects(vm);
     CreateScriptFonts(vm);
     SetUpMessageText(vm);
-    CreateTextBoxSlots(textBoxList, systemConfig.textBoxCount);
+    CreateTextBoxSlots(vm.engine.textBoxList, config.textBoxCount);
     vm.inputEnabled = 1;
     vm.callRequest.pending = 0;
     SeedFromLocalTime();
     ApplyTextFadeSettings(vm);
-    if (!vm.halted) JumpToSeen(vm, debugStartSeen);
-    StartScaledClock(effectClock);
-    SetScaledClockValue(effectClock, 0);
+    if (!vm.halted) JumpToSeen(vm, vm.engine.debug.debugStartSeen);
+    StartScaledClock(vm.engine.effectClock);
+    SetScaledClockValue(vm.engine.effectClock, 0);
   }
-  scriptVmReady = true;
+  vm.engine.sched.scriptVmReady = true;
 }
 
 void DestroyScriptVm(ScriptVm& vm) {
@@ -117,14 +108,14 @@ void DestroyScriptVm(ScriptVm& vm) {
     platform::DeleteFileAt(vm.snapshotPath);
     vm.snapshotPath.clear();
   }
-  if (systemConfig.audioChannelCount != 0) {
-    StopAudioSystem(audioManager);
-    platform::SleepMs(kAudioSettleMs);
+  if (vm.engine.config.systemConfig.audioChannelCount != 0) {
+    StopAudioSystem(vm.engine.audioManager);
+    SleepMs(kAudioSettleMs);
   }
-  StopClock(effectClock);
+  StopClock(vm.engine.effectClock);
   vm.seenFiles.clear();
   for (ProcessSlot& slot : vm.slots) slot.callStack.clear();
-  FreeVariableArrays();
+  vm.variables.Free();
   for (ProcessSlot& slot : vm.slots) slot.frame.reset();
   DeleteScriptFonts(vm);
   ReleaseTemplatePictures(vm);
@@ -155,9 +146,9 @@ void StopProcessClocks(ProcessSlot& slot) {
 void RestartProcessClocks(ProcessSlot& slot) {
   ScriptFrame& frame = *slot.frame;
   if (frame.waitRunning == 1) StartClock(frame.waitClock, 1);
-  if (frame.countState == 1) StartScaledClock(frame.countClock);
+  if (frame.countState == kCountRunning) StartScaledClock(frame.countClock);
   for (CallStackNode& node : slot.callStack) {
-    if (node.frame->countState == 1) StartScaledClock(node.frame->countClock);
+    if (node.frame->countState == kCountRunning) StartScaledClock(node.frame->countClock);
   }
 }
 
@@ -187,7 +178,7 @@ void ReleaseProcess(ScriptVm& vm, std::uint16_t process) {
 
 void WaitForNextPass(ScriptVm& vm) {
   CurrentFrame(vm).ip = vm.instructionStart;
-  if (vm.currentProc == 0) mainProcWaiting = true;
+  if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = true;
 }
 
 }  // namespace ruvo

@@ -11,13 +11,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "platform/files.h"
+#include "script/commands/command_families.h"
+#include "script/engine.h"
 #include "script/script_frame.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
-#include "shell/clock.h"
 
 namespace ruvo {
 
@@ -33,6 +36,15 @@ struct CallRequest {
 };
 
 struct ScriptVm {
+  explicit ScriptVm(Engine& e) : engine(e) {}
+  ScriptVm(const ScriptVm&) = delete;
+  ScriptVm& operator=(const ScriptVm&) = delete;
+
+  // Everything outside the context that the commands work with.
+  Engine& engine;
+  // The handlers the instruction cycle dispatches to.
+  const CommandRegistry* commands = &ProgramCommands();
+  Variables variables;
   // Set by fatal script errors and an accepted exit; the instruction cycle then closes the program.
   std::atomic<bool> halted{false};
   std::vector<SeenFile> seenFiles;  // in load order
@@ -69,14 +81,16 @@ struct ScriptVm {
   std::int32_t fetchDepth = 0;         // nesting of the operand fetchers
   std::uint32_t instructionStart = 0;  // ip of the running instruction's opcode
   std::string_view commandName;        // of the running instruction, for error texts
-  std::int32_t scratchInt = 0;         // targets of writes that must go nowhere
+  std::uint32_t keyRepeatStamp = 0;
+  // First-pass state of StopInput and StopInputNotSkip.
+  std::uint8_t stopInputFirstPass = 0;
+  std::uint8_t stopInputNotSkipFirstPass =
+      0;  // effectClock time a key was last seen held; one for all keys
+  // The sub-process thread of the running call of process 0; only the script thread touches it.
+  std::thread subProcThread;
+  std::int32_t scratchInt = 0;  // targets of writes that must go nowhere
   StrCell scratchStr{};
 };
-
-// Raised at the end of InitScriptVm, also after a failed load.
-extern std::atomic<bool> scriptVmReady;
-// Process 0 waits: the scheduler paces its passes.
-extern std::atomic<bool> mainProcWaiting;
 
 // Builds the context in the order the program has always used; when loading the scenario files
 // fails, `halted` is set and the build skips to its end.

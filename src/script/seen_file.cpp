@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "shell/field_text.h"
+#include "base/field_text.h"
 
 namespace ruvo {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "script/scenario_format.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
+#include "script/resource_files.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 

@@ -8,9 +8,6 @@
 namespace ruvo {
 namespace {
 
-std::array<std::vector<std::int32_t>, 3> intArrays;
-std::array<std::vector<StrCell>, 3> strArrays;
-
 std::size_t IntSlot(VarArray array) { return static_cast<std::size_t>(array); }
 std::size_t StrSlot(VarArray array) { return static_cast<std::size_t>(array) - 3; }
 
@@ -21,30 +18,30 @@ std::string_view VarArrayName(VarArray array) {
   return kNames[static_cast<std::size_t>(array)];
 }
 
-void AllocateVariableArrays(const VariableCounts& counts) {
-  intArrays = {std::vector<std::int32_t>(counts.di), std::vector<std::int32_t>(counts.dg),
+void Variables::Allocate(const VariableCounts& counts) {
+  intArrays_ = {std::vector<std::int32_t>(counts.di), std::vector<std::int32_t>(counts.dg),
                std::vector<std::int32_t>(counts.dt)};
-  strArrays = {std::vector<StrCell>(counts.si), std::vector<StrCell>(counts.sg),
+  strArrays_ = {std::vector<StrCell>(counts.si), std::vector<StrCell>(counts.sg),
                std::vector<StrCell>(counts.st)};
 }
 
-void FreeVariableArrays() {
-  for (auto& cells : intArrays) std::vector<std::int32_t>().swap(cells);
-  for (auto& cells : strArrays) std::vector<StrCell>().swap(cells);
+void Variables::Free() {
+  for (auto& cells : intArrays_) std::vector<std::int32_t>().swap(cells);
+  for (auto& cells : strArrays_) std::vector<StrCell>().swap(cells);
 }
 
-std::span<std::int32_t> IntCells(VarArray array) {
+std::span<std::int32_t> Variables::IntCells(VarArray array) {
   if (IsStrArray(array)) return {};
-  return intArrays[IntSlot(array)];
+  return intArrays_[IntSlot(array)];
 }
 
-std::span<StrCell> StrCells(VarArray array) {
+std::span<StrCell> Variables::StrCells(VarArray array) {
   if (!IsStrArray(array)) return {};
-  return strArrays[StrSlot(array)];
+  return strArrays_[StrSlot(array)];
 }
 
-std::size_t CellCount(VarArray array) {
-  return IsStrArray(array) ? strArrays[StrSlot(array)].size() : intArrays[IntSlot(array)].size();
+std::size_t Variables::CellCount(VarArray array) const {
+  return IsStrArray(array) ? strArrays_[StrSlot(array)].size() : intArrays_[IntSlot(array)].size();
 }
 
 std::string_view CellText(const StrCell& cell) {

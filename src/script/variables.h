@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace ruvo {
 
@@ -25,14 +26,22 @@ struct VariableCounts {
   std::uint32_t di = 0, dg = 0, dt = 0, si = 0, sg = 0, st = 0;
 };
 
-// Allocates the arrays with every integer 0 and every string empty (replacing any earlier ones).
-void AllocateVariableArrays(const VariableCounts& counts);
-void FreeVariableArrays();
+class Variables {
+ public:
+  // Allocates the arrays with every integer 0 and every string empty (replacing any earlier ones).
+  void Allocate(const VariableCounts& counts);
+  void Free();
 
-// The cells of an integer array (DI, DG, DT) and of a string array (SI, SG, ST).
-std::span<std::int32_t> IntCells(VarArray array);
-std::span<StrCell> StrCells(VarArray array);
-std::size_t CellCount(VarArray array);
+  // The cells of an integer array (DI, DG, DT) and of a string array (SI, SG, ST); empty for an
+  // array of the other kind.
+  std::span<std::int32_t> IntCells(VarArray array);
+  std::span<StrCell> StrCells(VarArray array);
+  std::size_t CellCount(VarArray array) const;
+
+ private:
+  std::array<std::vector<std::int32_t>, 3> intArrays_;
+  std::array<std::vector<StrCell>, 3> strArrays_;
+};
 
 // The text of a cell up to its terminator (the whole cell when it has none).
 std::string_view CellText(const StrCell& cell);

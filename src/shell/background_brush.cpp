@@ -1,6 +1,7 @@
+#include "shell/runtime.h"
 #include "shell/background_brush.h"
 
-#include "shell/global_services.h"
+#include "script/engine.h"
 
 namespace ruvo {
 
@@ -10,9 +11,9 @@ void ApplyBackgroundBrush(DisplayManager& manager, bool pattern) {
   if (!pattern) manager.classBrush = BackgroundRgb(manager);
 }
 
-void SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  displayManager.bgColor = {blue, green, red};
-  ApplyBackgroundBrush(displayManager, false);
+void SetBackgroundColor(Runtime& rt, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  rt.displayManager.bgColor = {blue, green, red};
+  ApplyBackgroundBrush(rt.displayManager, false);
 }
 
 }  // namespace ruvo

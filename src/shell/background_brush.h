@@ -8,10 +8,12 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 // `pattern`: while a dialog over the picture closes, what it uncovers shows the picture; otherwise
 // the solid background colour.
 void ApplyBackgroundBrush(DisplayManager& manager, bool pattern);
 // Stores the display manager's background colour and applies the solid brush at once.
-void SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void SetBackgroundColor(Runtime& rt, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 }  // namespace ruvo

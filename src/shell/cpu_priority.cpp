@@ -4,12 +4,12 @@
 
 namespace ruvo {
 
-std::atomic<bool> highCpuPriority{true};
+void ApplyCpuPriority(const CpuPriority& priority) {
+  platform::SetProcessPriorityHigh(priority.highCpuPriority.load());
+}
 
-void ApplyCpuPriority() { platform::SetProcessPriorityHigh(highCpuPriority.load()); }
-
-void FollowActivation(bool active) {
-  if (highCpuPriority.load()) platform::SetProcessPriorityHigh(active);
+void FollowActivation(const CpuPriority& priority, bool active) {
+  if (priority.highCpuPriority.load()) platform::SetProcessPriorityHigh(active);
 }
 
 }  // namespace ruvo

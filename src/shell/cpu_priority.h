@@ -6,12 +6,15 @@
 
 namespace ruvo {
 
-// Built in on; kept in the global save.
-extern std::atomic<bool> highCpuPriority;
+// Atomic: the system menu writes it, the window procedure reads it.
+struct CpuPriority {
+  // Built in on; kept in the global save.
+  std::atomic<bool> highCpuPriority{true};
+};
 
 // High priority when highCpuPriority is set, else normal.
-void ApplyCpuPriority();
+void ApplyCpuPriority(const CpuPriority& priority);
 // With highCpuPriority set: high (the window is active) or normal (it is not).
-void FollowActivation(bool active);
+void FollowActivation(const CpuPriority& priority, bool active);
 
 }  // namespace ruvo

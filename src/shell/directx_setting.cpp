@@ -3,11 +3,6 @@
 #include <optional>
 
 namespace ruvo {
-
-std::atomic<std::uint8_t> useDirectX{1};
-std::atomic<std::uint32_t> minFrameIntervalMs{kDefaultMinFrameIntervalMs};
-std::atomic<std::uint32_t> effectStepMs{kDefaultEffectStepMs};
-
 namespace {
 
 constexpr std::size_t kFrameIntervalOffset = 1;
@@ -28,12 +23,12 @@ void TakeIfSet(std::atomic<std::uint32_t>& setting, std::optional<std::uint32_t>
 
 }  // namespace
 
-std::uint8_t ReadDirectXSetting(const platform::Path& file) {
+std::uint8_t ReadDirectXSetting(PresentationSettings& settings, const platform::Path& file) {
   std::optional<platform::Bytes> bytes = platform::ReadFileRange(file, 0, kSettingSize);
   if (!bytes) bytes = platform::ReadWholeFile(file);  // shorter than the whole setting
   if (!bytes || bytes->empty()) return 1;
-  TakeIfSet(minFrameIntervalMs, ReadU32At(*bytes, kFrameIntervalOffset));
-  TakeIfSet(effectStepMs, ReadU32At(*bytes, kEffectStepOffset));
+  TakeIfSet(settings.minFrameIntervalMs, ReadU32At(*bytes, kFrameIntervalOffset));
+  TakeIfSet(settings.effectStepMs, ReadU32At(*bytes, kEffectStepOffset));
   return (*bytes)[0];
 }
 

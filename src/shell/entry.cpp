@@ -5,33 +5,29 @@
 #include <ctime>
 #include <string_view>
 
+#include "base/worker_protocol.h"
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
 #include "script/commands/command_families.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/resource_files.h"
+#include "script/system_config.h"
 #include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
 #include "shell/main_window_proc.h"
 #include "shell/program_messages.h"
-#include "shell/resource_files.h"
+#include "shell/runtime.h"
 #include "shell/save_del_ini.h"
 #include "shell/save_folder.h"
-#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
-#include "shell/system_config.h"
 #include "shell/system_menu.h"
 #include "shell/timer_period.h"
 #include "shell/window_geometry.h"
-#include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
 namespace ruvo {
-
-platform::Path gameFolder;
-platform::Path saveFolderPath;
-platform::WindowSystem* mainWindow = nullptr;
 
 namespace {
 
@@ -46,72 +42,73 @@ constexpr std::uint32_t kCreationStyle =
 // The engine lock and, when no other game of this engine runs, the DirectX-switch lock. False when
 // a program holds the DirectX-switch lock while it changes the setting: the game then ends
 // silently.
-bool TakeEngineLocks() {
-  instanceHandles.engineLock = platform::InstanceLock("RUVo");
-  if (instanceHandles.engineLock.existed()) return true;
-  instanceHandles.directXLock = platform::InstanceLock("DirectXONOFF");
-  return !instanceHandles.directXLock.existed();
+bool TakeEngineLocks(Runtime& rt) {
+  rt.instance.instanceHandles.engineLock = platform::InstanceLock("RUVo");
+  if (rt.instance.instanceHandles.engineLock.existed()) return true;
+  rt.instance.instanceHandles.directXLock = platform::InstanceLock("DirectXONOFF");
+  return !rt.instance.instanceHandles.directXLock.existed();
 }
 
 // A second start of the same game brings the first one's window forward and ends.
-void CheckSecondInstance(platform::WindowSystem& window) {
-  const std::string title = GameTitle();
-  instanceHandles.titleLock = platform::InstanceLock(title);
-  if (!instanceHandles.titleLock.existed()) return;
+void CheckSecondInstance(Runtime& rt, platform::WindowSystem& window) {
+  const std::string title = GameTitle(rt);
+  rt.instance.instanceHandles.titleLock = platform::InstanceLock(title);
+  if (!rt.instance.instanceHandles.titleLock.existed()) return;
   if (!platform::RaiseOtherInstanceWindow(title))
-    Tell(window, platform::FromUtf8("多重起動が確認されました"));
-  quitAtStart = true;
+    Tell(rt, window, platform::FromUtf8("多重起動が確認されました"));
+  rt.instance.quitAtStart = true;
 }
 
-void ConfirmSaveDeletion(platform::WindowSystem& window) {
-  const bool goOn = HonourSaveDelIni(gameFolder, saveFolderPath, [&] {
-    return Ask(window,
+void ConfirmSaveDeletion(Runtime& rt, platform::WindowSystem& window) {
+  const bool goOn = HonourSaveDelIni(rt.gameFolder, rt.saveFolderPath, [&] {
+    return Ask(rt, window,
                InConfiguredLanguage(
-                   "セーブデータが使用できません、削除してよろしいですか？",
+                   rt, "セーブデータが使用できません、削除してよろしいですか？",
                    "Saved data is not available, are you sure you want to delete it?"),
                MessageBoxAnswer::No) == MessageBoxAnswer::Yes;
   });
-  if (!goOn) quitAtStart = true;
+  if (!goOn) rt.instance.quitAtStart = true;
 }
 
-void ReadAndConfirmDirectXSetting(platform::WindowSystem& window) {
-  const std::string_view name = systemConfig.directXSettingFile;
+void ReadAndConfirmDirectXSetting(Runtime& rt, platform::WindowSystem& window) {
+  const std::string_view name = rt.config.systemConfig.directXSettingFile;
   if (name.empty()) return;
   // A name that would leave the save folder names no setting file.
-  if (const auto file = platform::ResolveGamePath(saveFolderPath, name))
-    useDirectX = ReadDirectXSetting(*file);
-  if (quitAtStart.load() || useDirectX.load() != 0) return;
+  if (const auto file = platform::ResolveGamePath(rt.saveFolderPath, name))
+    rt.presentation.useDirectX = ReadDirectXSetting(rt.presentation, *file);
+  if (rt.instance.quitAtStart.load() || rt.presentation.useDirectX.load() != 0) return;
   const MessageBoxAnswer answer =
-      Ask(window,
+      Ask(rt, window,
           InConfiguredLanguage(
-              "DirectXを使用しない設定になっています\r\nこのまま起動してもよろしいですか？",
+              rt, "DirectXを使用しない設定になっています\r\nこのまま起動してもよろしいですか？",
               "Would you like to launch the game without DirectX active?"),
           MessageBoxAnswer::Yes);
-  if (answer == MessageBoxAnswer::No) useDirectX = 1;
+  if (answer == MessageBoxAnswer::No) rt.presentation.useDirectX = 1;
 }
 
 // The windowed style the first SetDisplay applies, kept by the display-mode switcher, and the
 // full-screen style.
-void StoreWindowStyles(platform::WindowSystem& window) {
+void StoreWindowStyles(Runtime& rt, platform::WindowSystem& window) {
   const std::uint32_t windowed =
-      useDirectX.load() != 0 ? kAcceleratedWindowedStyle : kSoftwareWindowedStyle;
-  SetWindowModeParams(displayModeSwitcher, window, systemConfig.screenWidth,
-                      systemConfig.screenHeight, windowed, kFullScreenWindowStyle);
+      rt.presentation.useDirectX.load() != 0 ? kAcceleratedWindowedStyle : kSoftwareWindowedStyle;
+  SetWindowModeParams(rt.displayModeSwitcher, window, rt.config.systemConfig.screenWidth,
+                      rt.config.systemConfig.screenHeight, windowed, kFullScreenWindowStyle);
 }
 
-void StartPresenter(platform::WindowSystem& window) {
-  if (useDirectX.load() == 0) return;
-  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
-                      kCreationStyle, useDirectX.load())) {
+void StartPresenter(Runtime& rt, platform::WindowSystem& window) {
+  if (rt.presentation.useDirectX.load() == 0) return;
+  if (CreatePresenter(rt.presenter, window, rt.config.systemConfig.screenWidth,
+                      rt.config.systemConfig.screenHeight, kCreationStyle,
+                      rt.presentation.useDirectX.load())) {
     return;
   }
-  TellPresenterFailed(window);
-  useDirectX = 0;
+  TellPresenterFailed(rt, window);
+  rt.presentation.useDirectX = 0;
 }
 
 // A second start of this game asks the window to come forward: hide, minimise and restore it.
-void ListenForSecondStarts(platform::WindowSystem& window) {
-  instanceHandles.beacon.Listen(GameTitle(), [&window] {
+void ListenForSecondStarts(Runtime& rt, platform::WindowSystem& window) {
+  rt.instance.instanceHandles.beacon.Listen(GameTitle(rt), [&window] {
     window.PostToUi([&window] {
       if (!window.HasMainWindow()) return;
       window.Hide();
@@ -121,33 +118,89 @@ void ListenForSecondStarts(platform::WindowSystem& window) {
   });
 }
 
-void StartClocks() {
-  StartClock(leftClickClock, 1);
-  StartClock(rightClickClock, 1);
-  StartClock(middleClickClock, 1);
-  StartClock(mouseSpeedClock, 500);
-  StartClock(mainClock, 1);
+void StartClocks(Runtime& rt) {
+  StartClock(rt.leftClickClock, 1);
+  StartClock(rt.rightClickClock, 1);
+  StartClock(rt.middleClickClock, 1);
+  StartClock(rt.mouseSpeedClock, 500);
+  StartClock(rt.mainClock, 1);
   platform::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 }
 
 // A worker that cannot be created ends the start; the others are still started.
-void StartWorkers(platform::WindowSystem& window, WorkerThreads& workers) {
-  for (void (*body)() : kWorkerThreads) {
-    if (workers.Start(body)) continue;
-    startupOk = false;
-    Tell(window, InConfiguredLanguage("プログラムの起動に失敗しました",
-                                      "The program has failed to launch."));
-    HandleClose(window);
+void StartWorkers(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
+  for (WorkerBody body : kWorkerThreads) {
+    if (workers.Start(body, rt)) continue;
+    rt.instance.startupOk = false;
+    Tell(rt, window,
+         InConfiguredLanguage(rt, "プログラムの起動に失敗しました",
+                              "The program has failed to launch."));
+    HandleClose(rt, window);
   }
 }
 
-void StartRunning(platform::WindowSystem& window, WorkerThreads& workers) {
-  BeginTimerPeriod();
-  ClearInputState();
-  ResetMouseTrail();
-  audioStarted = StartAudioSystem(audioManager, window, systemConfig.audioChannelCount, gameFolder);
-  StartClocks();
-  StartWorkers(window, workers);
+void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
+  rt.timerPeriod.Begin();
+  ClearInputState(rt.input);
+  ResetMouseTrail(rt.input);
+  rt.audioManager.audioStarted = StartAudioSystem(
+      rt.audioManager, window, rt.config.systemConfig.audioChannelCount, rt.gameFolder);
+  StartClocks(rt);
+  StartWorkers(rt, window, workers);
+}
+
+// The start up to the message loop; false when the game ends before it.
+bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
+             const std::vector<std::string>& args) {
+  if (!TakeEngineLocks(rt)) return false;
+  rt.gameFolder = folder;
+  rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
+  if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
+    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
+                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+    return false;
+  }
+  SystemConfig& config = rt.config.systemConfig;
+  CheckSecondInstance(rt, window);
+  if (!rt.instance.quitAtStart.load()) {
+    AdjustSeenKeyCode(config);
+    ReadDebugIni(rt, window, args);
+  }
+  rt.saveFolderPath = PrepareSaveFolder(rt.gameFolder, config.saveFolder, GameTitle(rt));
+  if (!rt.instance.quitAtStart.load()) ConfirmSaveDeletion(rt, window);
+  ReadAndConfirmDirectXSetting(rt, window);
+
+  // A game size of 0 still gets a window to close.
+  const int width = std::max<int>(config.screenWidth, 1);
+  const int height = std::max<int>(config.screenHeight, 1);
+  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle)) return false;
+  rt.mainWindow = &window;
+  window.SetEventHandler(
+      [&rt, &window](const platform::WindowEvent& event) { MainWindowProc(rt, window, event); });
+  rt.systemMenu.Build(window, config, rt.debug.debugMode);
+  ApplyCpuPriority(rt.cpu);
+  if (!rt.instance.quitAtStart.load()) ListenForSecondStarts(rt, window);
+  StartPresenter(rt, window);
+  rt.systemMenu.SyncPresentationItems(rt.presentation.useDirectX);
+  StoreWindowStyles(rt, window);
+  InitDisplayScene(rt.displayManager, &window, config.screenWidth, config.screenHeight,
+                   {config.cgbCount, config.objCount, config.mskCount, config.objRangeBound1,
+                    config.objRangeBound2});
+  StartWindowGeometry(rt, window);
+  return true;
+}
+
+// After the message loop: every worker has left, and what draws into the window lets go of it.
+void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
+  rt.workers.stopWorkers = true;
+  workers.JoinAll();
+  ClosePresenter(rt.presenter);
+  rt.displayManager.mainWindow = nullptr;
+  rt.instance.instanceHandles.beacon.Stop();
+  RestoreDisplayMode(rt.displayModeSwitcher);
+  // Nothing the window system still delivers may reach the runtime that goes next.
+  window.SetEventHandler([](const platform::WindowEvent&) {});
+  rt.mainWindow = nullptr;
 }
 
 }  // namespace
@@ -162,59 +215,19 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
                           MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
     return 1;
   }
-  if (!TakeEngineLocks()) return 0;
-  gameFolder = folder;
-  resourceArchives.SetGameFolder(gameFolder);
-  if (!LoadSystemConfig(gameFolder)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-    return 0;
-  }
-  CheckSecondInstance(window);
-  if (!quitAtStart.load()) {
-    AdjustSeenKeyCode(systemConfig);
-    ReadDebugIni(window, gameFolder, args);
-    SetStartValues();
-  }
-  saveFolderPath = PrepareSaveFolder(gameFolder, systemConfig.saveFolder, GameTitle());
-  if (!quitAtStart.load()) ConfirmSaveDeletion(window);
-  ReadAndConfirmDirectXSetting(window);
-
-  // A game size of 0 still gets a window to close.
-  const int width = std::max<int>(systemConfig.screenWidth, 1);
-  const int height = std::max<int>(systemConfig.screenHeight, 1);
-  if (!window.CreateMainWindow(GameTitle(), width, height, kCreationStyle)) return 0;
-  mainWindow = &window;
-  window.SetEventHandler(
-      [&window](const platform::WindowEvent& event) { MainWindowProc(window, event); });
-  BuildSystemMenu(window);
-  ApplyCpuPriority();
-  if (!quitAtStart.load()) ListenForSecondStarts(window);
-  StartPresenter(window);
-  SyncPresentationMenuItems();
-  StoreWindowStyles(window);
-  InitDisplayScene(displayManager, window, systemConfig.screenWidth, systemConfig.screenHeight);
-  StartWindowGeometry(window);
-
+  Runtime rt;
+  if (!StartUp(rt, window, folder, args)) return 0;
   WorkerThreads workers;
-  if (quitAtStart.load()) {
+  if (rt.instance.quitAtStart.load()) {
     window.PostClose();
   } else {
-    StartRunning(window, workers);
+    StartRunning(rt, window, workers);
     // No presentation switch is pending when the loop starts.
-    presenter.skipDrawing = 0;
-    switchDeadlineMs = 0;
+    rt.presenter.skipDrawing = 0;
+    rt.presenter.switchDeadlineMs = 0;
   }
   const int exitCode = window.RunMessageLoop();
-  // Whatever ended the loop, no worker outlives it: the global objects they use come down next.
-  stopWorkers = true;
-  workers.JoinAll();
-  // The presenter draws into the window: it lets go of it before the window system goes.
-  ClosePresenter(presenter);
-  displayManager.mainWindow = nullptr;
-  instanceHandles.beacon.Stop();
-  RestoreDisplayMode(displayModeSwitcher);
-  mainWindow = nullptr;
+  ShutDown(rt, window, workers);
   return exitCode;
 }
 

@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/clock.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
-#include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "script/button_state.h"
+#include "script/engine.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
-#include "shell/clock.h"
+#include "script/system_config.h"
 #include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/shared_flags.h"
-#include "shell/system_config.h"
+#include "shell/runtime.h"
 #include "shell/window_geometry.h"
-#include "shell/window_requests.h"
-#include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
 namespace ruvo {
@@ -39,30 +38,30 @@ bool IsMouseButton(int key) {
 }
 
 // The player has hidden the message window: a right click shows it again.
-bool MessageWindowHiddenByPlayer() {
-  return msgWndMode.load() == 1 && msgWndState.load() == kMsgWndHiddenByPlayer;
+bool MessageWindowHiddenByPlayer(Runtime& rt) {
+  return rt.msgWnd.msgWndMode.load() == 1 && rt.msgWnd.msgWndState.load() == kMsgWndHiddenByPlayer;
 }
 
-std::uint32_t DecideRepeatDeadline(std::uint32_t nowMs) {
-  if (decideHoldState.load() != 0) return 0;  // a held key fires every cycle
-  const std::int32_t level = gameSpeedLevel.load();
+std::uint32_t DecideRepeatDeadline(Runtime& rt, std::uint32_t nowMs) {
+  if (rt.input.decideHoldState.load() != 0) return 0;  // a held key fires every cycle
+  const std::int32_t level = rt.clockSource.settings.gameSpeedLevel.load();
   return nowMs + kDecideRepeatDelayMs * static_cast<std::uint32_t>(level == 0 ? 1 : level + 1);
 }
 
-void Decide(int key) {
-  decideInput = 1;
+void Decide(Runtime& rt, int key) {
+  rt.input.decideInput = kDecideArrived;
   if (IsMouseButton(key)) {
-    decideByMouse = 1;
-    lastHitTestX = kNoHitTestPosition;
-    lastHitTestY = kNoHitTestPosition;
+    rt.input.decideByMouse = 1;
+    rt.buttons.lastHitTestX = kNoHitTestPosition;
+    rt.buttons.lastHitTestY = kNoHitTestPosition;
   } else {
-    decideByKey = 1;
+    rt.input.decideByKey = 1;
   }
 }
 
-bool InGameArea(Point game) {
-  return game.x >= 0 && game.y >= 0 && game.x < systemConfig.screenWidth &&
-         game.y < systemConfig.screenHeight;
+bool InGameArea(Runtime& rt, Point game) {
+  return game.x >= 0 && game.y >= 0 && game.x < rt.config.systemConfig.screenWidth &&
+         game.y < rt.config.systemConfig.screenHeight;
 }
 
 Point Displaced(Point game) { return {game.x + kNoPosition, game.y + kNoPosition}; }
@@ -88,35 +87,36 @@ void ShowMessageWindowRange(DisplayManager& m, bool shown) {
 
 }  // namespace
 
-void ToggleMessageWindow() {
-  skipKeyLatch = 0;
-  skipOn = 0;
+void ToggleMessageWindow(Runtime& rt) {
+  rt.input.skipKeyLatch = 0;
+  rt.input.skipOn = 0;
   {
-    const CountedLockHold hold(drawLock);
-    const std::uint8_t state = msgWndState.load() == kMsgWndHiddenByPlayer || msgWndMode.load() == 0
-                                   ? kMsgWndShown
-                                   : kMsgWndHiddenByPlayer;
-    msgWndState = state;
-    ShowMessageWindowRange(displayManager, state == kMsgWndShown);
-    SetFrameFlags(displayManager, frame_flag::kDrawPending | frame_flag::kFrameRequested);
+    const CountedLockHold hold(rt.drawLock);
+    const std::uint8_t state =
+        rt.msgWnd.msgWndState.load() == kMsgWndHiddenByPlayer || rt.msgWnd.msgWndMode.load() == 0
+            ? kMsgWndShown
+            : kMsgWndHiddenByPlayer;
+    rt.msgWnd.msgWndState = state;
+    ShowMessageWindowRange(rt.displayManager, state == kMsgWndShown);
+    SetFrameFlags(rt.displayManager, frame_flag::kDrawPending | frame_flag::kFrameRequested);
   }
-  WaitFrameTaken(displayManager);
+  WaitFrameTaken(rt.displayManager);
 }
 
-InputCycle::InputCycle(platform::WindowSystem& window)
-    : window_(window), lastCursor_(window.ClientToDesktop(window.PointerPos())) {}
+InputCycle::InputCycle(Runtime& rt, platform::WindowSystem& window)
+    : rt_(rt), window_(window), lastCursor_(window.ClientToDesktop(window.PointerPos())) {}
 
 void InputCycle::Run(std::uint32_t nowMs) {
   ReleaseCtrlAltChord();
-  if (IsScreenEffectRunning() || loadInterruptLock[0].load() != 0) {
+  if (IsScreenEffectRunning() || rt_.input.loadInterruptLock[0].load() != 0) {
     DropKeysDuringTransition();
   } else {
     UpdateKeys(nowMs);
   }
   UpdateMouseTravel();
   UpdatePointer();
-  std::int32_t mute = inputMuteCount.load();
-  while (mute > 0 && !inputMuteCount.compare_exchange_weak(mute, mute - 1)) {
+  std::int32_t mute = rt_.input.inputMuteCount.load();
+  while (mute > 0 && !rt_.input.inputMuteCount.compare_exchange_weak(mute, mute - 1)) {
   }
 }
 
@@ -126,33 +126,35 @@ void InputCycle::ReleaseCtrlAltChord() {
   if (held && !ctrlAltHeld_) {
     for (int key : {vk::kControl, vk::kAlt}) {
       std::uint8_t pressed = kKeyPressed;
-      keyDown[key].compare_exchange_strong(pressed, kKeyReleased);
+      rt_.input.keyDown[key].compare_exchange_strong(pressed, kKeyReleased);
     }
   }
   ctrlAltHeld_ = held;
 }
 
 void InputCycle::DropKeysDuringTransition() {
-  if (decideRepeatDeadline.load() == 0) return;
-  const CountedLockHold hold(inputLock);
+  if (rt_.input.decideRepeatDeadline.load() == 0) return;
+  const CountedLockHold hold(rt_.inputLock);
   taken_.fill(true);
-  ClearKeyAndDecideTables();
+  ClearKeyAndDecideTables(rt_.input);
 }
 
 void InputCycle::UpdateKeys(std::uint32_t nowMs) {
-  const CountedLockHold hold(inputLock);
-  const bool hidden = MessageWindowHiddenByPlayer();
-  const bool repeatDue = ClockReached(nowMs, decideRepeatDeadline.load()) &&
-                         (buttonChainCount.load() == 0 || hoveredButton.load() == -1) &&
-                         shownChoiceCount.load() == 0;
+  const CountedLockHold hold(rt_.inputLock);
+  const bool hidden = MessageWindowHiddenByPlayer(rt_);
+  const bool repeatDue =
+      ClockReached(nowMs, rt_.input.decideRepeatDeadline.load()) &&
+      (rt_.buttons.buttonChainCount.load() == 0 || rt_.buttons.hoveredButton.load() == -1) &&
+      rt_.choices.shownChoiceCount.load() == 0;
   bool keyboardDecideHeld = false;
   for (int key = 1; key < kKeyCount; ++key) {
-    const std::uint8_t action =
-        key == vk::kRightButton && hidden ? KEY_ACTION_MSGWND : KeyAction(key);
-    const std::uint8_t down = keyDown[key].load();
+    const std::uint8_t action = key == vk::kRightButton && hidden
+                                    ? KEY_ACTION_MSGWND
+                                    : KeyAction(rt_.input.interruptKeyTable, key);
+    const std::uint8_t down = rt_.input.keyDown[key].load();
     if (down == kKeyUp) taken_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
-    if (hidden && systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) continue;
+    if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) continue;
     if (down == kKeyPressed) {
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
@@ -161,63 +163,64 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
     }
   }
   if (keyboardDecideHeld) {
-    decideHoldState = 1;
+    rt_.input.decideHoldState = 1;
   } else {
     std::uint8_t held = 1;
-    decideHoldState.compare_exchange_strong(held, 2);
+    rt_.input.decideHoldState.compare_exchange_strong(held, 2);
   }
-  if (drawChangePending.load() == 0 && (skipLockCount.load() == 0 || skipOn.load() != 0))
-    skipActive = skipOn.load();
+  if (rt_.displayManager.frame.drawChangePending.load() == 0 &&
+      (rt_.input.skipLockCount.load() == 0 || rt_.input.skipOn.load() != 0))
+    rt_.input.skipActive = rt_.input.skipOn.load();
 }
 
 void InputCycle::PressedKey(int key, std::uint8_t action, std::uint32_t nowMs) {
   std::uint8_t fresh = kKeyUp;
-  keyState[key].compare_exchange_strong(fresh, 1);
-  if (action == KEY_ACTION_SKIP && !skipForbidden.load() && skipKeyLatch.load() == 0 &&
-      !taken_[key]) {
+  rt_.input.keyState[key].compare_exchange_strong(fresh, 1);
+  if (action == KEY_ACTION_SKIP && !rt_.input.skipForbidden.load() &&
+      rt_.input.skipKeyLatch.load() == 0 && !taken_[key]) {
     taken_[key] = true;
-    skipKeyLatch = 1;
-    skipOn = 1;
+    rt_.input.skipKeyLatch = 1;
+    rt_.input.skipOn = 1;
   }
-  if (decideOnRelease.load()) return;
+  if (rt_.input.decideOnRelease.load()) return;
   if (action == KEY_ACTION_DECIDE && !taken_[key]) {
-    decideRepeatDeadline = DecideRepeatDeadline(nowMs);
+    rt_.input.decideRepeatDeadline = DecideRepeatDeadline(rt_, nowMs);
     taken_[key] = true;
-    Decide(key);
+    Decide(rt_, key);
   }
   if (action == KEY_ACTION_MSGWND) ToggleOnce(key);
   if (action == KEY_ACTION_CALL || action == KEY_ACTION_JUMP) InterruptOnce(key);
 }
 
 void InputCycle::ReleasedKey(int key, std::uint8_t action) {
-  if (action == KEY_ACTION_DECIDE && decideOnRelease.load()) Decide(key);
-  if (action == KEY_ACTION_SKIP) StopSkipKey();
-  if (decideOnRelease.load()) {
+  if (action == KEY_ACTION_DECIDE && rt_.input.decideOnRelease.load()) Decide(rt_, key);
+  if (action == KEY_ACTION_SKIP) StopSkipKey(rt_.input);
+  if (rt_.input.decideOnRelease.load()) {
     if (action == KEY_ACTION_MSGWND) ToggleOnce(key);
     if (action == KEY_ACTION_CALL || action == KEY_ACTION_JUMP) InterruptOnce(key);
   }
   // A press that came meanwhile stays.
   std::uint8_t released = kKeyReleased;
-  keyDown[key].compare_exchange_strong(released, kKeyUp);
+  rt_.input.keyDown[key].compare_exchange_strong(released, kKeyUp);
 }
 
 void InputCycle::ToggleOnce(int key) {
-  if (taken_[key] || msgWndState.load() == 0 ||
-      TestFrameFlags(displayManager, frame_flag::kDrawPending))
+  if (taken_[key] || rt_.msgWnd.msgWndState.load() == 0 ||
+      TestFrameFlags(rt_.displayManager, frame_flag::kDrawPending))
     return;
   taken_[key] = true;
-  ToggleMessageWindow();
+  ToggleMessageWindow(rt_);
 }
 
 // A close request waiting for the script is not replaced by a key.
 void InputCycle::InterruptOnce(int key) {
   if (taken_[key]) return;
-  RaiseInterrupt(static_cast<std::uint8_t>(key));
-  keyDown[key] = kKeyUp;
-  keyState[key] = kKeyUp;
+  RaiseInterrupt(rt_.input, static_cast<std::uint8_t>(key));
+  rt_.input.keyDown[key] = kKeyUp;
+  rt_.input.keyState[key] = kKeyUp;
   taken_[key] = true;
-  decideInput = 0;
-  decideByKey = 0;
+  rt_.input.decideInput = 0;
+  rt_.input.decideByKey = 0;
 }
 
 void InputCycle::UpdateMouseTravel() {
@@ -226,44 +229,45 @@ void InputCycle::UpdateMouseTravel() {
   travelSumY_ += std::abs(cursor.y - lastCursor_.y);
   ++travelCycles_;
   lastCursor_ = cursor;
-  if (ReadClock(mouseSpeedClock) == 0) return;
-  ResetClock(mouseSpeedClock);
-  mouseTravelX = static_cast<std::int32_t>(travelSumX_ / travelCycles_);
-  mouseTravelY = static_cast<std::int32_t>(travelSumY_ / travelCycles_);
+  if (ReadClock(rt_.mouseSpeedClock) == 0) return;
+  ResetClock(rt_.mouseSpeedClock);
+  rt_.input.mouseTravelX = static_cast<std::int32_t>(travelSumX_ / travelCycles_);
+  rt_.input.mouseTravelY = static_cast<std::int32_t>(travelSumY_ / travelCycles_);
   travelSumX_ = travelSumY_ = 0;
   travelCycles_ = 0;
 }
 
 void InputCycle::UpdatePointer() {
-  const Point game = ClientPointToGame(window_.PointerPos());
-  const std::int32_t trailPos = mouseTrailPos.load();
-  mouseTrail[trailPos] = game;
-  mouseTrailPos = (trailPos + 1) % kMouseTrailLength;
+  const Point game = ClientPointToGame(rt_, window_.PointerPos());
+  const std::int32_t trailPos = rt_.input.mouseTrailPos.load();
+  rt_.input.mouseTrail[trailPos] = game;
+  rt_.input.mouseTrailPos = (trailPos + 1) % kMouseTrailLength;
   Point shown = game;
-  if (!windowActive.load()) {
+  if (!rt_.input.windowActive.load()) {
     shown = Displaced(game);
-  } else if (mouseCaptured.load()) {
+  } else if (rt_.input.mouseCaptured.load()) {
     shown = game;
-  } else if (!cursorShown.load()) {
+  } else if (!rt_.input.cursorShown.load()) {
     shown = Displaced(game);
-    if (captureCount.load() > 0 && !InGameArea(game)) RequestReleaseMouse();
-  } else if (!InGameArea(game)) {
+    if (rt_.input.captureCount.load() > 0 && !InGameArea(rt_, game)) rt_.requests.ReleaseMouse();
+  } else if (!InGameArea(rt_, game)) {
     shown = Displaced(game);
-    for (int key : {vk::kLeftButton, vk::kRightButton, vk::kMiddleButton}) keyDown[key] = kKeyUp;
-    if (captureCount.load() > 0) RequestReleaseMouse();
+    for (int key : {vk::kLeftButton, vk::kRightButton, vk::kMiddleButton})
+      rt_.input.keyDown[key] = kKeyUp;
+    if (rt_.input.captureCount.load() > 0) rt_.requests.ReleaseMouse();
   }
-  mouseX = shown.x;
-  mouseY = shown.y;
+  rt_.input.mouseX = shown.x;
+  rt_.input.mouseY = shown.y;
 }
 
-void InputThread() {
-  const CountedWorker counted;
-  platform::WindowSystem* window = mainWindow;
+void InputThread(Runtime& rt) {
+  const CountedWorker counted(rt.workers);
+  platform::WindowSystem* window = rt.mainWindow;
   if (window == nullptr) return;
-  InputCycle cycle(*window);
-  while (!WorkersStopping()) {
-    cycle.Run(ReadClock(mainClock));
-    platform::SleepMs(1);
+  InputCycle cycle(rt, *window);
+  while (!rt.workers.Stopping()) {
+    cycle.Run(ReadClock(rt.mainClock));
+    SleepMs(1);
   }
 }
 

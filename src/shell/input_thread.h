@@ -7,15 +7,17 @@
 #include <cstdint>
 
 #include "platform/window.h"
-#include "shell/input_state.h"
+#include "script/input_state.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
+
 
 // One cycle of the input thread, with what the thread keeps from cycle to cycle.
 class InputCycle {
  public:
   // The pointer's present position is the start of its travel.
-  explicit InputCycle(platform::WindowSystem& window);
+  InputCycle(Runtime& rt, platform::WindowSystem& window);
 
   // `nowMs`: mainClock as the cycle starts.
   void Run(std::uint32_t nowMs);
@@ -31,6 +33,7 @@ class InputCycle {
   void UpdateMouseTravel();
   void UpdatePointer();
 
+  Runtime& rt_;
   platform::WindowSystem& window_;
   // Per key: its current press has been acted on.
   std::array<bool, kKeyCount> taken_{};
@@ -42,6 +45,6 @@ class InputCycle {
 };
 
 // The hidden (player) or shown message window: hides or shows its objects and waits for the frame.
-void ToggleMessageWindow();
+void ToggleMessageWindow(Runtime& rt);
 
 }  // namespace ruvo

@@ -1,19 +1,20 @@
 #include "shell/main_window_proc.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "graphics/effects.h"
 #include "platform/virtual_keys.h"
 #include "script/button_state.h"
+#include "script/debug/debug_state.h"
+#include "script/engine.h"
+#include "script/input_state.h"
 #include "script/key_interrupts.h"
 #include "shell/cpu_priority.h"
-#include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
 #include "shell/program_messages.h"
-#include "shell/shared_flags.h"
+#include "shell/runtime.h"
 #include "shell/shutdown.h"
 #include "shell/system_commands.h"
 #include "shell/system_menu.h"
@@ -29,7 +30,7 @@ using platform::Point;
 using platform::WindowEvent;
 namespace vk = platform::vk;
 
-bool Accelerated() { return useDirectX.load() != 0; }
+bool Accelerated(Runtime& rt) { return rt.presentation.useDirectX.load() != 0; }
 
 // What the procedure keeps per mouse button.
 struct MouseButton {
@@ -41,26 +42,30 @@ struct MouseButton {
   bool swallowedAfterMenu;  // the press after a menu closed by a click is not game input
 };
 
-const std::array<MouseButton, 3>& MouseButtons() {
-  static const std::array<MouseButton, 3> buttons{{
-      {vk::kLeftButton, leftPressState, clickCountL, pressIntervalL, leftClickClock, true},
-      {vk::kRightButton, rightPressState, clickCountR, pressIntervalR, rightClickClock, true},
-      {vk::kMiddleButton, middlePressState, clickCountM, pressIntervalM, middleClickClock, false},
+// The three buttons' state in `rt`.
+std::array<MouseButton, 3> MouseButtons(Runtime& rt) {
+  InputState& in = rt.input;
+  return {{
+      {vk::kLeftButton, in.leftPressState, in.clickCountL, in.pressIntervalL, rt.leftClickClock,
+       true},
+      {vk::kRightButton, in.rightPressState, in.clickCountR, in.pressIntervalR, rt.rightClickClock,
+       true},
+      {vk::kMiddleButton, in.middlePressState, in.clickCountM, in.pressIntervalM,
+       rt.middleClickClock, false},
   }};
-  return buttons;
 }
 
-const MouseButton* FindButton(int key) {
-  for (const MouseButton& button : MouseButtons()) {
-    if (button.key == key) return &button;
+std::optional<MouseButton> FindButton(Runtime& rt, int key) {
+  for (const MouseButton& button : MouseButtons(rt)) {
+    if (button.key == key) return button;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // A swallowed press or a release readies every button whose next press was to be swallowed.
-void ReadyAll(const MouseButton& button) {
+void ReadyAll(Runtime& rt, const MouseButton& button) {
   button.pressState = kPressReady;
-  for (const MouseButton& other : MouseButtons()) {
+  for (const MouseButton& other : MouseButtons(rt)) {
     std::uint8_t swallow = kPressSwallowNext;
     other.pressState.compare_exchange_strong(swallow, kPressReady);
   }
@@ -68,48 +73,54 @@ void ReadyAll(const MouseButton& button) {
 
 // The pointer position of a press or release, in game coordinates, into mouseX/mouseY and `into`;
 // while the cursor is hidden and the mouse not captured by the script, no position.
-void RecordPosition(Point client, std::atomic<Point>& into) {
-  const Point game = cursorShown.load() || mouseCaptured.load() ? ClientPointToGame(client)
-                                                                : Point{kNoPosition, kNoPosition};
-  mouseX = game.x;
-  mouseY = game.y;
+void RecordPosition(Runtime& rt, Point client, std::atomic<Point>& into) {
+  const Point game = rt.input.cursorShown.load() || rt.input.mouseCaptured.load()
+                         ? ClientPointToGame(rt, client)
+                         : Point{kNoPosition, kNoPosition};
+  rt.input.mouseX = game.x;
+  rt.input.mouseY = game.y;
   into = game;
 }
 
-bool InputRecorded() { return inputMuteCount.load() < 1 && !loadInputLock.load(); }
+bool InputRecorded(Runtime& rt) {
+  return rt.input.inputMuteCount.load() < 1 && !rt.input.loadInputLock.load();
+}
 
-void HandleButtonDown(const MouseButton& button, Point pos) {
-  if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
+void HandleButtonDown(Runtime& rt, const MouseButton& button, Point pos) {
+  if (rt.input.autoEnterMode.load() != 0) return TurnOffAutoEnter(rt);
   if (button.pressState.load() == kPressSwallowNext ||
-      (button.swallowedAfterMenu && menuClickPending.load())) {
-    ReadyAll(button);
-    menuClickPending = false;
+      (button.swallowedAfterMenu && rt.input.menuClickPending.load())) {
+    ReadyAll(rt, button);
+    rt.input.menuClickPending = false;
     return;
   }
-  if (KeyAction(button.key) == KEY_ACTION_NONE || !mouseOverButton.load()) button.clickCount += 1;
+  if (KeyAction(rt.input.interruptKeyTable, button.key) == KEY_ACTION_NONE ||
+      !rt.buttons.mouseOverButton.load())
+    button.clickCount += 1;
   button.pressInterval = static_cast<std::int32_t>(ReadClock(button.clock));
   ResetClock(button.clock);
-  if (InputRecorded()) {
-    keyDown[button.key] = kKeyPressed;
-    RecordPosition(pos, mouseDownPos);
-    mousePushButton = static_cast<std::uint8_t>(button.key);
-    buttonInputOneLock = false;
+  if (InputRecorded(rt)) {
+    rt.input.keyDown[button.key] = kKeyPressed;
+    RecordPosition(rt, pos, rt.input.mouseDownPos);
+    rt.input.mousePushButton = static_cast<std::uint8_t>(button.key);
+    rt.buttons.buttonInputOneLock = false;
   }
   button.pressState = kPressDown;
 }
 
-void HandleButtonUp(const MouseButton& button, Point pos) {
-  if (button.pressState.load() == kPressDown && keyDown[button.key].load() == kKeyPressed) {
-    keyDown[button.key] = kKeyReleased;
-    RecordPosition(pos, mouseUpPos);
-    if (buttonInputOneLock.load()) {
-      keyDown[button.key] = kKeyUp;
-      mousePushButton = 0;
+void HandleButtonUp(Runtime& rt, const MouseButton& button, Point pos) {
+  if (button.pressState.load() == kPressDown &&
+      rt.input.keyDown[button.key].load() == kKeyPressed) {
+    rt.input.keyDown[button.key] = kKeyReleased;
+    RecordPosition(rt, pos, rt.input.mouseUpPos);
+    if (rt.buttons.buttonInputOneLock.load()) {
+      rt.input.keyDown[button.key] = kKeyUp;
+      rt.input.mousePushButton = 0;
     } else {
-      mousePushButton = static_cast<std::uint8_t>(button.key);
+      rt.input.mousePushButton = static_cast<std::uint8_t>(button.key);
     }
   }
-  ReadyAll(button);
+  ReadyAll(rt, button);
 }
 
 // The debug command each debug hot key sends.
@@ -126,154 +137,157 @@ constexpr std::pair<int DebugHotKeys::*, int> kDebugHotKeyCommands[] = {
 };
 
 // In debug mode a debug hot key sends its commands instead of counting as input.
-bool RunDebugHotKeys(platform::WindowSystem& window, int key) {
-  if (!debugMode.load() || key == 0) return false;
+bool RunDebugHotKeys(Runtime& rt, platform::WindowSystem& window, int key) {
+  if (!rt.debug.debugMode.load() || key == 0) return false;
   bool matched = false;
   for (const auto& [hotKey, command] : kDebugHotKeyCommands) {
-    if (debugSettings.hotKeys.*hotKey != key) continue;
+    if (rt.debug.debugSettings.hotKeys.*hotKey != key) continue;
     matched = true;
-    RunSystemCommand(window, command, false);
+    RunSystemCommand(rt, window, command, false);
   }
   return matched;
 }
 
-void HandleKeyDown(platform::WindowSystem& window, int key) {
-  if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
-  if (!RunDebugHotKeys(window, key) && key >= 0 && key < kKeyCount && InputRecorded()) {
-    keyDown[key] = kKeyPressed;
-    buttonInputOneLock = false;
+void HandleKeyDown(Runtime& rt, platform::WindowSystem& window, int key) {
+  if (rt.input.autoEnterMode.load() != 0) return TurnOffAutoEnter(rt);
+  if (!RunDebugHotKeys(rt, window, key) && key >= 0 && key < kKeyCount && InputRecorded(rt)) {
+    rt.input.keyDown[key] = kKeyPressed;
+    rt.buttons.buttonInputOneLock = false;
   }
-  if (keyDown[vk::kShift].load() != kKeyPressed || keyDown[vk::kEscape].load() != kKeyPressed)
+  if (rt.input.keyDown[vk::kShift].load() != kKeyPressed ||
+      rt.input.keyDown[vk::kEscape].load() != kKeyPressed)
     return;
-  keyDown[vk::kShift] = kKeyUp;
-  keyDown[vk::kEscape] = kKeyUp;
-  AskForcedExit(window,
-                InConfiguredLanguage("強制終了しますか？", "Would you like to force exit?"));
+  rt.input.keyDown[vk::kShift] = kKeyUp;
+  rt.input.keyDown[vk::kEscape] = kKeyUp;
+  AskForcedExit(rt, window,
+                InConfiguredLanguage(rt, "強制終了しますか？", "Would you like to force exit?"));
 }
 
-void HandleKeyUp(int key) {
+void HandleKeyUp(Runtime& rt, int key) {
   if (key < 0 || key >= kKeyCount) return;
   std::uint8_t pressed = kKeyPressed;
-  keyDown[key].compare_exchange_strong(pressed, buttonInputOneLock.load() ? kKeyUp : kKeyReleased);
+  rt.input.keyDown[key].compare_exchange_strong(
+      pressed, rt.buttons.buttonInputOneLock.load() ? kKeyUp : kKeyReleased);
 }
 
-void HandleWheel(const WindowEvent& event) {
-  if (autoEnterMode.load() != 0) return TurnOffAutoEnter();
-  if (loadInputLock.load()) return;
-  if (mainDispWaiting.load() && ProcEffectCount(0) > 0) {
-    wheelCount = 0;
+void HandleWheel(Runtime& rt, const WindowEvent& event) {
+  if (rt.input.autoEnterMode.load() != 0) return TurnOffAutoEnter(rt);
+  if (rt.input.loadInputLock.load()) return;
+  if (rt.sched.mainDispWaiting.load() && ProcEffectCount(0) > 0) {
+    rt.input.wheelCount = 0;
     return;
   }
-  wheelX = event.pos.x;
-  wheelY = event.pos.y;
-  wheelCount += event.delta < 0 ? -1 : 1;
+  rt.input.wheelX = event.pos.x;
+  rt.input.wheelY = event.pos.y;
+  rt.input.wheelCount += event.delta < 0 ? -1 : 1;
 }
 
-void HandleActivate(platform::WindowSystem& window, bool byClick) {
+void HandleActivate(Runtime& rt, platform::WindowSystem& window, bool byClick) {
   // The click that activates the window is not game input.
-  if (byClick && !nonClientPressed.load()) {
-    for (const MouseButton& button : MouseButtons()) button.pressState = kPressSwallowNext;
+  if (byClick && !rt.input.nonClientPressed.load()) {
+    for (const MouseButton& button : MouseButtons(rt)) button.pressState = kPressSwallowNext;
   }
-  nonClientPressed = false;
-  windowActive = true;
-  if (StretchScreenOn()) {
-    windowTopmost = true;
+  rt.input.nonClientPressed = false;
+  rt.input.windowActive = true;
+  if (StretchScreenOn(rt.presenter)) {
+    rt.geometry.windowTopmost = true;
     window.SetTopmost(true);
   }
-  FollowActivation(true);
-  if (!Accelerated()) displayManager.paintedByCompositor = 0;
+  FollowActivation(rt.cpu, true);
+  if (!Accelerated(rt)) rt.displayManager.paintedByCompositor = 0;
 }
 
 // Keys held while the focus goes never come up for the window: their decide or skip is cancelled
 // and every key reads as up. A close or screen request waiting for the script stays.
-void HandleDeactivate(platform::WindowSystem& window) {
-  windowActive = false;
-  if (windowTopmost.exchange(false)) window.SetTopmost(false);
-  FollowActivation(false);
+void HandleDeactivate(Runtime& rt, platform::WindowSystem& window) {
+  rt.input.windowActive = false;
+  if (rt.geometry.windowTopmost.exchange(false)) window.SetTopmost(false);
+  FollowActivation(rt.cpu, false);
   for (int key = 1; key < kKeyCount; ++key) {
-    const std::uint8_t action = KeyAction(key);
+    const std::uint8_t action = KeyAction(rt.input.interruptKeyTable, key);
     if ((action != KEY_ACTION_DECIDE && action != KEY_ACTION_SKIP) ||
-        keyDown[key].load() != kKeyPressed)
+        rt.input.keyDown[key].load() != kKeyPressed)
       continue;
-    StopSkipKey();
-    decideInput = 0;
-    std::uint8_t pending = pendingInterrupt.load();
+    StopSkipKey(rt.input);
+    rt.input.decideInput = 0;
+    std::uint8_t pending = rt.input.pendingInterrupt.load();
     if (pending >= 1 && pending <= kLastKeyInterrupt)
-      pendingInterrupt.compare_exchange_strong(pending, 0);
-    decideHoldState = 0;
+      rt.input.pendingInterrupt.compare_exchange_strong(pending, 0);
+    rt.input.decideHoldState = 0;
   }
-  ClearKeyTables();
+  ClearKeyTables(rt.input);
 }
 
-void HandleNonClientPress(platform::WindowSystem& window, int key) {
-  nonClientPressed = true;
-  FollowActivation(true);
+void HandleNonClientPress(Runtime& rt, platform::WindowSystem& window, int key) {
+  rt.input.nonClientPressed = true;
+  FollowActivation(rt.cpu, true);
   // In tablet mode the title bar cannot drag the window.
-  if (key == vk::kLeftButton && tabletMode.load() != 0 && !Accelerated()) window.BringToFront();
+  if (key == vk::kLeftButton && rt.geometry.tabletMode.load() != 0 && !Accelerated(rt))
+    window.BringToFront();
 }
 
-void HandleMenuClosed(platform::WindowSystem& window, const WindowEvent& event) {
-  systemMenuOpen = false;
+void HandleMenuClosed(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
+  rt.input.systemMenuOpen = false;
   const platform::Rect client = window.ClientRect();
   const bool inClient = event.pos.x >= client.left && event.pos.x < client.right &&
                         event.pos.y >= client.top && event.pos.y < client.bottom;
   if (inClient && (event.key == vk::kLeftButton || event.key == vk::kRightButton))
-    menuClickPending = true;
+    rt.input.menuClickPending = true;
 }
 
-void HandleMenuCommand(platform::WindowSystem& window, const WindowEvent& event) {
-  if (MenuItemGreyed(event.id)) return;
-  RunSystemCommand(window, event.id, event.byClick);
+void HandleMenuCommand(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
+  if (rt.systemMenu.ItemGreyed(event.id)) return;
+  RunSystemCommand(rt, window, event.id, event.byClick);
 }
 
 }  // namespace
 
-void MainWindowProc(platform::WindowSystem& window, const WindowEvent& event) {
+void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
   switch (event.kind) {
     case EventKind::KeyDown:
       // System keys belong to the menu; the keyboard never opens a menu bar.
-      if (!event.systemKey) HandleKeyDown(window, event.key);
+      if (!event.systemKey) HandleKeyDown(rt, window, event.key);
       return;
     case EventKind::KeyUp:
-      if (!event.systemKey) HandleKeyUp(event.key);
+      if (!event.systemKey) HandleKeyUp(rt, event.key);
       return;
     case EventKind::MouseDown:
-      if (const MouseButton* button = FindButton(event.key)) HandleButtonDown(*button, event.pos);
+      if (const auto button = FindButton(rt, event.key)) HandleButtonDown(rt, *button, event.pos);
       return;
     case EventKind::MouseUp:
-      if (const MouseButton* button = FindButton(event.key)) HandleButtonUp(*button, event.pos);
+      if (const auto button = FindButton(rt, event.key)) HandleButtonUp(rt, *button, event.pos);
       return;
     case EventKind::MouseMove:
       return;
     case EventKind::Wheel:
-      return HandleWheel(event);
+      return HandleWheel(rt, event);
     case EventKind::NonClientPress:
-      return HandleNonClientPress(window, event.key);
+      return HandleNonClientPress(rt, window, event.key);
     case EventKind::Activate:
-      return HandleActivate(window, event.byClick);
+      return HandleActivate(rt, window, event.byClick);
     case EventKind::Deactivate:
-      return HandleDeactivate(window);
+      return HandleDeactivate(rt, window);
     case EventKind::Close:
-      return HandleClose(window);
+      return HandleClose(rt, window);
     case EventKind::Minimized:
     case EventKind::Maximized:
     case EventKind::Restored:
     case EventKind::Resized:
-      HandleWindowSizeEvent(window, event);
-      return RefreshStandardMenuItems(window);
+      HandleWindowSizeEvent(rt, window, event);
+      return rt.systemMenu.RefreshStandardItems(window);
     case EventKind::Paint:
-      return PaintMainWindow();
+      return PaintMainWindow(rt);
     case EventKind::DisplayChanged:
-      return HandleDisplayChange(window, event);
+      return HandleDisplayChange(rt, window, event);
     case EventKind::MenuOpened:
-      systemMenuOpen = true;
-      return RefreshStandardMenuItems(window);
+      rt.input.systemMenuOpen = true;
+      return rt.systemMenu.RefreshStandardItems(window);
     case EventKind::MenuClosed:
-      return HandleMenuClosed(window, event);
+      return HandleMenuClosed(rt, window, event);
     case EventKind::MenuCommand:
-      return HandleMenuCommand(window, event);
+      return HandleMenuCommand(rt, window, event);
     case EventKind::TitleBar:
-      return HandleTitleBarAction(window, static_cast<platform::TitleBarAction>(event.id));
+      return HandleTitleBarAction(rt, window, static_cast<platform::TitleBarAction>(event.id));
   }
 }
 

@@ -7,6 +7,8 @@
 
 namespace ruvo {
 
-void MainWindowProc(platform::WindowSystem& window, const platform::WindowEvent& event);
+struct Runtime;
+
+void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const platform::WindowEvent& event);
 
 }  // namespace ruvo

@@ -1,46 +1,46 @@
 #include "shell/presentation_switch.h"
 
-#include "shell/clock.h"
-#include "shell/global_services.h"
+#include "base/clock.h"
+#include "script/engine.h"
+#include "shell/runtime.h"
 #include "shell/window_geometry.h"
 
 namespace ruvo {
 
-std::atomic<std::uint32_t> switchDeadlineMs{0};
-
 namespace {
 
 // Presenting does nothing before the frame texture has been filled once.
-void PresentCurrentFrame() {
-  CountedLockHold hold(presentLock);
-  const PictureRect picture = CurrentPictureRect();
+void PresentCurrentFrame(Runtime& rt) {
+  CountedLockHold hold(rt.presentLock);
+  const PictureRect picture = CurrentPictureRect(rt.layout);
   const platform::Rect area{picture.x, picture.y, picture.x + picture.w, picture.y + picture.h};
-  PresentFrame(presenter, picture.x, picture.y, &area);
+  PresentFrame(rt.presenter, picture.x, picture.y, &area);
 }
 
 }  // namespace
 
-bool PresenterSwitchPending() { return presenter.skipDrawing.load() != 0; }
+bool PresenterSwitchPending(Runtime& rt) { return rt.presenter.skipDrawing.load() != 0; }
 
-void StartPresenterSwitch(std::uint8_t kind) {
-  presenter.skipDrawing = kind;
-  switchDeadlineMs = ReadClock(mainClock) + kSwitchTimeoutMs;
-  PresentCurrentFrame();
+void StartPresenterSwitch(Runtime& rt, std::uint8_t kind) {
+  rt.presenter.skipDrawing = kind;
+  rt.presenter.switchDeadlineMs = ReadClock(rt.mainClock) + kSwitchTimeoutMs;
+  PresentCurrentFrame(rt);
 }
 
-void EndPresenterSwitch() {
-  presenter.skipDrawing = 0;
-  switchDeadlineMs = 0;
-  PresentCurrentFrame();
+void EndPresenterSwitch(Runtime& rt) {
+  rt.presenter.skipDrawing = 0;
+  rt.presenter.switchDeadlineMs = 0;
+  PresentCurrentFrame(rt);
 }
 
-void EndPresenterSwitchOfKind(std::uint8_t kind) {
-  if (presenter.skipDrawing.load() == kind) EndPresenterSwitch();
+void EndPresenterSwitchOfKind(Runtime& rt, std::uint8_t kind) {
+  if (rt.presenter.skipDrawing.load() == kind) EndPresenterSwitch(rt);
 }
 
-bool EndOverdueSwitch(std::uint32_t nowMs) {
-  if (!PresenterSwitchPending() || !ClockReached(nowMs, switchDeadlineMs.load())) return false;
-  EndPresenterSwitch();
+bool EndOverdueSwitch(Runtime& rt, std::uint32_t nowMs) {
+  if (!PresenterSwitchPending(rt) || !ClockReached(nowMs, rt.presenter.switchDeadlineMs.load()))
+    return false;
+  EndPresenterSwitch(rt);
   return true;
 }
 

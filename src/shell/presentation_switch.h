@@ -8,21 +8,20 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 constexpr std::uint8_t kSwitchByWindowProc = 1;
 constexpr std::uint8_t kSwitchByShell = 2;  // the title bar, the window watcher and SetDisplay
 constexpr std::uint32_t kSwitchTimeoutMs = 300;
 
-// mainClock time by which a pending switch ends anyway; 0 while none is pending.
-extern std::atomic<std::uint32_t> switchDeadlineMs;
-
-bool PresenterSwitchPending();
+bool PresenterSwitchPending(Runtime& rt);
 // Sets `skipDrawing` to `kind` and the deadline; the current frame is presented once (black).
-void StartPresenterSwitch(std::uint8_t kind);
+void StartPresenterSwitch(Runtime& rt, std::uint8_t kind);
 // Clears `skipDrawing` and the deadline and presents the current frame once.
-void EndPresenterSwitch();
+void EndPresenterSwitch(Runtime& rt);
 // Ends a pending switch of that kind only.
-void EndPresenterSwitchOfKind(std::uint8_t kind);
+void EndPresenterSwitchOfKind(Runtime& rt, std::uint8_t kind);
 // Ends a switch whose deadline has passed at `nowMs`; true when it did.
-bool EndOverdueSwitch(std::uint32_t nowMs);
+bool EndOverdueSwitch(Runtime& rt, std::uint32_t nowMs);
 
 }  // namespace ruvo

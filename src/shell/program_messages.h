@@ -8,15 +8,17 @@
 
 namespace ruvo {
 
-// A text of the program's own in the configured language, in the game code page.
-std::string InConfiguredLanguage(std::string_view japanese, std::string_view english);
-std::string GameTitle();
+struct Runtime;
 
-platform::MessageBoxAnswer Ask(platform::WindowSystem& window, const std::string& text,
+// A text of the program's own in the configured language, in the game code page.
+std::string InConfiguredLanguage(Runtime& rt, std::string_view japanese, std::string_view english);
+std::string GameTitle(Runtime& rt);
+
+platform::MessageBoxAnswer Ask(Runtime& rt, platform::WindowSystem& window, const std::string& text,
                                platform::MessageBoxAnswer defaultAnswer);
-void Tell(platform::WindowSystem& window, const std::string& text);
+void Tell(Runtime& rt, platform::WindowSystem& window, const std::string& text);
 
 // Accelerated presentation could not start; the game paints without it.
-void TellPresenterFailed(platform::WindowSystem& window);
+void TellPresenterFailed(Runtime& rt, platform::WindowSystem& window);
 
 }  // namespace ruvo

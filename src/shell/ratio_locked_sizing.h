@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/window.h"
-#include "shell/picture_rect.h"
+#include "graphics/picture_rect.h"
 
 namespace ruvo {
 

@@ -1,77 +1,77 @@
+#include "shell/runtime.h"
 #include "shell/set_display.h"
 
-#include "shell/global_services.h"
+#include "script/engine.h"
 #include "shell/system_menu.h"
 #include "shell/window_geometry.h"
-#include "shell/window_requests.h"
 
 namespace ruvo {
 namespace {
 
-void CountDesktopChange() {
-  desktopChangeCount += 1;
-  relayoutRequested = true;
+void CountDesktopChange(Runtime& rt) {
+  rt.geometry.desktopChangeCount += 1;
+  rt.geometry.relayoutRequested = true;
 }
 
-void SetSoftwareDisplay(platform::WindowSystem& window, bool fullScreen) {
-  const std::uint8_t before = displayModeSwitcher.modeState.load();
+void SetSoftwareDisplay(Runtime& rt, platform::WindowSystem& window, bool fullScreen) {
+  const std::uint8_t before = rt.displayModeSwitcher.modeState.load();
   const bool wasFullScreen = before == DisplayModeSwitcher::kModeChanged;
   if (before == DisplayModeSwitcher::kInitial ? fullScreen : wasFullScreen != fullScreen) {
-    CountDesktopChange();
+    CountDesktopChange(rt);
   }
-  SwitchFullScreenNoResize(displayModeSwitcher, fullScreen);
-  const std::uint8_t after = displayModeSwitcher.modeState.load();
-  if (gdiDisplaySetOnce.load() && after == before) return;
-  gdiDisplaySetOnce = true;
+  SwitchFullScreenNoResize(rt.displayModeSwitcher, fullScreen);
+  const std::uint8_t after = rt.displayModeSwitcher.modeState.load();
+  if (rt.geometry.gdiDisplaySetOnce.load() && after == before) return;
+  rt.geometry.gdiDisplaySetOnce = true;
 
   if (after == DisplayModeSwitcher::kModeChanged || window.IsMinimized() || window.IsMaximized()) {
-    GreyMenuItem(menu_id::kFullScreen, true);
-    CoverScreen(window);
+    rt.systemMenu.GreyItem(menu_id::kFullScreen, true);
+    CoverScreen(rt, window);
     window.Show();
     return;
   }
   // The window watcher lays the window out once the display has settled.
-  if (displayChangeState.load() != 0) return;
-  FitWindowToGame(window);
+  if (rt.geometry.displayChangeState.load() != 0) return;
+  FitWindowToGame(rt, window);
   window.Restore();
   const platform::Rect client = window.ClientRect();
-  if (PixelSize{client.Width(), client.Height()} != GameSize()) {
-    ApplyAspectLockedSize(window);
+  if (PixelSize{client.Width(), client.Height()} != GameSize(rt)) {
+    ApplyAspectLockedSize(rt, window);
     window.Show();
   }
-  Relayout(window);
+  Relayout(rt, window);
 }
 
-void SetAcceleratedDisplay(platform::WindowSystem& window, bool fullScreen) {
-  const bool first = !displaySetOnce.load();
+void SetAcceleratedDisplay(Runtime& rt, platform::WindowSystem& window, bool fullScreen) {
+  const bool first = !rt.geometry.displaySetOnce.load();
   if (first) {
-    SwitchFullScreenNoResize(displayModeSwitcher, false);
-    FitWindowToGame(window);
+    SwitchFullScreenNoResize(rt.displayModeSwitcher, false);
+    FitWindowToGame(rt, window);
     window.Restore();
   }
-  if (presenter.titleBarShown.load() != 0) RequestTitleBarShown(false);
-  if (!first && !PresenterSwitchPending()) StartPresenterSwitch(kSwitchByShell);
-  SetStretchScreen(presenter, window, fullScreen);
-  GreyMenuItem(menu_id::kFullScreen, StretchScreenOn());
-  if (StretchScreenOn()) {
-    windowTopmost = true;
+  if (rt.presenter.titleBarShown.load() != 0) rt.requests.TitleBarShown(false);
+  if (!first && !PresenterSwitchPending(rt)) StartPresenterSwitch(rt, kSwitchByShell);
+  SetStretchScreen(rt, window, fullScreen);
+  rt.systemMenu.GreyItem(menu_id::kFullScreen, StretchScreenOn(rt.presenter));
+  if (StretchScreenOn(rt.presenter)) {
+    rt.geometry.windowTopmost = true;
     window.SetTopmost(true);
-  } else if (windowTopmost.exchange(false)) {
+  } else if (rt.geometry.windowTopmost.exchange(false)) {
     window.SetTopmost(false);
   }
-  EndPresenterSwitch();
+  EndPresenterSwitch(rt);
 }
 
 }  // namespace
 
-void SetDisplay(platform::WindowSystem& window, std::int32_t mode) {
+void SetDisplay(Runtime& rt, platform::WindowSystem& window, std::int32_t mode) {
   const bool fullScreen = mode != 0;
-  if (PictureMayGrow()) {
-    SetAcceleratedDisplay(window, fullScreen);
+  if (PictureMayGrow(rt)) {
+    SetAcceleratedDisplay(rt, window, fullScreen);
   } else {
-    SetSoftwareDisplay(window, fullScreen);
+    SetSoftwareDisplay(rt, window, fullScreen);
   }
-  displaySetOnce = true;
+  rt.geometry.displaySetOnce = true;
 }
 
 }  // namespace ruvo

@@ -8,7 +8,9 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 // `mode` 0 windowed, any other value full screen.
-void SetDisplay(platform::WindowSystem& window, std::int32_t mode);
+void SetDisplay(Runtime& rt, platform::WindowSystem& window, std::int32_t mode);
 
 }  // namespace ruvo

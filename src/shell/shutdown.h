@@ -12,20 +12,7 @@
 
 namespace ruvo {
 
-// How the next close ends; set before posting a close. Any value other than 0 and 3 acts as 1.
-extern std::atomic<std::uint8_t> exitMode;
-constexpr std::uint8_t kExitByPlayer = 0;   // handed to the script
-constexpr std::uint8_t kExitByGameEnd = 1;  // the script's GameEnd
-constexpr std::uint8_t kExitForced = 3;     // a confirmed forced exit
-
-// Why the game is asked to end: 1 the window was closed, 2 a close for a settings change in tablet
-// mode; the script's game-end handling reads and clears it.
-extern std::atomic<std::uint8_t> gameEndMode;
-
-// Start-up was abandoned (a second instance, or the player declined the save deletion).
-extern std::atomic<bool> quitAtStart;
-// Cleared when a worker thread could not be started.
-extern std::atomic<bool> startupOk;
+struct Runtime;
 
 // What this instance holds while its window lives.
 struct InstanceHandles {
@@ -34,16 +21,26 @@ struct InstanceHandles {
   platform::InstanceLock titleLock;
   platform::WindowBeacon beacon;
 };
-extern InstanceHandles instanceHandles;
+
+// How this instance started: what it holds while its window lives, and whether the start was
+// abandoned or a worker failed to start. The flags are atomic: workers and the user-interface thread
+// read them.
+struct InstanceState {
+  // Start-up was abandoned (a second instance, or the player declined the save deletion).
+  std::atomic<bool> quitAtStart{false};
+  // Cleared when a worker thread could not be started.
+  std::atomic<bool> startupOk{true};
+  InstanceHandles instanceHandles;
+};
 
 // The close of the main window, on the user-interface thread.
-void HandleClose(platform::WindowSystem& window);
+void HandleClose(Runtime& rt, platform::WindowSystem& window);
 
 // Sets stopWorkers and waits until every counted worker has ended, at most 500 ms, serving the
 // workers' requests to the user-interface thread meanwhile; after 100 ms the window is retitled.
-void StopWorkersAndWait(platform::WindowSystem& window);
+void StopWorkersAndWait(Runtime& rt, platform::WindowSystem& window);
 
 // Destroys the main window, releases what the instance held and ends the message loop.
-void DestroyMainWindowAndQuit(platform::WindowSystem& window);
+void DestroyMainWindowAndQuit(Runtime& rt, platform::WindowSystem& window);
 
 }  // namespace ruvo

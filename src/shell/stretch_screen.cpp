@@ -2,30 +2,21 @@
 
 #include <mutex>
 
-#include "platform/time.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/system_config.h"
 #include "shell/directx_setting.h"
 #include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
-#include "shell/shared_flags.h"
+#include "shell/runtime.h"
 #include "shell/shutdown.h"
-#include "shell/system_config.h"
 #include "shell/system_menu.h"
 #include "shell/window_geometry.h"
-#include "shell/window_requests.h"
-#include "shell/worker_protocol.h"
 #include "shell/worker_threads.h"
 
 namespace ruvo {
 namespace {
-
-// Where the window was before the stretch screen took it over.
-struct Placement {
-  platform::Rect rect;
-  bool maximized = false;
-};
-std::mutex placementMutex;
-Placement windowedPlacement;
 
 void RecordWindowSizes(Presenter& presenter, int frameWidth, int frameHeight) {
   CountedLockHold hold(presenter.lock);
@@ -47,45 +38,51 @@ bool PointerInTopStrip(const platform::WindowSystem& window, int stripHeight) {
 }
 
 // The title bar's restore: back to the window, with the screen-switch script when there is one.
-void LeaveStretchScreenByTitleBar(platform::WindowSystem& window) {
-  ShowStretchTitleBar(presenter, false);
-  GreyMenuItem(menu_id::kFullScreen, false);
-  StartPresenterSwitch(kSwitchByShell);
-  SetStretchScreen(presenter, window, false);
-  EndPresenterSwitch();
-  if (windowTopmost.exchange(false)) window.SetTopmost(false);
-  if (systemConfig.screenSwitchScript.seen != -1) RaiseInterrupt(SYSREQ_SCREEN_SWITCH_SCRIPT);
+void LeaveStretchScreenByTitleBar(Runtime& rt, platform::WindowSystem& window) {
+  ShowStretchTitleBar(rt, false);
+  rt.systemMenu.GreyItem(menu_id::kFullScreen, false);
+  StartPresenterSwitch(rt, kSwitchByShell);
+  SetStretchScreen(rt, window, false);
+  EndPresenterSwitch(rt);
+  if (rt.geometry.windowTopmost.exchange(false)) window.SetTopmost(false);
+  if (rt.config.systemConfig.screenSwitchScript.seen != -1)
+    RaiseInterrupt(rt.input, SYSREQ_SCREEN_SWITCH_SCRIPT);
 }
 
 }  // namespace
 
-bool StretchScreenOn() { return presenter.stretchScreen.load() != 0; }
+bool StretchScreenOn(const Presenter& presenter) { return presenter.stretchScreen.load() != 0; }
 
-void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on) {
+void SetStretchScreen(Runtime& rt, platform::WindowSystem& window, bool on) {
+  Presenter& presenter = rt.presenter;
   if ((presenter.stretchScreen.load() != 0) == on) return;
   presenter.stretchScreen = on ? 1 : 0;
   if (on) {
     {
-      std::lock_guard lock(placementMutex);
-      windowedPlacement = {window.WindowRect(), window.IsMaximized()};
+      StretchPlacement& placement = rt.stretchPlacement;
+      std::lock_guard lock(placement.mutex);
+      placement.rect = window.WindowRect();
+      placement.maximized = window.IsMaximized();
     }
     window.SetStyle(kFullScreenWindowStyle);
     window.Maximize();
     RecordWindowSizes(presenter, 0, 0);
   } else {
     // The windowed style the window had, sizing frame included.
-    const std::uint32_t style = displayModeSwitcher.windowedStyle.load();
+    const std::uint32_t style = rt.displayModeSwitcher.windowedStyle.load();
     window.SetStyle(style);
     window.Restore();
-    Placement placement;
+    platform::Rect rect;
+    bool maximized = false;
     {
-      std::lock_guard lock(placementMutex);
-      placement = windowedPlacement;
+      std::lock_guard lock(rt.stretchPlacement.mutex);
+      rect = rt.stretchPlacement.rect;
+      maximized = rt.stretchPlacement.maximized;
     }
-    if (placement.maximized) {
+    if (maximized) {
       window.Maximize();
     } else {
-      PlaceWindow(window, placement.rect);
+      PlaceWindow(rt, window, rect);
     }
     const platform::Rect frame = window.FrameFor(style);
     {
@@ -94,10 +91,11 @@ void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool
     }
     RecordWindowSizes(presenter, frame.left + frame.right, frame.top + frame.bottom);
   }
-  Relayout(window);
+  Relayout(rt, window);
 }
 
-bool ShowStretchTitleBar(Presenter& presenter, bool show) {
+bool ShowStretchTitleBar(Runtime& rt, bool show) {
+  Presenter& presenter = rt.presenter;
   platform::WindowSystem* window;
   {
     CountedLockHold hold(presenter.lock);
@@ -106,7 +104,7 @@ bool ShowStretchTitleBar(Presenter& presenter, bool show) {
   if (window == nullptr) return false;
   if (show) {
     if (presenter.stretchScreen.load() != 1 || presenter.titleBarShown.load() != 0) return false;
-    window->ShowTitleBar(systemConfig.gameTitle, presenter.titleBarHeight);
+    window->ShowTitleBar(rt.config.systemConfig.gameTitle, presenter.titleBarHeight);
     presenter.titleBarShown = 1;
     return true;
   }
@@ -116,34 +114,36 @@ bool ShowStretchTitleBar(Presenter& presenter, bool show) {
   return true;
 }
 
-void HandleTitleBarAction(platform::WindowSystem& window, platform::TitleBarAction action) {
+void HandleTitleBarAction(Runtime& rt, platform::WindowSystem& window,
+                          platform::TitleBarAction action) {
   switch (action) {
     case platform::TitleBarAction::Windowed:
-      return LeaveStretchScreenByTitleBar(window);
+      return LeaveStretchScreenByTitleBar(rt, window);
     case platform::TitleBarAction::Minimize:
-      ShowStretchTitleBar(presenter, false);
+      ShowStretchTitleBar(rt, false);
       window.Minimize();
-      StopSkipKey();
+      StopSkipKey(rt.input);
       return;
     case platform::TitleBarAction::Close:
-      return HandleClose(window);
+      return HandleClose(rt, window);
   }
 }
 
-void FollowPointerForTitleBar(platform::WindowSystem& window) {
-  const bool wanted = useDirectX.load() != 0 && PresenterHasDevice(presenter) &&
-                      StretchScreenOn() && PointerInTopStrip(window, presenter.titleBarHeight);
-  const bool shown = presenter.titleBarShown.load() != 0;
-  if (wanted != shown) RequestTitleBarShown(wanted);
+void FollowPointerForTitleBar(Runtime& rt, platform::WindowSystem& window) {
+  const bool wanted = rt.presentation.useDirectX.load() != 0 && PresenterHasDevice(rt.presenter) &&
+                      StretchScreenOn(rt.presenter) &&
+                      PointerInTopStrip(window, rt.presenter.titleBarHeight);
+  const bool shown = rt.presenter.titleBarShown.load() != 0;
+  if (wanted != shown) rt.requests.TitleBarShown(wanted);
 }
 
-void TitleBarHoverThread() {
-  CountedWorker counted;
-  while (!WorkersStopping()) {
-    if (platform::WindowSystem* window = mainWindow) FollowPointerForTitleBar(*window);
-    platform::SleepMs(10);
+void TitleBarHoverThread(Runtime& rt) {
+  CountedWorker counted(rt.workers);
+  while (!rt.workers.Stopping()) {
+    if (platform::WindowSystem* window = rt.mainWindow) FollowPointerForTitleBar(rt, *window);
+    SleepMs(10);
   }
-  if (presenter.titleBarShown.load() != 0) RequestTitleBarShown(false);
+  if (rt.presenter.titleBarShown.load() != 0) rt.requests.TitleBarShown(false);
 }
 
 }  // namespace ruvo

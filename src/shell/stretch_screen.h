@@ -4,25 +4,35 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "graphics/presenter.h"
 #include "platform/window.h"
 
 namespace ruvo {
 
-bool StretchScreenOn();
+struct Runtime;
+
+// Where the window was before the stretch screen took it over.
+struct StretchPlacement {
+  std::mutex mutex;  // guards the fields below
+  platform::Rect rect;
+  bool maximized = false;
+};
+
+bool StretchScreenOn(const Presenter& presenter);
 // Turns the stretch screen on or off; nothing happens when it already is as asked. Off brings back
 // the windowed style and the window's place from before.
-void SetStretchScreen(Presenter& presenter, platform::WindowSystem& window, bool on);
+void SetStretchScreen(Runtime& rt, platform::WindowSystem& window, bool on);
 
 // Shows the title bar (only over the stretch screen, once) or hides it; on the user-interface
 // thread. True when it did.
-bool ShowStretchTitleBar(Presenter& presenter, bool show);
+bool ShowStretchTitleBar(Runtime& rt, bool show);
 // What the player did on the title bar (user-interface thread).
-void HandleTitleBarAction(platform::WindowSystem& window, platform::TitleBarAction action);
+void HandleTitleBarAction(Runtime& rt, platform::WindowSystem& window, platform::TitleBarAction action);
 
 // One round of TitleBarHoverThread: the bar is shown while the pointer lies in the top strip of the
 // stretch screen, and hidden otherwise.
-void FollowPointerForTitleBar(platform::WindowSystem& window);
+void FollowPointerForTitleBar(Runtime& rt, platform::WindowSystem& window);
 
 }  // namespace ruvo

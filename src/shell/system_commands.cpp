@@ -2,26 +2,25 @@
 
 #include <string_view>
 
+#include "base/clock.h"
 #include "graphics/compositor.h"
 #include "media/audio_manager.h"
 #include "platform/virtual_keys.h"
-#include "shell/clock.h"
+#include "script/debug/debug_state.h"
+#include "script/debug/debug_windows.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/system_config.h"
 #include "shell/cpu_priority.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/debug/debug_windows.h"
 #include "shell/directx_setting.h"
 #include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
 #include "shell/program_messages.h"
-#include "shell/shared_flags.h"
+#include "shell/runtime.h"
 #include "shell/shutdown.h"
-#include "shell/system_config.h"
 #include "shell/system_menu.h"
 #include "shell/timer_period.h"
 #include "shell/window_geometry.h"
 #include "shell/window_paint.h"
-#include "shell/window_requests.h"
 
 namespace ruvo {
 
@@ -33,139 +32,143 @@ constexpr std::uint32_t kShortEffectStepMs = 3;
 constexpr std::uint32_t kLongEffectStepMs = 35;
 
 // Yes/No with No as the default.
-bool AskYesNo(platform::WindowSystem& window, const std::string& text) {
-  return Ask(window, text, MessageBoxAnswer::No) == MessageBoxAnswer::Yes;
+bool AskYesNo(Runtime& rt, platform::WindowSystem& window, const std::string& text) {
+  return Ask(rt, window, text, MessageBoxAnswer::No) == MessageBoxAnswer::Yes;
 }
 
-bool Accelerated() { return useDirectX.load() != 0; }
+bool Accelerated(Runtime& rt) { return rt.presentation.useDirectX.load() != 0; }
 
 // The DirectX setting file in the save folder; false when it cannot be written (or no file is
 // named).
-bool SaveDirectXSetting(std::uint8_t value) {
-  const std::string_view name = systemConfig.directXSettingFile;
+bool SaveDirectXSetting(Runtime& rt, std::uint8_t value) {
+  const std::string_view name = rt.config.systemConfig.directXSettingFile;
   if (name.empty()) return false;
-  const auto file = platform::ResolveGamePath(saveFolderPath, name);
+  const auto file = platform::ResolveGamePath(rt.saveFolderPath, name);
   return file && WriteDirectXSetting(*file, value);
 }
 
-void TellSettingNotSaved(platform::WindowSystem& window) {
-  Tell(window,
-       InConfiguredLanguage("設定の保存に失敗しました", "Failed to save changes in settings."));
+void TellSettingNotSaved(Runtime& rt, platform::WindowSystem& window) {
+  Tell(rt, window,
+       InConfiguredLanguage(rt, "設定の保存に失敗しました", "Failed to save changes in settings."));
 }
 
-void ApplyWindowedStyle(platform::WindowSystem& window, std::uint32_t windowed) {
+void ApplyWindowedStyle(Runtime& rt, platform::WindowSystem& window, std::uint32_t windowed) {
   window.SetStyle(windowed);
-  SetWindowStyles(displayModeSwitcher, windowed, kFullScreenWindowStyle);
+  SetWindowStyles(rt.displayModeSwitcher, windowed, kFullScreenWindowStyle);
 }
 
 // With Direct3D outside tablet mode, a maximise or restore runs as a presentation switch.
-void StartSwitchForShowChange() {
-  if (Accelerated() && tabletMode.load() == 0 && !PresenterSwitchPending()) StartPresenterSwitch(1);
+void StartSwitchForShowChange(Runtime& rt) {
+  if (Accelerated(rt) && rt.geometry.tabletMode.load() == 0 && !PresenterSwitchPending(rt))
+    StartPresenterSwitch(rt, 1);
 }
 
 // Tablet mode: the presentation changes at the next start, so the game ends now if the player
 // agrees.
-void SwitchPresentationAtRestart(platform::WindowSystem& window) {
+void SwitchPresentationAtRestart(Runtime& rt, platform::WindowSystem& window) {
   const std::string question = InConfiguredLanguage(
-      "設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
+      rt, "設定を変更するためにはゲームを終了させる必要があります、終了してもよろしいですか？",
       "Restart required for changes in setting to be saved. Exit game now?");
-  if (!AskYesNo(window, question)) return;
-  const std::uint8_t value = MenuItemChecked(menu_id::kDirectXOff) ? 1 : 0;
-  if (!SaveDirectXSetting(value)) return TellSettingNotSaved(window);
-  useDirectX = value;
-  gameEndMode = 2;
-  HandleClose(window);
+  if (!AskYesNo(rt, window, question)) return;
+  const std::uint8_t value = rt.systemMenu.ItemChecked(menu_id::kDirectXOff) ? 1 : 0;
+  if (!SaveDirectXSetting(rt, value)) return TellSettingNotSaved(rt, window);
+  rt.presentation.useDirectX = value;
+  rt.exit.gameEndMode = 2;
+  HandleClose(rt, window);
 }
 
-void SwitchToAccelerated(platform::WindowSystem& window) {
-  ApplyWindowedStyle(window, kAcceleratedWindowedStyle);
+void SwitchToAccelerated(Runtime& rt, platform::WindowSystem& window) {
+  ApplyWindowedStyle(rt, window, kAcceleratedWindowedStyle);
   window.Restore();
-  RunSystemCommand(window, menu_id::kWindowSizeReset, false);
-  if (CreatePresenter(presenter, window, systemConfig.screenWidth, systemConfig.screenHeight,
-                      kAcceleratedWindowedStyle, 1)) {
-    useDirectX = 1;
+  RunSystemCommand(rt, window, menu_id::kWindowSizeReset, false);
+  if (CreatePresenter(rt.presenter, window, rt.config.systemConfig.screenWidth,
+                      rt.config.systemConfig.screenHeight, kAcceleratedWindowedStyle, 1)) {
+    rt.presentation.useDirectX = 1;
     return;
   }
-  TellPresenterFailed(window);
-  useDirectX = 0;
-  ApplyWindowedStyle(window, kSoftwareWindowedStyle);
+  TellPresenterFailed(rt, window);
+  rt.presentation.useDirectX = 0;
+  ApplyWindowedStyle(rt, window, kSoftwareWindowedStyle);
 }
 
 // The DirectX item: accelerated presentation off (checked) or on, kept in the setting file.
-void ToggleDirectX(platform::WindowSystem& window) {
-  if (displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
-      StretchScreenOn())
+void ToggleDirectX(Runtime& rt, platform::WindowSystem& window) {
+  if (rt.displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
+      StretchScreenOn(rt.presenter))
     return;
-  if (tabletMode.load() != 0) return SwitchPresentationAtRestart(window);
-  displayManager.dispLocked = true;
-  EnterCountedLock(presentLock);
-  const bool toAccelerated = MenuItemChecked(menu_id::kDirectXOff);
+  if (rt.geometry.tabletMode.load() != 0) return SwitchPresentationAtRestart(rt, window);
+  rt.displayManager.dispLocked = true;
+  EnterCountedLock(rt.presentLock);
+  const bool toAccelerated = rt.systemMenu.ItemChecked(menu_id::kDirectXOff);
   if (toAccelerated) {
-    SwitchToAccelerated(window);
+    SwitchToAccelerated(rt, window);
   } else {
-    ApplyWindowedStyle(window, kSoftwareWindowedStyle);
-    useDirectX = 0;
+    ApplyWindowedStyle(rt, window, kSoftwareWindowedStyle);
+    rt.presentation.useDirectX = 0;
     // The renderer goes at once: software painting takes the window surface it stands in front of.
-    ReleasePresenter(presenter);
+    ReleasePresenter(rt.presenter);
   }
-  SyncPresentationMenuItems();
-  LeaveCountedLock(presentLock);
-  if (toAccelerated && !Accelerated()) {
-    displayManager.dispLocked = false;
+  rt.systemMenu.SyncPresentationItems(rt.presentation.useDirectX);
+  LeaveCountedLock(rt.presentLock);
+  if (toAccelerated && !Accelerated(rt)) {
+    rt.displayManager.dispLocked = false;
     return;
   }
-  if (!SaveDirectXSetting(useDirectX.load())) TellSettingNotSaved(window);
-  displayManager.paintedByCompositor = 0;
-  PaintMainWindow();
-  displayManager.dispLocked = false;
+  if (!SaveDirectXSetting(rt, rt.presentation.useDirectX.load())) TellSettingNotSaved(rt, window);
+  rt.displayManager.paintedByCompositor = 0;
+  PaintMainWindow(rt);
+  rt.displayManager.dispLocked = false;
 }
 
-void ToggleStretchScreen(platform::WindowSystem& window) {
-  GreyMenuItem(menu_id::kFullScreen, true);
-  if (Accelerated()) StartPresenterSwitch(1);
-  SetStretchScreen(presenter, window, true);
-  windowTopmost = StretchScreenOn();
-  window.SetTopmost(windowTopmost.load());
-  EndPresenterSwitch();
-  if (systemConfig.menuFullScreenScript.seen != -1) RaiseInterrupt(SYSREQ_MENU_FULLSCREEN_SCRIPT);
+void ToggleStretchScreen(Runtime& rt, platform::WindowSystem& window) {
+  rt.systemMenu.GreyItem(menu_id::kFullScreen, true);
+  if (Accelerated(rt)) StartPresenterSwitch(rt, 1);
+  SetStretchScreen(rt, window, true);
+  rt.geometry.windowTopmost = StretchScreenOn(rt.presenter);
+  window.SetTopmost(rt.geometry.windowTopmost.load());
+  EndPresenterSwitch(rt);
+  if (rt.config.systemConfig.menuFullScreenScript.seen != -1)
+    RaiseInterrupt(rt.input, SYSREQ_MENU_FULLSCREEN_SCRIPT);
 }
 
-void ToggleDrawingOptimization() {
-  if (!Accelerated()) return;
-  const CountedLockHold hold(presentLock);
-  const std::uint8_t mode = useDirectX.load() == 2 ? 1 : 2;
-  useDirectX = mode;
-  CheckMenuItem(menu_id::kDrawingOptimizationOff, mode == 2);
-  SetFrameTextureMode(presenter, mode);
-  RepaintFrame(displayManager, false);
+void ToggleDrawingOptimization(Runtime& rt) {
+  if (!Accelerated(rt)) return;
+  const CountedLockHold hold(rt.presentLock);
+  const std::uint8_t mode =
+      rt.presentation.useDirectX.load() == kDirectXUnoptimized ? kDirectXOn : kDirectXUnoptimized;
+  rt.presentation.useDirectX = mode;
+  rt.systemMenu.CheckItem(menu_id::kDrawingOptimizationOff, mode == 2);
+  SetFrameTextureMode(rt.presenter, mode);
+  RepaintFrame(rt.displayManager, false);
 }
 
-void ChooseAutoEnter(int id) {
+void ChooseAutoEnter(Runtime& rt, int id) {
   const auto mode = static_cast<std::uint8_t>(id - menu_id::kAutoEnterNormal + 1);
-  if (autoEnterMode.load() == mode) return TurnOffAutoEnter();
-  autoEnterMode = mode;
-  CheckOneMenuItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, id);
+  if (rt.input.autoEnterMode.load() == mode) return TurnOffAutoEnter(rt);
+  rt.input.autoEnterMode = mode;
+  rt.systemMenu.CheckOneItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, id);
 }
 
-void ToggleCpuPriority() {
-  highCpuPriority = !highCpuPriority.load();
-  CheckMenuItem(menu_id::kCpuPriorityOff, !highCpuPriority.load());
-  ApplyCpuPriority();
+void ToggleCpuPriority(Runtime& rt) {
+  rt.cpu.highCpuPriority = !rt.cpu.highCpuPriority.load();
+  rt.systemMenu.CheckItem(menu_id::kCpuPriorityOff, !rt.cpu.highCpuPriority.load());
+  ApplyCpuPriority(rt.cpu);
 }
 
-void ToggleWindowsTimer() {
-  useWindowsTimer = !useWindowsTimer.load();
-  CheckMenuItem(menu_id::kWindowsTimer, useWindowsTimer.load());
+void ToggleWindowsTimer(Runtime& rt) {
+  rt.clockSource.settings.useWindowsTimer = !rt.clockSource.settings.useWindowsTimer.load();
+  rt.systemMenu.CheckItem(menu_id::kWindowsTimer, rt.clockSource.settings.useWindowsTimer.load());
 }
 
-void ToggleTimerResolution() {
-  timerResolutionMs = timerResolutionMs.load() == 1 ? 10 : 1;
-  SetTimerResolution(timerResolutionMs.load());
+void ToggleTimerResolution(Runtime& rt) {
+  rt.clockSource.settings.timerResolutionMs =
+      rt.clockSource.settings.timerResolutionMs.load() == 1 ? 10 : 1;
+  rt.timerPeriod.SetResolution(rt.clockSource.settings.timerResolutionMs.load());
 }
 
 // The debug block's commands, and those of the debug hot keys; nothing outside debug mode.
-void RunDebugCommand(int id) {
-  if (!debugMode.load()) return;
+void RunDebugCommand(Runtime& rt, int id) {
+  if (!rt.debug.debugMode.load()) return;
   switch (id) {
     case menu_id::kRepeatSe:
       return RepeatPlayedSounds();
@@ -191,36 +194,37 @@ void RunDebugCommand(int id) {
       return OpenWatchWindow();
     case menu_id::kCopyMessage:
       CopyMessageToClipboard();
-      keyDown[platform::vk::kShift] = kKeyUp;
-      keyDown[platform::vk::kHome] = kKeyUp;
+      rt.input.keyDown[platform::vk::kShift] = kKeyUp;
+      rt.input.keyDown[platform::vk::kHome] = kKeyUp;
       return;
     default:
       return;
   }
 }
 
-void AskEmergencyExit(platform::WindowSystem& window) {
-  if (!debugMode.load()) return;
+void AskEmergencyExit(Runtime& rt, platform::WindowSystem& window) {
+  if (!rt.debug.debugMode.load()) return;
   // The question around the game title: "%s を終了しますか？", "Would you like to exit "%s"?".
-  AskForcedExit(window, InConfiguredLanguage("", "Would you like to exit \"") + GameTitle() +
-                            InConfiguredLanguage(" を終了しますか？", "\"?"));
+  AskForcedExit(rt, window,
+                InConfiguredLanguage(rt, "", "Would you like to exit \"") + GameTitle(rt) +
+                    InConfiguredLanguage(rt, " を終了しますか？", "\"?"));
 }
 
 // The bookkeeping of the standard show commands before the window carries them out.
-void NoteShowCommand(int id) {
+void NoteShowCommand(Runtime& rt, int id) {
   switch (id) {
     case menu_id::kMinimize:
-      windowShowState = kShowMinimized;
-      skipKeyLatch = 0;
-      skipOn = 0;
+      rt.geometry.windowShowState = kShowMinimized;
+      rt.input.skipKeyLatch = 0;
+      rt.input.skipOn = 0;
       break;
     case menu_id::kMaximize:
-      windowShowState = kShowMaximized;
-      StartSwitchForShowChange();
+      rt.geometry.windowShowState = kShowMaximized;
+      StartSwitchForShowChange(rt);
       break;
     case menu_id::kRestore:
-      windowShowState = kShowNormal;
-      StartSwitchForShowChange();
+      rt.geometry.windowShowState = kShowNormal;
+      StartSwitchForShowChange(rt);
       break;
     default:
       break;
@@ -229,43 +233,44 @@ void NoteShowCommand(int id) {
 
 }  // namespace
 
-void RunSystemCommand(platform::WindowSystem& window, int id, bool byMouse) {
-  NoteShowCommand(id);
+void RunSystemCommand(Runtime& rt, platform::WindowSystem& window, int id, bool byMouse) {
+  NoteShowCommand(rt, id);
   if (id >= menu_id::kGameSpeedNormal && id <= menu_id::kGameSpeedLevel5) {
-    gameSpeedLevel = id - menu_id::kGameSpeedNormal;
-    return CheckOneMenuItem(menu_id::kGameSpeedNormal, menu_id::kGameSpeedLevel5, id);
+    rt.clockSource.settings.gameSpeedLevel = id - menu_id::kGameSpeedNormal;
+    return rt.systemMenu.CheckOneItem(menu_id::kGameSpeedNormal, menu_id::kGameSpeedLevel5, id);
   }
   switch (id) {
     case menu_id::kWindowSizeReset:
-      return ResetWindowSize(window);
+      return ResetWindowSize(rt, window);
     case menu_id::kEmergencyExit:
-      return AskEmergencyExit(window);
+      return AskEmergencyExit(rt, window);
     case menu_id::kDirectXOff:
-      return ToggleDirectX(window);
+      return ToggleDirectX(rt, window);
     case menu_id::kFullScreen:
-      return ToggleStretchScreen(window);
+      return ToggleStretchScreen(rt, window);
     case menu_id::kDrawingOptimizationOff:
-      return ToggleDrawingOptimization();
+      return ToggleDrawingOptimization(rt);
     case menu_id::kAutoEnterNormal:
     case menu_id::kAutoEnterFastText:
     case menu_id::kAutoEnterSkipEffects:
-      return ChooseAutoEnter(id);
+      return ChooseAutoEnter(rt, id);
     case menu_id::kEffectStepToggle:
-      effectStepMs =
-          effectStepMs.load() == kShortEffectStepMs ? kLongEffectStepMs : kShortEffectStepMs;
+      rt.presentation.effectStepMs = rt.presentation.effectStepMs.load() == kShortEffectStepMs
+                                         ? kLongEffectStepMs
+                                         : kShortEffectStepMs;
       return;
     case menu_id::kCpuPriorityOff:
-      return ToggleCpuPriority();
+      return ToggleCpuPriority(rt);
     case menu_id::kPreloadSoundsToggle:
-      preloadSounds = !preloadSounds.load();
+      rt.audioManager.preloadSounds = !rt.audioManager.preloadSounds.load();
       return;
     case menu_id::kTimerResolutionToggle:
-      return ToggleTimerResolution();
+      return ToggleTimerResolution(rt);
     case menu_id::kNearestDisplayMode:
-      displayModeSwitcher.useNearestMode = true;
+      rt.displayModeSwitcher.useNearestMode = true;
       return;
     case menu_id::kWindowsTimer:
-      return ToggleWindowsTimer();
+      return ToggleWindowsTimer(rt);
     case menu_id::kMinimize:
       return window.Minimize();
     case menu_id::kMaximize:
@@ -273,26 +278,26 @@ void RunSystemCommand(platform::WindowSystem& window, int id, bool byMouse) {
     case menu_id::kRestore:
       return window.Restore();
     case menu_id::kClose:
-      if (tabletMode.load() != 0 && !byMouse) gameEndMode = 2;
-      return HandleClose(window);
+      if (rt.geometry.tabletMode.load() != 0 && !byMouse) rt.exit.gameEndMode = 2;
+      return HandleClose(rt, window);
     default:
-      return RunDebugCommand(id);
+      return RunDebugCommand(rt, id);
   }
 }
 
-void TurnOffAutoEnter() {
-  autoEnterMode = 0;
-  CheckOneMenuItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, 0);
+void TurnOffAutoEnter(Runtime& rt) {
+  rt.input.autoEnterMode = 0;
+  rt.systemMenu.CheckOneItem(menu_id::kAutoEnterNormal, menu_id::kAutoEnterSkipEffects, 0);
 }
 
-void AskForcedExit(platform::WindowSystem& window, const std::string& text) {
+void AskForcedExit(Runtime& rt, platform::WindowSystem& window, const std::string& text) {
   window.Show();
-  RequestShowCursor();
-  if (AskYesNo(window, text)) {
-    exitMode = kExitForced;
+  rt.requests.ShowCursor();
+  if (AskYesNo(rt, window, text)) {
+    rt.exit.exitMode = kExitForced;
     window.PostClose();
   } else {
-    RequestHideCursor();
+    rt.requests.HideCursor();
   }
 }
 

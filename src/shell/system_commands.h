@@ -8,13 +8,15 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 // Carries out system command `id` on the user-interface thread; `byMouse`: chosen with the mouse.
-void RunSystemCommand(platform::WindowSystem& window, int id, bool byMouse);
+void RunSystemCommand(Runtime& rt, platform::WindowSystem& window, int id, bool byMouse);
 
 // The forced-exit question (`text`, game code page): Yes ends the game at once.
-void AskForcedExit(platform::WindowSystem& window, const std::string& text);
+void AskForcedExit(Runtime& rt, platform::WindowSystem& window, const std::string& text);
 
 // Debug auto-advance off, its items unchecked.
-void TurnOffAutoEnter();
+void TurnOffAutoEnter(Runtime& rt);
 
 }  // namespace ruvo

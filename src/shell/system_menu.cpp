@@ -1,3 +1,4 @@
+#include "shell/runtime.h"
 #include "shell/system_menu.h"
 
 #include <mutex>
@@ -5,9 +6,9 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "shell/debug/debug_ini.h"
+#include "script/debug/debug_state.h"
 #include "shell/directx_setting.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 
@@ -66,94 +67,98 @@ constexpr std::pair<int, std::string_view> kDebugItems[] = {
 
 constexpr ItemText kStandardClose{menu_id::kClose, "閉じる", "Close"};
 
-std::mutex menuMutex;
-std::vector<MenuItem> items;
-platform::WindowSystem* shownBy = nullptr;
-
 MenuItem ItemOf(int id, std::string_view utf8) {
   return {.id = id, .text = id == 0 ? "" : platform::FromUtf8(utf8)};
 }
 
-MenuItem ItemOf(const ItemText& text) {
-  return ItemOf(text.id, systemConfig.language == 0 ? text.japanese : text.english);
+MenuItem ItemOf(const ItemText& text, const SystemConfig& config) {
+  return ItemOf(text.id, config.language == 0 ? text.japanese : text.english);
 }
 
-MenuItem* FindLocked(int id) {
-  for (MenuItem& item : items) {
+}  // namespace
+
+MenuItem* SystemMenu::FindLocked(int id) {
+  for (MenuItem& item : items_) {
     if (item.id == id) return &item;
   }
   return nullptr;
 }
 
-void PublishLocked() {
-  if (shownBy != nullptr) shownBy->SetSystemMenu(items);
+const MenuItem* SystemMenu::FindLocked(int id) const {
+  for (const MenuItem& item : items_) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+void SystemMenu::PublishLocked() {
+  if (shownBy_ != nullptr) shownBy_->SetSystemMenu(items_);
 }
 
 template <typename Change>
-void ChangeItem(int id, Change change) {
-  std::lock_guard lock(menuMutex);
+void SystemMenu::ChangeItem(int id, Change change) {
+  std::lock_guard lock(mutex_);
   MenuItem* item = FindLocked(id);
   if (item == nullptr) return;
   change(*item);
   PublishLocked();
 }
 
-}  // namespace
-
-void BuildSystemMenu(platform::WindowSystem& window) {
-  std::lock_guard lock(menuMutex);
-  items.clear();
-  for (const ItemText& text : kStandardFirst) items.push_back(ItemOf(text));
-  items.push_back(ItemOf(0, ""));
-  for (const ItemText& text : kGameItems) items.push_back(ItemOf(text));
-  if (debugMode.load()) {
-    for (const auto& [id, japanese] : kDebugItems) items.push_back(ItemOf(id, japanese));
+void SystemMenu::Build(platform::WindowSystem& window, const SystemConfig& config,
+                       bool debugMode) {
+  std::lock_guard lock(mutex_);
+  items_.clear();
+  for (const ItemText& text : kStandardFirst) items_.push_back(ItemOf(text, config));
+  items_.push_back(ItemOf(0, ""));
+  for (const ItemText& text : kGameItems) items_.push_back(ItemOf(text, config));
+  if (debugMode) {
+    for (const auto& [id, japanese] : kDebugItems) items_.push_back(ItemOf(id, japanese));
   }
-  items.push_back(ItemOf(kStandardClose));
+  items_.push_back(ItemOf(kStandardClose, config));
   FindLocked(menu_id::kGameSpeedNormal)->checked = true;
-  shownBy = &window;
+  shownBy_ = &window;
   PublishLocked();
 }
 
-std::vector<MenuItem> SystemMenuItems() {
-  std::lock_guard lock(menuMutex);
-  return items;
+std::vector<MenuItem> SystemMenu::Items() const {
+  std::lock_guard lock(mutex_);
+  return items_;
 }
 
-bool MenuItemChecked(int id) {
-  std::lock_guard lock(menuMutex);
+bool SystemMenu::ItemChecked(int id) const {
+  std::lock_guard lock(mutex_);
   const MenuItem* item = FindLocked(id);
   return item != nullptr && item->checked;
 }
 
-bool MenuItemGreyed(int id) {
-  std::lock_guard lock(menuMutex);
+bool SystemMenu::ItemGreyed(int id) const {
+  std::lock_guard lock(mutex_);
   const MenuItem* item = FindLocked(id);
   return item != nullptr && item->greyed;
 }
 
-void CheckMenuItem(int id, bool checked) {
+void SystemMenu::CheckItem(int id, bool checked) {
   ChangeItem(id, [checked](MenuItem& item) { item.checked = checked; });
 }
 
-void GreyMenuItem(int id, bool greyed) {
+void SystemMenu::GreyItem(int id, bool greyed) {
   ChangeItem(id, [greyed](MenuItem& item) { item.greyed = greyed; });
 }
 
-void CheckOneMenuItem(int first, int last, int id) {
-  std::lock_guard lock(menuMutex);
-  for (MenuItem& item : items) {
+void SystemMenu::CheckOneItem(int first, int last, int id) {
+  std::lock_guard lock(mutex_);
+  for (MenuItem& item : items_) {
     if (item.id >= first && item.id <= last) item.checked = item.id == id;
   }
   PublishLocked();
 }
 
-void RefreshStandardMenuItems(platform::WindowSystem& window) {
+void SystemMenu::RefreshStandardItems(platform::WindowSystem& window) {
   const bool minimized = window.IsMinimized();
   const bool maximized = window.IsMaximized();
   const std::uint32_t windowStyle = window.Style();
-  std::lock_guard lock(menuMutex);
-  auto grey = [](int id, bool greyed) {
+  std::lock_guard lock(mutex_);
+  auto grey = [this](int id, bool greyed) {
     if (MenuItem* item = FindLocked(id)) item->greyed = greyed;
   };
   grey(menu_id::kRestore, !minimized && !maximized);
@@ -162,10 +167,9 @@ void RefreshStandardMenuItems(platform::WindowSystem& window) {
   PublishLocked();
 }
 
-void SyncPresentationMenuItems() {
-  const std::uint8_t mode = useDirectX.load();
-  std::lock_guard lock(menuMutex);
-  auto set = [](int id, bool checked, bool greyed) {
+void SystemMenu::SyncPresentationItems(std::uint8_t mode) {
+  std::lock_guard lock(mutex_);
+  auto set = [this](int id, bool checked, bool greyed) {
     if (MenuItem* item = FindLocked(id)) {
       item->checked = checked;
       item->greyed = greyed;

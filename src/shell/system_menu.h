@@ -3,6 +3,7 @@
 // as it is when it opens.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "platform/window.h"
@@ -45,20 +46,38 @@ constexpr int kMaximize = 0xF030;
 constexpr int kClose = 0xF060;
 }  // namespace menu_id
 
-// The items of a new main window, shown by `window` from now on; the debug block in debug mode.
-void BuildSystemMenu(platform::WindowSystem& window);
-// The items as they are now.
-std::vector<platform::MenuItem> SystemMenuItems();
+struct SystemConfig;
 
-bool MenuItemChecked(int id);
-bool MenuItemGreyed(int id);
-void CheckMenuItem(int id, bool checked);
-void GreyMenuItem(int id, bool greyed);
-// Checks `id` and unchecks the other items of first..last.
-void CheckOneMenuItem(int first, int last, int id);
-// The standard items greyed as the window's state allows them (restore, minimise, maximise).
-void RefreshStandardMenuItems(platform::WindowSystem& window);
-// The items that follow the presentation: DirectX off, full screen and the drawing optimisation.
-void SyncPresentationMenuItems();
+class SystemMenu {
+ public:
+  // The items of a new main window in the configured language, shown by `window` from now on; the
+  // debug block in debug mode.
+  void Build(platform::WindowSystem& window, const SystemConfig& config, bool debugMode);
+  // The items as they are now.
+  std::vector<platform::MenuItem> Items() const;
+
+  bool ItemChecked(int id) const;
+  bool ItemGreyed(int id) const;
+  void CheckItem(int id, bool checked);
+  void GreyItem(int id, bool greyed);
+  // Checks `id` and unchecks the other items of first..last.
+  void CheckOneItem(int first, int last, int id);
+  // The standard items greyed as the window's state allows them (restore, minimise, maximise).
+  void RefreshStandardItems(platform::WindowSystem& window);
+  // The items that follow the presentation (`useDirectX`): DirectX off, full screen and the
+  // drawing optimisation.
+  void SyncPresentationItems(std::uint8_t useDirectX);
+
+ private:
+  platform::MenuItem* FindLocked(int id);
+  const platform::MenuItem* FindLocked(int id) const;
+  void PublishLocked();
+  template <typename Change>
+  void ChangeItem(int id, Change change);
+
+  mutable std::mutex mutex_;  // guards the fields below
+  std::vector<platform::MenuItem> items_;
+  platform::WindowSystem* shownBy_ = nullptr;
+};
 
 }  // namespace ruvo

@@ -3,42 +3,36 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/time.h"
+#include "base/time.h"
 
 namespace ruvo {
 namespace {
 
-constexpr std::int32_t kUnraisedPeriodMs = 10;
-
-std::mutex periodMutex;
-std::int32_t timerPeriod = kUnraisedPeriodMs;
-std::int32_t timerPeriodUsers = 0;
-
-constexpr auto kSystemMinimumMs = static_cast<std::int32_t>(platform::kMinTimerPeriodMs);
+constexpr auto kSystemMinimumMs = static_cast<std::int32_t>(kMinTimerPeriodMs);
 
 }  // namespace
 
-void BeginTimerPeriod() {
-  std::lock_guard hold(periodMutex);
-  if (timerPeriodUsers++ == 0) timerPeriod = kSystemMinimumMs;
+void TimerPeriod::Begin() {
+  std::lock_guard hold(mutex_);
+  if (users_++ == 0) period_ = kSystemMinimumMs;
 }
 
-void EndTimerPeriod() {
-  std::lock_guard hold(periodMutex);
-  if (timerPeriodUsers == 0) return;
-  if (--timerPeriodUsers == 0) timerPeriod = kUnraisedPeriodMs;
+void TimerPeriod::End() {
+  std::lock_guard hold(mutex_);
+  if (users_ == 0) return;
+  if (--users_ == 0) period_ = kUnraisedPeriodMs;
 }
 
-bool SetTimerResolution(std::int32_t ms) {
-  std::lock_guard hold(periodMutex);
-  if (timerPeriodUsers == 0) return false;
-  timerPeriod = std::max(ms, kSystemMinimumMs);
+bool TimerPeriod::SetResolution(std::int32_t ms) {
+  std::lock_guard hold(mutex_);
+  if (users_ == 0) return false;
+  period_ = std::max(ms, kSystemMinimumMs);
   return true;
 }
 
-std::int32_t TimerPeriodMs() {
-  std::lock_guard hold(periodMutex);
-  return timerPeriod;
+std::int32_t TimerPeriod::PeriodMs() const {
+  std::lock_guard hold(mutex_);
+  return period_;
 }
 
 }  // namespace ruvo

@@ -3,30 +3,16 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/time.h"
-#include "shell/clock.h"
+#include "base/clock.h"
+#include "base/time.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/system_config.h"
 #include "shell/directx_setting.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
 #include "shell/ratio_locked_sizing.h"
-#include "shell/system_config.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
-
-std::atomic<std::uint8_t> windowShowState{kShowNormal};
-std::atomic<std::int32_t> tabletMode{0};
-std::atomic<bool> windowTopmost{false};
-std::atomic<std::uint8_t> displayChangeState{0};
-std::atomic<bool> refitPending{false};
-std::atomic<std::uint16_t> newDisplayWidth{0};
-std::atomic<std::uint16_t> newDisplayHeight{0};
-std::atomic<bool> refitOnNextSize{false};
-std::atomic<std::int32_t> desktopChangeCount{0};
-std::atomic<bool> relayoutRequested{false};
-std::atomic<std::uint32_t> sizingHoldUntilMs{0};
-std::atomic<bool> eraseOnNextPaint{false};
-std::atomic<bool> displaySetOnce{false};
-std::atomic<bool> gdiDisplaySetOnce{false};
 
 namespace {
 
@@ -37,18 +23,6 @@ constexpr std::uint32_t kSizeResetSettleMs = 10;
 // After correcting the player's resize, the window's own size events are left alone this long.
 constexpr std::uint32_t kSizingHoldMs = 100;
 
-struct Layout {
-  platform::Rect clientRect;
-  PictureRect pictureRect;
-  // The last rectangle the program gave the window, and the last one its size events showed.
-  platform::Rect placedRect;
-  platform::Rect seenRect;
-  PixelSize displaySize;
-};
-
-std::mutex layoutMutex;
-Layout layout;
-
 PixelSize SizeOf(const platform::Rect& rect) { return {rect.Width(), rect.Height()}; }
 
 platform::Rect Centred(const platform::Rect& area, int width, int height) {
@@ -57,86 +31,76 @@ platform::Rect Centred(const platform::Rect& area, int width, int height) {
   return {left, top, left + width, top + height};
 }
 
-PixelSize FrameExtra(const platform::WindowSystem& window) {
-  const platform::Rect frame = window.FrameFor(displayModeSwitcher.windowedStyle.load());
+PixelSize FrameExtra(Runtime& rt, const platform::WindowSystem& window) {
+  const platform::Rect frame = window.FrameFor(rt.displayModeSwitcher.windowedStyle.load());
   return {frame.left + frame.right, frame.top + frame.bottom};
 }
 
-SizingLimits CurrentSizingLimits(const platform::WindowSystem& window) {
-  SizingLimits limits{GameSize(), FrameExtra(window), kCaptionButtonWidth, {}, !PictureMayGrow()};
+SizingLimits CurrentSizingLimits(Runtime& rt, const platform::WindowSystem& window) {
+  SizingLimits limits{
+      GameSize(rt), FrameExtra(rt, window), kCaptionButtonWidth, {}, !PictureMayGrow(rt)};
   GetWorkArea(window, limits.workArea);
   return limits;
 }
 
 // The player dragged the window's frame: the new size keeps the game's aspect and the limits.
-void CorrectPlayerResize(platform::WindowSystem& window) {
-  if (InFullScreen() || window.IsMinimized() || window.IsMaximized()) return;
+void CorrectPlayerResize(Runtime& rt, platform::WindowSystem& window) {
+  if (InFullScreen(rt) || window.IsMinimized() || window.IsMaximized()) return;
   const platform::Rect now = window.WindowRect();
   platform::Rect before;
   {
-    std::lock_guard lock(layoutMutex);
-    before = layout.seenRect;
-    layout.seenRect = now;
-    if (now == layout.placedRect || before == platform::Rect{}) return;
+    std::lock_guard lock(rt.layout.mutex);
+    before = rt.layout.seenRect;
+    rt.layout.seenRect = now;
+    if (now == rt.layout.placedRect || before == platform::Rect{}) return;
   }
-  const std::uint32_t clock = ReadClock(mainClock);
-  if (!ClockReached(clock, sizingHoldUntilMs.load())) return;
-  const platform::Rect corrected =
-      AspectLockedWindowRect(CurrentSizingLimits(window), before, now, DraggedEdge(before, now));
+  const std::uint32_t clock = ReadClock(rt.mainClock);
+  if (!ClockReached(clock, rt.geometry.sizingHoldUntilMs.load())) return;
+  const platform::Rect corrected = AspectLockedWindowRect(CurrentSizingLimits(rt, window), before,
+                                                          now, DraggedEdge(before, now));
   if (corrected == now) return;
-  sizingHoldUntilMs = clock + kSizingHoldMs;
-  PlaceWindow(window, corrected);
+  rt.geometry.sizingHoldUntilMs = clock + kSizingHoldMs;
+  PlaceWindow(rt, window, corrected);
 }
 
 }  // namespace
 
-PixelSize GameSize() { return {systemConfig.screenWidth, systemConfig.screenHeight}; }
-
-bool PictureMayGrow() { return useDirectX.load() != 0; }
-
-platform::Rect CurrentClientRect() {
-  std::lock_guard lock(layoutMutex);
-  return layout.clientRect;
+PixelSize GameSize(Runtime& rt) {
+  return {rt.config.systemConfig.screenWidth, rt.config.systemConfig.screenHeight};
 }
 
-PictureRect CurrentPictureRect() {
-  std::lock_guard lock(layoutMutex);
-  return layout.pictureRect;
-}
+bool PictureMayGrow(Runtime& rt) { return rt.presentation.useDirectX.load() != 0; }
 
-void SetPictureRect(const PictureRect& rect) {
-  std::lock_guard lock(layoutMutex);
-  layout.pictureRect = rect;
-}
-
-void StartWindowGeometry(platform::WindowSystem& window) {
+void StartWindowGeometry(Runtime& rt, platform::WindowSystem& window) {
   {
-    std::lock_guard lock(layoutMutex);
-    layout.displaySize = SizeOf(window.DisplayBounds());
+    std::lock_guard lock(rt.layout.mutex);
+    rt.layout.displaySize = SizeOf(window.DisplayBounds());
   }
-  Relayout(window);
+  Relayout(rt, window);
 }
 
-void Relayout(platform::WindowSystem& window) { RelayoutFor(SizeOf(window.ClientRect())); }
+void Relayout(Runtime& rt, platform::WindowSystem& window) {
+  RelayoutFor(rt, SizeOf(window.ClientRect()));
+}
 
-void RelayoutFor(PixelSize size) {
+void RelayoutFor(Runtime& rt, PixelSize size) {
   PictureRect picture;
-  FitPictureRect(GameSize(), size, PictureMayGrow(), picture);
-  std::lock_guard lock(layoutMutex);
-  layout.clientRect = {0, 0, size.x, size.y};
-  layout.pictureRect = picture;
+  FitPictureRect(GameSize(rt), size, PictureMayGrow(rt), picture);
+  std::lock_guard lock(rt.layout.mutex);
+  rt.layout.clientRect = {0, 0, size.x, size.y};
+  rt.layout.pictureRect = picture;
 }
 
-platform::Point GamePointToClient(platform::Point game) {
-  return GamePointToClient(CurrentPictureRect(), GameSize(), game);
+platform::Point GamePointToClient(Runtime& rt, platform::Point game) {
+  return GamePointToClient(CurrentPictureRect(rt.layout), GameSize(rt), game);
 }
 
-platform::Rect GameRectToClient(const platform::Rect& game) {
-  return GameRectToClient(CurrentPictureRect(), GameSize(), game);
+platform::Rect GameRectToClient(Runtime& rt, const platform::Rect& game) {
+  return GameRectToClient(CurrentPictureRect(rt.layout), GameSize(rt), game);
 }
 
-platform::Point ClientPointToGame(platform::Point client) {
-  return ClientPointToGame(CurrentPictureRect(), GameSize(), client);
+platform::Point ClientPointToGame(Runtime& rt, platform::Point client) {
+  return ClientPointToGame(CurrentPictureRect(rt.layout), GameSize(rt), client);
 }
 
 TaskbarEdge GetWorkArea(const platform::WindowSystem& window, platform::Rect& area) {
@@ -149,36 +113,36 @@ TaskbarEdge GetWorkArea(const platform::WindowSystem& window, platform::Rect& ar
   return TaskbarEdge::None;
 }
 
-bool InFullScreen() {
-  return displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
-         StretchScreenOn();
+bool InFullScreen(Runtime& rt) {
+  return rt.displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kModeChanged ||
+         StretchScreenOn(rt.presenter);
 }
 
-platform::Rect ScreenRect(const platform::WindowSystem& window) {
+platform::Rect ScreenRect(Runtime& rt, const platform::WindowSystem& window) {
   // The display's bounds are what the last display change reported, without waiting for the report.
-  if (InFullScreen() || newDisplayWidth.load() != 0) return window.DisplayBounds();
+  if (InFullScreen(rt) || rt.geometry.newDisplayWidth.load() != 0) return window.DisplayBounds();
   platform::Rect work;
   GetWorkArea(window, work);
   return work;
 }
 
-void PlaceWindow(platform::WindowSystem& window, const platform::Rect& outer) {
+void PlaceWindow(Runtime& rt, platform::WindowSystem& window, const platform::Rect& outer) {
   {
-    std::lock_guard lock(layoutMutex);
-    layout.placedRect = layout.seenRect = outer;
+    std::lock_guard lock(rt.layout.mutex);
+    rt.layout.placedRect = rt.layout.seenRect = outer;
   }
   window.SetWindowRect(outer);
 }
 
-void CoverScreen(platform::WindowSystem& window) {
-  const platform::Rect screen = ScreenRect(window);
-  PlaceWindow(window, screen);
-  RelayoutFor(SizeOf(screen));
+void CoverScreen(Runtime& rt, platform::WindowSystem& window) {
+  const platform::Rect screen = ScreenRect(rt, window);
+  PlaceWindow(rt, window, screen);
+  RelayoutFor(rt, SizeOf(screen));
 }
 
-void FitWindowToGame(platform::WindowSystem& window) {
-  const PixelSize game = GameSize();
-  const PixelSize frame = FrameExtra(window);
+void FitWindowToGame(Runtime& rt, platform::WindowSystem& window) {
+  const PixelSize game = GameSize(rt);
+  const PixelSize frame = FrameExtra(rt, window);
   platform::Rect work;
   GetWorkArea(window, work);
   int width = std::min(game.x + frame.x, work.Width());
@@ -187,84 +151,87 @@ void FitWindowToGame(platform::WindowSystem& window) {
   if (client.x < game.x || client.y < game.y) {
     // Cut to the work area: the window shrinks to the picture it can show there.
     PictureRect picture;
-    FitPictureRect(game, client, PictureMayGrow(), picture);
+    FitPictureRect(game, client, PictureMayGrow(rt), picture);
     width = picture.w + frame.x;
     height = picture.h + frame.y;
   }
-  PlaceWindow(window, Centred(work, width, height));
-  Relayout(window);
+  PlaceWindow(rt, window, Centred(work, width, height));
+  Relayout(rt, window);
 }
 
-void ApplyAspectLockedSize(platform::WindowSystem& window) {
+void ApplyAspectLockedSize(Runtime& rt, platform::WindowSystem& window) {
   const platform::Rect current = window.WindowRect();
   const platform::Rect locked =
-      AspectLockedWindowRect(CurrentSizingLimits(window), current, current, SizingEdge::Right);
-  if (locked != current) PlaceWindow(window, locked);
+      AspectLockedWindowRect(CurrentSizingLimits(rt, window), current, current, SizingEdge::Right);
+  if (locked != current) PlaceWindow(rt, window, locked);
 }
 
-void ResetWindowSize(platform::WindowSystem& window) {
-  if (InFullScreen()) return;
+void ResetWindowSize(Runtime& rt, platform::WindowSystem& window) {
+  if (InFullScreen(rt)) return;
   // The compositor stays away meanwhile; a lock the script holds stays held.
-  const std::uint8_t locked = displayManager.dispLocked.exchange(1);
+  const std::uint8_t locked = rt.displayManager.dispLocked.exchange(1);
   window.Restore();
-  FitWindowToGame(window);
-  platform::SleepMs(kSizeResetSettleMs);
-  eraseOnNextPaint = true;
+  FitWindowToGame(rt, window);
+  SleepMs(kSizeResetSettleMs);
+  rt.geometry.eraseOnNextPaint = true;
   window.RequestPaint();
-  displayManager.dispLocked = locked;
+  rt.displayManager.dispLocked = locked;
 }
 
-void HandleWindowSizeEvent(platform::WindowSystem& window, const platform::WindowEvent& event) {
+void HandleWindowSizeEvent(Runtime& rt, platform::WindowSystem& window,
+                           const platform::WindowEvent& event) {
   using platform::EventKind;
   // A window being minimised is left minimised; its refit waits for the next size event.
-  if (PictureMayGrow() && refitOnNextSize.load() && !StretchScreenOn() &&
+  if (PictureMayGrow(rt) && rt.geometry.refitOnNextSize.load() && !StretchScreenOn(rt.presenter) &&
       event.kind != EventKind::Minimized) {
-    refitOnNextSize = false;
-    ResetWindowSize(window);
+    rt.geometry.refitOnNextSize = false;
+    ResetWindowSize(rt, window);
     return;
   }
   switch (event.kind) {
     case EventKind::Maximized:
-      windowShowState = kShowMaximized;
+      rt.geometry.windowShowState = kShowMaximized;
       break;
     case EventKind::Minimized:
-      windowShowState = kShowMinimized;
+      rt.geometry.windowShowState = kShowMinimized;
       // A minimised window takes no input: no key, decide or skip state survives it.
-      ClearKeysDecideAndSkip();
+      ClearKeysDecideAndSkip(rt.input);
       break;
     case EventKind::Restored:
-      windowShowState = kShowNormal;
-      if (!PictureMayGrow() && refitPending.exchange(false)) FitWindowToGame(window);
+      rt.geometry.windowShowState = kShowNormal;
+      if (!PictureMayGrow(rt) && rt.geometry.refitPending.exchange(false))
+        FitWindowToGame(rt, window);
       break;
     case EventKind::Resized:
-      CorrectPlayerResize(window);
+      CorrectPlayerResize(rt, window);
       break;
     default:
       return;
   }
-  EndPresenterSwitchOfKind(kSwitchByWindowProc);
-  eraseOnNextPaint = true;
-  Relayout(window);
+  EndPresenterSwitchOfKind(rt, kSwitchByWindowProc);
+  rt.geometry.eraseOnNextPaint = true;
+  Relayout(rt, window);
 }
 
-void HandleDisplayChange(platform::WindowSystem& window, const platform::WindowEvent& event) {
+void HandleDisplayChange(Runtime& rt, platform::WindowSystem& window,
+                         const platform::WindowEvent& event) {
   {
-    std::lock_guard lock(layoutMutex);
-    if (event.size == layout.displaySize) return;
-    layout.displaySize = event.size;
+    std::lock_guard lock(rt.layout.mutex);
+    if (event.size == rt.layout.displaySize) return;
+    rt.layout.displaySize = event.size;
   }
-  newDisplayWidth = static_cast<std::uint16_t>(event.size.x);
-  newDisplayHeight = static_cast<std::uint16_t>(event.size.y);
-  if (window.IsMinimized() || window.IsMaximized()) refitPending = true;
-  displayChangeState = kDisplayChangeReported;
-  if (!PictureMayGrow()) return;
-  if (StretchScreenOn()) {
-    windowTopmost = true;
+  rt.geometry.newDisplayWidth = static_cast<std::uint16_t>(event.size.x);
+  rt.geometry.newDisplayHeight = static_cast<std::uint16_t>(event.size.y);
+  if (window.IsMinimized() || window.IsMaximized()) rt.geometry.refitPending = true;
+  rt.geometry.displayChangeState = kDisplayChangeReported;
+  if (!PictureMayGrow(rt)) return;
+  if (StretchScreenOn(rt.presenter)) {
+    rt.geometry.windowTopmost = true;
     window.SetTopmost(true);
-  } else if (windowTopmost.exchange(false)) {
+  } else if (rt.geometry.windowTopmost.exchange(false)) {
     window.SetTopmost(false);
   }
-  refitOnNextSize = true;
+  rt.geometry.refitOnNextSize = true;
 }
 
 }  // namespace ruvo

@@ -1,23 +1,25 @@
 #include "shell/window_paint.h"
 
 #include "graphics/compositor.h"
+#include "script/engine.h"
 #include "shell/directx_setting.h"
-#include "shell/global_services.h"
+#include "shell/runtime.h"
 #include "shell/window_geometry.h"
 
 namespace ruvo {
 
-void PaintMainWindow() {
-  const CountedLockHold hold(presentLock);
+void PaintMainWindow(Runtime& rt) {
+  const CountedLockHold hold(rt.presentLock);
   // The compositor has just painted the frame itself.
-  if (displayManager.paintedByCompositor.exchange(0) != 0) return;
+  if (rt.displayManager.paintedByCompositor.exchange(0) != 0) return;
   // Software painting waits for the first SetDisplay.
-  if (useDirectX.load() == 0 &&
-      displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kInitial)
+  if (rt.presentation.useDirectX.load() == 0 &&
+      rt.displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kInitial)
     return;
-  const PictureRect picture = CurrentPictureRect();
-  const bool erase = eraseOnNextPaint.exchange(false) && (picture.x != 0 || picture.y != 0);
-  RepaintFrame(displayManager, erase);
+  const PictureRect picture = CurrentPictureRect(rt.layout);
+  const bool erase =
+      rt.geometry.eraseOnNextPaint.exchange(false) && (picture.x != 0 || picture.y != 0);
+  RepaintFrame(rt.displayManager, erase);
 }
 
 }  // namespace ruvo

@@ -3,7 +3,9 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 // On the user-interface thread; takes presentLock.
-void PaintMainWindow();
+void PaintMainWindow(Runtime& rt);
 
 }  // namespace ruvo

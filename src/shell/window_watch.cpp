@@ -1,10 +1,11 @@
+#include "shell/runtime.h"
 #include "shell/window_watch.h"
 
-#include "platform/time.h"
+#include "base/time.h"
 #include "shell/entry.h"
-#include "shell/global_services.h"
+#include "script/engine.h"
 #include "shell/window_geometry.h"
-#include "shell/worker_protocol.h"
+#include "base/worker_protocol.h"
 #include "shell/worker_threads.h"
 
 namespace ruvo {
@@ -13,47 +14,47 @@ namespace {
 constexpr std::uint32_t kWatchStepMs = 10;
 
 // False when the workers were told to stop meanwhile.
-bool SleepUnlessStopping(std::uint32_t ms) {
+bool SleepUnlessStopping(Runtime& rt, std::uint32_t ms) {
   for (std::uint32_t slept = 0; slept < ms; slept += kWatchStepMs) {
-    if (WorkersStopping()) return false;
-    platform::SleepMs(kWatchStepMs);
+    if (rt.workers.Stopping()) return false;
+    SleepMs(kWatchStepMs);
   }
-  return !WorkersStopping();
+  return !rt.workers.Stopping();
 }
 
-void FollowDisplayChange(platform::WindowSystem& window) {
-  if (displayChangeState.load() == kDisplayChangeReported &&
-      !SleepUnlessStopping(kDisplaySettleMs)) {
+void FollowDisplayChange(Runtime& rt, platform::WindowSystem& window) {
+  if (rt.geometry.displayChangeState.load() == kDisplayChangeReported &&
+      !SleepUnlessStopping(rt, kDisplaySettleMs)) {
     return;
   }
-  if (InFullScreen()) {
-    CoverScreen(window);
+  if (InFullScreen(rt)) {
+    CoverScreen(rt, window);
   } else if (window.IsMinimized() || window.IsMaximized()) {
-    Relayout(window);
+    Relayout(rt, window);
   } else {
-    FitWindowToGame(window);
+    FitWindowToGame(rt, window);
   }
-  desktopChangeCount = 0;
-  relayoutRequested = false;
-  displayChangeState = 0;
+  rt.geometry.desktopChangeCount = 0;
+  rt.geometry.relayoutRequested = false;
+  rt.geometry.displayChangeState = 0;
 }
 
 }  // namespace
 
-void WatchWindow(platform::WindowSystem& window) {
-  if (displayChangeState.load() != 0) FollowDisplayChange(window);
-  if (EndOverdueSwitch(ReadClock(mainClock))) {
+void WatchWindow(Runtime& rt, platform::WindowSystem& window) {
+  if (rt.geometry.displayChangeState.load() != 0) FollowDisplayChange(rt, window);
+  if (EndOverdueSwitch(rt, ReadClock(rt.mainClock))) {
     // The window is painted again whoever painted it last.
-    displayManager.paintedByCompositor = 0;
+    rt.displayManager.paintedByCompositor = 0;
     window.RequestPaint();
   }
 }
 
-void WindowWatchThread() {
-  CountedWorker counted;
-  while (!WorkersStopping()) {
-    if (platform::WindowSystem* window = mainWindow) WatchWindow(*window);
-    platform::SleepMs(kWatchStepMs);
+void WindowWatchThread(Runtime& rt) {
+  CountedWorker counted(rt.workers);
+  while (!rt.workers.Stopping()) {
+    if (platform::WindowSystem* window = rt.mainWindow) WatchWindow(rt, *window);
+    SleepMs(kWatchStepMs);
   }
 }
 

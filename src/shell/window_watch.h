@@ -7,9 +7,11 @@
 
 namespace ruvo {
 
+struct Runtime;
+
 constexpr std::uint32_t kDisplaySettleMs = 500;
 
 // One round of the watcher. The settling wait ends early when the workers are told to stop.
-void WatchWindow(platform::WindowSystem& window);
+void WatchWindow(Runtime& rt, platform::WindowSystem& window);
 
 }  // namespace ruvo

@@ -1,26 +1,29 @@
 #include "shell/worker_threads.h"
 
+#include <functional>
 #include <system_error>
 
-#include "platform/time.h"
-#include "shell/worker_protocol.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
+#include "graphics/frame_cycle.h"
+#include "script/script_thread.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
-namespace {
 
-// A worker whose work is not built yet: it follows the protocol and does nothing else.
-void IdleCountedWorker(std::uint32_t stepMs) {
-  CountedWorker counted;
-  while (!WorkersStopping()) platform::SleepMs(stepMs);
+void PaintWorker(Runtime& rt) { PaintThread(rt.displayManager); }
+void FrameTickWorker(Runtime& rt) { FrameTickThread(rt.displayManager); }
+void ScriptWorker(Runtime& rt) { ScriptThread(rt); }
+
+// The buttons are not built yet: the thread follows the protocol and does nothing else.
+void ButtonHitTestThread(Runtime& rt) {
+  CountedWorker counted(rt.workers);
+  while (!rt.workers.Stopping()) SleepMs(1);
 }
 
-}  // namespace
-
-void ButtonHitTestThread() { IdleCountedWorker(1); }
-
-bool WorkerThreads::Start(void (*body)()) {
+bool WorkerThreads::Start(WorkerBody body, Runtime& rt) {
   try {
-    threads_.emplace_back(body);
+    threads_.emplace_back(body, std::ref(rt));
     return true;
   } catch (const std::system_error&) {
     return false;

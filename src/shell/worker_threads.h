@@ -1,4 +1,5 @@
-// The seven worker threads of the running game, in the order the entry function starts them.
+// The seven worker threads of the running game, in the order the entry function starts them. Each
+// is handed the runtime.
 #pragma once
 
 #include <array>
@@ -7,18 +8,22 @@
 
 namespace ruvo {
 
-void WindowWatchThread();
-void PaintThread();
-void InputThread();
-void ButtonHitTestThread();
-// Polls stopWorkers without being counted in liveWorkerCount.
-void FrameTickThread();
-void TitleBarHoverThread();
-void ScriptThread();
+struct Runtime;
 
-inline constexpr std::array<void (*)(), 7> kWorkerThreads = {
-    WindowWatchThread, PaintThread,         InputThread,  ButtonHitTestThread,
-    FrameTickThread,   TitleBarHoverThread, ScriptThread,
+using WorkerBody = void (*)(Runtime& rt);
+
+void WindowWatchThread(Runtime& rt);
+void PaintWorker(Runtime& rt);
+void InputThread(Runtime& rt);
+void ButtonHitTestThread(Runtime& rt);
+// Polls stopWorkers without being counted in liveWorkerCount.
+void FrameTickWorker(Runtime& rt);
+void TitleBarHoverThread(Runtime& rt);
+void ScriptWorker(Runtime& rt);
+
+inline constexpr std::array<WorkerBody, 7> kWorkerThreads = {
+    WindowWatchThread, PaintWorker,         InputThread,  ButtonHitTestThread,
+    FrameTickWorker,   TitleBarHoverThread, ScriptWorker,
 };
 
 // The started workers; joined once they have been told to stop.
@@ -30,7 +35,7 @@ class WorkerThreads {
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
   // False when the system cannot create another thread.
-  bool Start(void (*body)());
+  bool Start(WorkerBody body, Runtime& rt);
   void JoinAll();
 
  private:

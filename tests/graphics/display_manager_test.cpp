@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/surface_helpers.h"
+#include "script/engine.h"
 
 namespace ruvo {
 namespace {
@@ -29,7 +30,8 @@ class Scene : public ::testing::Test {
     return s;
   }
 
-  DisplayManager m_;
+  Engine engine;
+  DisplayManager& m_ = engine.displayManager;
 };
 
 TEST_F(Scene, StartsWithTheDefaultsOfEveryObjectAndTheConfiguredRanges) {
@@ -59,7 +61,8 @@ TEST_F(Scene, StartsWithTheDefaultsOfEveryObjectAndTheConfiguredRanges) {
 }
 
 TEST_F(Scene, RangeBoundsOutsideTheObjectsStayInsideThem) {
-  DisplayManager m;
+  Engine engine;
+  DisplayManager& m = engine.displayManager;
   InitDisplayScene(m, nullptr, 8, 8, {1, 5, 1, 40, 3});
   EXPECT_EQ(m.objRanges[0].end, 5);
   EXPECT_EQ(m.objRanges[1].first, 5);
@@ -125,7 +128,8 @@ TEST_F(Scene, ObjectRangesMustBeOrderedApartAndBelowTheLastObject) {
       {30, {5, 4, 10, 19, 20, 29}, false},
   };
   for (const Case& c : cases) {
-    DisplayManager m;
+    Engine engine;
+    DisplayManager& m = engine.displayManager;
     InitDisplayScene(m, nullptr, 8, 8, {1, static_cast<std::uint32_t>(c.objects), 1, 1, 2});
     const auto& b = c.bounds;
     EXPECT_EQ(SetObjRanges(m, b[0], b[1], b[2], b[3], b[4], b[5]), c.accepted)
@@ -184,7 +188,7 @@ TEST_F(Scene, AnObjectChangeCancelsAnUntakenFrameRequest) {
   EXPECT_TRUE(m_.objArray[5].dirty);
   EXPECT_TRUE(TestFrameFlags(m_, frame_flag::kDrawPending));
   EXPECT_FALSE(TestFrameFlags(m_, frame_flag::kFrameRequested));
-  EXPECT_TRUE(drawChangePending);
+  EXPECT_TRUE(engine.displayManager.frame.drawChangePending);
   EXPECT_EQ(BeginObjectChange(m_, 30), nullptr);
   EXPECT_EQ(BeginObjectChange(m_, -1), nullptr);
 }

@@ -7,8 +7,8 @@
 #include "graphics/surface_helpers.h"
 #include "platform/headless/headless_presenters.h"
 #include "platform/headless/headless_window_system.h"
+#include "script/engine.h"
 #include "shell/directx_setting.h"
-#include "shell/global_services.h"
 #include "shell/window_geometry.h"
 #include "support/fake_clock_source.h"
 #include "support/png_read.h"
@@ -32,23 +32,18 @@ constexpr int kHeight = 16;
 class FrameCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    useDirectX = 1;
-    SetPictureRect({0, 0, kWidth, kHeight});
+    engine.presentation.useDirectX = 1;
+    engine.layout.pictureRect = {0, 0, kWidth, kHeight};
     auto device = platform::CreateHeadlessGpuPresenter(
         {[] {
            return platform::Point{kWidth, kHeight};
          },
          [this](const platform::XrgbPicture&) { ++presented_; }});
-    ASSERT_TRUE(StartPresenter(presenter, *window_, std::move(device), kWidth, kHeight, 0,
+    ASSERT_TRUE(StartPresenter(engine.presenter, *window_, std::move(device), kWidth, kHeight, 0,
                                kTextureGameSize));
     InitDisplayScene(m_, window_.get(), kWidth, kHeight, {4, 8, 2, 3, 6});
   }
-  void TearDown() override {
-    ClosePresenter(presenter);
-    SetPictureRect({});
-    armedWorkerCount = 0;
-    goFlag = 0;
-  }
+  void TearDown() override { ClosePresenter(engine.presenter); }
 
   // A frame attempt `afterMs` after the previous one.
   bool Compose(int afterMs = 17) {
@@ -77,7 +72,8 @@ class FrameCycle : public ::testing::Test {
   Bgr At(int x, int y) const { return testing::PixelOf(*m_.frameSurface, x, y); }
 
   testing::FakeClockSource clock_;
-  DisplayManager m_{clock_};
+  Engine engine{clock_};
+  DisplayManager& m_ = engine.displayManager;
   std::unique_ptr<platform::WindowSystem> window_ =
       platform::CreateHeadlessWindowSystem(platform::HeadlessScript{}, [](std::string_view) {});
   int presented_ = 0;
@@ -124,7 +120,7 @@ TEST_F(FrameCycle, WhileLockedNothingIsComposedThenOneFrameHoldsEverything) {
 }
 
 TEST_F(FrameCycle, FramesAreMoreThanTheMinimumIntervalApart) {
-  minFrameIntervalMs = 16;
+  engine.presentation.minFrameIntervalMs = 16;
   Load(0, {0, 0, 16, 16}, kRed);
   Disp();
   ASSERT_TRUE(Compose());
@@ -211,7 +207,7 @@ TEST_F(FrameCycle, ALinkedGroupAppearsTogetherThroughItsHeadsEffect) {
 
 TEST_F(FrameCycle, AnArmedWorkerThatNeverStartsDoesNotStopDrawing) {
   Load(0, {0, 0, 16, 16}, kRed);
-  armedWorkerCount = 1;
+  engine.displayManager.frame.armedWorkerCount = 1;
   Disp();  // sets goFlag; the worker never takes it
   EXPECT_TRUE(Compose());
   EXPECT_EQ(At(0, 0), kRed);
@@ -261,10 +257,11 @@ TEST(ComposedFrameCapture, IsThePictureThePlayerSeesPixelForPixel) {
   auto window = platform::CreateHeadlessWindowSystem(script, [](std::string_view) {});
   ASSERT_TRUE(window->CreateMainWindow("t", kWidth, kHeight, 0));
   window->Show();
-  useDirectX = 0;
-  SetPictureRect({0, 0, kWidth, kHeight});
   testing::FakeClockSource clock;
-  DisplayManager m(clock);
+  Engine engine{clock};
+  engine.presentation.useDirectX = 0;
+  engine.layout.pictureRect = {0, 0, kWidth, kHeight};
+  DisplayManager& m = engine.displayManager;
   m.bgColor = {0x30, 0x20, 0x10};
   InitDisplayScene(m, window.get(), kWidth, kHeight, {1, 2, 1, 1, 2});
   const testing::Picture gradient = testing::Gradient(10, 6, true);
@@ -282,9 +279,7 @@ TEST(ComposedFrameCapture, IsThePictureThePlayerSeesPixelForPixel) {
     if (e.kind == platform::EventKind::Close) window->PostQuit(0);
   });
   window->RunMessageLoop();
-  ClosePresenter(presenter);
-  SetPictureRect({});
-  useDirectX = 1;
+  ClosePresenter(engine.presenter);
 
   const testing::PngPixels shot = testing::ReadPng(file);
   ASSERT_EQ(shot.width, kWidth);

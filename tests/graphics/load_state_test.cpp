@@ -4,6 +4,7 @@
 
 #include "graphics/surface_helpers.h"
 #include "platform/frame_pixels.h"
+#include "script/engine.h"
 
 namespace ruvo {
 namespace {
@@ -21,7 +22,8 @@ class LoadStateTest : public ::testing::Test {
     s.srcRect = {0, 0, 10, 10};
   }
 
-  DisplayManager m_;
+  Engine engine;
+  DisplayManager& m_ = engine.displayManager;
 };
 
 TEST_F(LoadStateTest, TheFrontIsReplacedOnlyRightAfterAVisibilityChangeWithAnEmptyBack) {

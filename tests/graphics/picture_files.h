@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/cg_header.h"
-#include "shell/project_keys.h"
+#include "base/project_keys.h"
 
 namespace ruvo::testing {
 

@@ -4,8 +4,8 @@
 
 #include <regex>
 
+#include "base/time.h"
 #include "platform/headless/headless_window_system.h"
-#include "platform/time.h"
 #include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -68,7 +68,8 @@ class AudioManagerTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  AudioManager manager_;
+  CountedLock audioLock_;
+  AudioManager manager_{audioLock_};
 };
 
 TEST_F(AudioManagerTest, AStopFadesOutOverTheChannelsTicksOrTheFixedFade) {
@@ -319,11 +320,11 @@ TEST(AudioSystem, TheFadeThreadReleasesASoundThatEndedOnTheHeadlessOutput) {
   const testing::ScopedEnv logEnv("RUVO_HEADLESS_LOG", log.string());
   WriteBytes(folder / "se.wav", testing::ConstantWav(8000, 400, 1000));
   const std::unique_ptr<platform::WindowSystem> window = platform::CreateHeadlessWindowSystem();
-  AudioManager manager;
+  CountedLock audioLock;
+  AudioManager manager{audioLock};
   ASSERT_TRUE(StartAudioSystem(manager, *window, 2, folder.path()));
   ASSERT_TRUE(PlayChannelFile(manager, 1, "SE.WAV", false, false));
-  for (int waited = 0; IsChannelPlaying(manager, 1) && waited < 10'000; waited += 5)
-    platform::SleepMs(5);
+  for (int waited = 0; IsChannelPlaying(manager, 1) && waited < 10'000; waited += 5) SleepMs(5);
   EXPECT_FALSE(IsChannelPlaying(manager, 1));
   StopAudioSystem(manager);
   const std::string text = testing::ReadText(log);

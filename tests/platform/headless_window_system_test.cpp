@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/headless_log.h"
-#include "platform/time.h"
+#include "base/time.h"
 #include "support/headless_events.h"
 #include "support/png_read.h"
 #include "support/scoped_env.h"

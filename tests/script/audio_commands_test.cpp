@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "media/audio_manager.h"
+#include "script/engine.h"
+#include "script/input_state.h"
+#include "script/resource_files.h"
 #include "script/scheduling_fixture.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 #include "support/file_text.h"
 #include "support/headless_events.h"
 #include "support/wav_bytes.h"
@@ -29,32 +29,25 @@ constexpr std::uint16_t kSe = 2;
 
 class AudioCommandsTest : public testing::SchedulingFixture {
  protected:
-  AudioCommandsTest() : savedConfig(systemConfig) {
+  AudioCommandsTest() {
     for (const char* file : {"bgm/bgm01.wav", "se/hit.wav", "koe/v1.wav"}) {
       const std::vector<std::uint8_t> wav = testing::ConstantWav(44100, 44100, 1000);
       testing::WriteText(temp / file, std::string(wav.begin(), wav.end()));
     }
-    std::strcpy(systemConfig.bgmFolder, "bgm");
-    std::strcpy(systemConfig.seFolder, "se");
-    std::strcpy(systemConfig.koeFolder, "koe");
-    systemConfig.audioChannelCount = kChannelCount;
-    systemConfig.bgmChannel = kBgm;
-    systemConfig.koeChannel = kKoe;
-    systemConfig.koeCharCount = 4;
-    resourceArchives.SetGameFolder(temp.path());
-    CreateAudioChannels(audioManager, kChannelCount, temp.path());
-    audioManager.notStarted = false;
-    audioStarted = true;
+    std::strcpy(engine.config.systemConfig.bgmFolder, "bgm");
+    std::strcpy(engine.config.systemConfig.seFolder, "se");
+    std::strcpy(engine.config.systemConfig.koeFolder, "koe");
+    engine.config.systemConfig.audioChannelCount = kChannelCount;
+    engine.config.systemConfig.bgmChannel = kBgm;
+    engine.config.systemConfig.koeChannel = kKoe;
+    engine.config.systemConfig.koeCharCount = 4;
+    engine.resources.resourceArchives.SetGameFolder(temp.path());
+    CreateAudioChannels(engine.audioManager, kChannelCount, temp.path());
+    engine.audioManager.notStarted = false;
+    engine.audioManager.audioStarted = true;
     InitScriptAudio(vm);
   }
-  ~AudioCommandsTest() override {
-    StopAudioSystem(audioManager);
-    audioManager.masterVolume = 100.0f;
-    audioStarted = false;
-    decideInput = 0;
-    resourceArchives.SetGameFolder({});
-    systemConfig = savedConfig;
-  }
+  ~AudioCommandsTest() override { StopAudioSystem(engine.audioManager); }
 
   // The headless sound lines logged so far.
   std::vector<std::string> SoundLines() const {
@@ -72,12 +65,10 @@ class AudioCommandsTest : public testing::SchedulingFixture {
   }
   // Fade passes until the channel has released its sounds.
   void FadeOut(std::uint16_t channel) {
-    for (int i = 0; i < 1000 && IsChannelPlaying(audioManager, channel); ++i)
-      RunAudioFadePass(audioManager);
-    ASSERT_FALSE(IsChannelPlaying(audioManager, channel));
+    for (int i = 0; i < 1000 && IsChannelPlaying(engine.audioManager, channel); ++i)
+      RunAudioFadePass(engine.audioManager);
+    ASSERT_FALSE(IsChannelPlaying(engine.audioManager, channel));
   }
-
-  SystemConfig savedConfig;
 };
 
 TEST_F(AudioCommandsTest, BgmPlayAndBgmStopUseTheMusicChannelAndFolder) {
@@ -87,7 +78,7 @@ TEST_F(AudioCommandsTest, BgmPlayAndBgmStopUseTheMusicChannelAndFolder) {
   EXPECT_TRUE(Logged("sound play ", " -1"));  // the music preset repeats endlessly
   EXPECT_EQ(DI(0), 1);
   char name[kAudioNameSize] = {};
-  GetChannelNames(audioManager, kBgm, name, nullptr);
+  GetChannelNames(engine.audioManager, kBgm, name, nullptr);
   EXPECT_STREQ(name, "bgm\\bgm01.wav");
   Run(1);
   FadeOut(kBgm);
@@ -109,8 +100,8 @@ TEST_F(AudioCommandsTest, AudioPlayTakesTheFolderOfItsKindAndKeepsASoundItMayNot
 TEST_F(AudioCommandsTest, VolumesGoToTheChannelAndTheMaster) {
   LoadScript("AudioVolume 2, 40\nAudioVolumeMain 50\nstop: GOTO stop");
   Run(2);
-  EXPECT_FLOAT_EQ(audioManager.volumes[kSe], 40.0f);
-  EXPECT_FLOAT_EQ(audioManager.masterVolume, 50.0f);
+  EXPECT_FLOAT_EQ(engine.audioManager.volumes[kSe], 40.0f);
+  EXPECT_FLOAT_EQ(engine.audioManager.masterVolume, 50.0f);
 }
 
 struct AudioWaitCase {
@@ -142,19 +133,19 @@ TEST_P(AudioWaits, WaitWhileTheChannelPlaysUnlessSkipOrDecideEndThem) {
     LoadScript(script);
     Pass(2);
     ASSERT_EQ(DI(0), 0);
-    ASSERT_TRUE(mainProcWaiting);
-    skipActive = interruption.skip ? 1 : 0;
-    decideInput = interruption.decide ? 1 : 0;
+    ASSERT_TRUE(engine.sched.mainProcWaiting);
+    engine.input.skipActive = interruption.skip ? 1 : 0;
+    engine.input.decideInput = interruption.decide ? 1 : 0;
     Pass(2);
     EXPECT_EQ(DI(0), interruption.ends ? 1 : 0) << interruption.skip << interruption.decide;
-    EXPECT_NE(mainProcWaiting, interruption.ends);
-    skipActive = 0;
-    decideInput = 0;
-    StopChannel(audioManager, kSe, false);
+    EXPECT_NE(engine.sched.mainProcWaiting, interruption.ends);
+    engine.input.skipActive = 0;
+    engine.input.decideInput = 0;
+    StopChannel(engine.audioManager, kSe, false);
     FadeOut(kSe);
     Pass(2);
     EXPECT_EQ(DI(0), 1);
-    EXPECT_FALSE(mainProcWaiting);
+    EXPECT_FALSE(engine.sched.mainProcWaiting);
   }
 }
 
@@ -192,7 +183,7 @@ constexpr AudioErrorCase kAudioErrors[] = {
 TEST_P(AudioErrors, AreReportedOnceAudioHasStartedAndChangeNothing) {
   const AudioErrorCase& error = GetParam();
   for (const bool started : {false, true}) {
-    audioStarted = started;
+    engine.audioManager.audioStarted = started;
     LoadScript(std::string(error.script) + "\nDI[0] = 1\nstop: GOTO stop");
     DI(0) = 0;
     Run(2);
@@ -217,16 +208,16 @@ TEST_F(AudioCommandsTest, AMutedVoicePlaysNothingButIsKeptForKoeRepeat) {
   EXPECT_EQ(vm.koeRepeatChar, 3);
   Run(2);
   EXPECT_TRUE(Logged("sound create", "v1.wav"));
-  EXPECT_FLOAT_EQ(audioManager.volumes[kKoe], 60.0f);
+  EXPECT_FLOAT_EQ(engine.audioManager.volumes[kKoe], 60.0f);
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 TEST_F(AudioCommandsTest, KoeVolumeOfAnotherCharacterLeavesTheVoiceChannel) {
   LoadScript("KoePlayTest 1, \"v1.wav\"\nKoeVolume 2, 30\nKoeVolume 1, 70\nstop: GOTO stop");
   Run(2);
-  EXPECT_FLOAT_EQ(audioManager.volumes[kKoe], 100.0f);
+  EXPECT_FLOAT_EQ(engine.audioManager.volumes[kKoe], 100.0f);
   Run(1);
-  EXPECT_FLOAT_EQ(audioManager.volumes[kKoe], 70.0f);
+  EXPECT_FLOAT_EQ(engine.audioManager.volumes[kKoe], 70.0f);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "graphics/surface_helpers.h"
 #include "script/picture_command_fixture.h"
-#include "shell/field_text.h"
+#include "base/field_text.h"
 
 namespace ruvo {
 namespace {

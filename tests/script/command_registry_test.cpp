@@ -7,6 +7,7 @@
 
 #include "script/command_table.h"
 #include "script/commands/command_families.h"
+#include "script/script_vm.h"
 
 namespace ruvo {
 namespace {
@@ -19,7 +20,8 @@ void SecondHandler(ScriptVm&) {}
 TEST(CommandRegistry, EveryFamilyRegistersWithoutError) {
   EXPECT_EQ(CommandRegistrationErrors(), "");
   EXPECT_NE(ProgramCommands().HandlerOf(0x0A42), nullptr);  // GOTO
-  EXPECT_EQ(&DispatchedCommands(), &ProgramCommands());
+  Engine engine;
+  EXPECT_EQ(ScriptVm(engine).commands, &ProgramCommands()) << "a VM dispatches through it";
 }
 
 TEST(CommandRegistry, HandlersAreFoundByOpcodeAndPosition) {

@@ -33,17 +33,17 @@ TEST_F(DisplayCommandsTest, ShowObjOnAnObjectWithoutPictureChangesNothing) {
   RunScript("ShowOBJ 3, 1\nGetShowOBJ 3, DI[0]");
   EXPECT_EQ(Obj(3).visibleRequested, 0);
   EXPECT_EQ(DI(0), 0);
-  EXPECT_FALSE(TestFrameFlags(displayManager, frame_flag::kDrawPending));
+  EXPECT_FALSE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending));
 }
 
 TEST_F(DisplayCommandsTest, NothingIsComposedWhileTheDisplayIsLocked) {
   RunScript("DISPLock 1\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp");
   EXPECT_EQ(FramePixel(0, 0), kBlack);
-  EXPECT_TRUE(TestFrameFlags(displayManager, frame_flag::kFrameRequested))
+  EXPECT_TRUE(TestFrameFlags(engine.displayManager, frame_flag::kFrameRequested))
       << "the commit waits for the unlock";
 
   RunScript("DISPLock 0");
-  WaitFrameTaken(displayManager);
+  WaitFrameTaken(engine.displayManager);
   EXPECT_EQ(FramePixel(0, 0), kRed);
 }
 

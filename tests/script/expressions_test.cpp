@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "script/debug/command_trace.h"
 #include "script/script_math.h"
 #include "script/script_vm_fixture.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 
 namespace ruvo {
@@ -95,11 +95,11 @@ TEST_F(ExpressionOperandTest, NestedConditionsEvaluateTheirParenthesisFirst) {
 TEST_F(ExpressionOperandTest, NestedExpressionsAndTheirTrace) {
   DI(3) = 5;
   DI(5) = 4;
-  debugMode = true;
-  TraceCommand("x", 0, 1, 1);
+  engine.debug.debugMode = true;
+  TraceCommand(engine.debug, "x", 0, 1, 1);
   LoadOperand("raw 0xFFFF expr (1 + 2) * DI[DI[#3]] - 7 / 2");
   EXPECT_DOUBLE_EQ(EvalExpression(vm), 8.5);
-  debugMode = false;
+  engine.debug.debugMode = false;
   EXPECT_EQ(TraceArgs(), "; 8");  // one text for the whole expression, truncated
 }
 

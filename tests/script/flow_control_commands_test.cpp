@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "script/engine.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/scheduling_fixture.h"
 #include "shell/debug/debug_ini.h"
-#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "support/headless_events.h"
 
@@ -95,9 +95,9 @@ TEST_F(FlowControlTest, CallStopsTheCallersWaitAndReturnStartsItAgain) {
   StartClock(Frame().waitClock, 1);
   Frame().countState = 1;
   StartScaledClock(Frame().countClock);
-  mainProcWaiting = true;
+  engine.sched.mainProcWaiting = true;
   Run(1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
   ASSERT_EQ(vm.slots[0].callStack.size(), 1u);
   const ScriptFrame& caller = *vm.slots[0].callStack.back().frame;
   EXPECT_FALSE(caller.waitClock.Running());
@@ -115,14 +115,14 @@ TEST_F(FlowControlTest, CallStopsTheCallersWaitAndReturnStartsItAgain) {
 
 TEST_F(FlowControlTest, ReturnWithoutACallerShowsAPlainBoxAndGoesOn) {
   LoadScript("return\nDI[0] = 1\nNOP");
-  loadInputLock = true;
-  loadInterruptLock[0] = 1;
+  engine.input.loadInputLock = true;
+  engine.input.loadInterruptLock[0] = 1;
   Run(2);
   EXPECT_EQ(DI(0), 1);
   EXPECT_FALSE(vm.halted);
   EXPECT_TRUE(HasEvent("messagebox  | 『return』命令の帰り先が不明です | OK -> OK"));
-  EXPECT_FALSE(loadInputLock);
-  EXPECT_EQ(loadInterruptLock[0], 1);
+  EXPECT_FALSE(engine.input.loadInputLock);
+  EXPECT_EQ(engine.input.loadInterruptLock[0], 1);
 }
 
 struct LoadReturnCase {
@@ -138,13 +138,13 @@ class LoadToReturnCases : public FlowControlTest,
 TEST_P(LoadToReturnCases, EndTheLoadLocks) {
   LoadScript("Call sub\nNOP\nsub: LoadToReturn\nNOP");
   if (!GetParam().withCaller) Frame().ip = CodeAt(8);
-  loadInputLock = true;
-  loadInterruptLock[0] = 1;
-  loadInterruptLock[1] = 1;
+  engine.input.loadInputLock = true;
+  engine.input.loadInterruptLock[0] = 1;
+  engine.input.loadInterruptLock[1] = 1;
   Run(GetParam().withCaller ? 2 : 1);
-  EXPECT_FALSE(loadInputLock);
-  EXPECT_EQ(loadInterruptLock[0], GetParam().interruptLockAfter);
-  EXPECT_EQ(loadInterruptLock[1], GetParam().interruptLockAfter);
+  EXPECT_FALSE(engine.input.loadInputLock);
+  EXPECT_EQ(engine.input.loadInterruptLock[0], GetParam().interruptLockAfter);
+  EXPECT_EQ(engine.input.loadInterruptLock[1], GetParam().interruptLockAfter);
   EXPECT_TRUE(vm.slots[0].callStack.empty());
 }
 
@@ -159,13 +159,13 @@ TEST_F(FlowControlTest, ReturnFromTheExitScriptEndsTheSystemCall) {
   caller.countState = 1;  // its counter was stopped when the exit script was called
   PushCall(vm, 0, CallKind::System);
   JumpToLabel(vm, 1, "exit");
-  systemCallDepth = 1;
-  gameEndMode = 1;
+  engine.sched.systemCallDepth = 1;
+  engine.exit.gameEndMode = 1;
   Run(1);
   EXPECT_EQ(vm.slots[0].frame.get(), &caller);
   EXPECT_TRUE(caller.countClock.Running());
-  EXPECT_EQ(systemCallDepth, 0);
-  EXPECT_EQ(gameEndMode, 0);
+  EXPECT_EQ(engine.sched.systemCallDepth, 0);
+  EXPECT_EQ(engine.exit.gameEndMode, 0);
 }
 
 TEST_F(FlowControlTest, FarCallsGoToAnotherSeenAndComeBack) {
@@ -187,7 +187,7 @@ TEST_F(FlowControlTest, JumpsLeaveTheWaitStateBehind) {
     Frame().countState = 1;
     Frame().dispWaitActive = 1;
     StartClock(Frame().waitClock, 1);
-    mainProcWaiting = true;
+    engine.sched.mainProcWaiting = true;
     Run(1);
     EXPECT_EQ(Frame().seenNo, 2);
     EXPECT_EQ(Frame().seen, &vm.seenFiles[1]);
@@ -196,7 +196,7 @@ TEST_F(FlowControlTest, JumpsLeaveTheWaitStateBehind) {
     EXPECT_EQ(Frame().countState, 0);
     EXPECT_EQ(Frame().dispWaitActive, 0);
     EXPECT_FALSE(Frame().waitClock.Running());
-    EXPECT_FALSE(mainProcWaiting);
+    EXPECT_FALSE(engine.sched.mainProcWaiting);
   }
   Run(1);
   EXPECT_EQ(DI(0), 0);  // the label form went past the Seen's first instruction
@@ -221,7 +221,7 @@ TEST_P(MissingTargets, AreReportedAndHalt) {
   EXPECT_TRUE(vm.halted);
   EXPECT_EQ(Frame().seen, nullptr);
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{GetParam().box});
-  EXPECT_EQ(exitMode, kExitByGameEnd);
+  EXPECT_EQ(engine.exit.exitMode, kExitByGameEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,12 +244,12 @@ TEST_F(FlowControlTest, ReleaseCallStackForgetsEveryCallerAndKeepsTheFrame) {
   Run(2);
   ASSERT_EQ(vm.slots[0].callStack.size(), 2u);
   const ScriptFrame* current = vm.slots[0].frame.get();
-  mainProcWaiting = true;
+  engine.sched.mainProcWaiting = true;
   Run(2);
   EXPECT_TRUE(vm.slots[0].callStack.empty());
   EXPECT_EQ(vm.slots[0].frame.get(), current);
   EXPECT_EQ(DI(0), 1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
   Run(1);
   EXPECT_TRUE(HasEvent("messagebox  | 『return』命令の帰り先が不明です | OK -> OK"));
 }
@@ -259,11 +259,11 @@ TEST_F(FlowControlTest, InDebugModeTheTitleFollowsProcessZeroAcrossSeens) {
   AddSeen(2, "return");
   LoadScript("FarCall 2\nNOP");
   Frame().debugLine = 12;
-  debugMode = true;
+  engine.debug.debugMode = true;
   Run(1);
   EXPECT_EQ(Frame().debugLine, -1);
   Run(1);
-  debugMode = false;
+  engine.debug.debugMode = false;
   EXPECT_TRUE(HasEvent("window title   [Seen0002]"));
   EXPECT_TRUE(HasEvent("window title   [Seen0001 (12)]"));
 }

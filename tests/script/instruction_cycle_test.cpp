@@ -5,30 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "script/debug/command_trace.h"
+#include "script/engine.h"
+#include "script/input_state.h"
 #include "script/jumps.h"
 #include "script/operands.h"
 #include "script/script_vm_fixture.h"
-#include "shell/debug/command_trace.h"
+#include "script/system_config.h"
 #include "shell/debug/debug_ini.h"
-#include "shell/input_state.h"
-#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
-#include "shell/system_config.h"
 
 namespace ruvo {
 namespace {
 
 using testing::CodeBytes;
 
-class InstructionCycleTest : public testing::ScriptVmFixture {
- protected:
-  ~InstructionCycleTest() override {
-    pendingInterrupt = 0;
-    systemCallDepth = 0;
-    exitMode = 0;
-    mainProcWaiting = false;
-  }
-};
+using InstructionCycleTest = testing::ScriptVmFixture;
 
 TEST_F(InstructionCycleTest, AnOpcodeWithoutCommandConsumesOnlyItself) {
   LoadScript("raw 0x0003\nDI[0] = 5\nNOP");
@@ -48,7 +40,7 @@ TEST_F(InstructionCycleTest, RunningPastTheEndIsReportedOnceAndCloses) {
   const std::vector<std::string> boxes = ErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "テキストデータの終端をポイントしました　『seen0001』");
-  EXPECT_EQ(exitMode, kExitByGameEnd);
+  EXPECT_EQ(engine.exit.exitMode, kExitByGameEnd);
 }
 
 TEST_F(InstructionCycleTest, AStrayByteAtTheEndIsTheEndOfTheData) {
@@ -75,7 +67,7 @@ void WaitTwice(ScriptVm& vm) {
 
 TEST_F(InstructionCycleTest, AWaitingInstructionRunsAgainWithItsOperands) {
   constexpr std::uint16_t kWait = 0x0A4A;
-  const testing::StandInCommands commands({{kWait, WaitTwice}});
+  const testing::StandInCommands commands(vm, {{kWait, WaitTwice}});
   waitReads.clear();
   LoadScript("Wait DI[DI[1]]\nDI[7] = 1\nNOP");
   DI(1) = 2;
@@ -83,7 +75,7 @@ TEST_F(InstructionCycleTest, AWaitingInstructionRunsAgainWithItsOperands) {
   DI(3) = 30;
   Run(1);
   EXPECT_EQ(Frame().ip, CodeAt(0));
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   DI(1) = 3;
   Run(1);
   EXPECT_EQ(Frame().ip, CodeAt(0));
@@ -100,57 +92,55 @@ TEST_F(InstructionCycleTest, BlockEndGoesBackToItsWhileOrClearsTheElseFlag) {
   EXPECT_EQ(Frame().ip, CodeAt(0));
   Frame().ip = CodeAt(10);
   Frame().elsePending = 1;
-  debugMode = true;
+  engine.debug.debugMode = true;
   Run(1);
-  debugMode = false;
+  engine.debug.debugMode = false;
   EXPECT_EQ(Frame().elsePending, 0);
   EXPECT_EQ(Frame().ip, CodeAt(18));
   EXPECT_EQ(TraceCommandText(), "}(if) -0000000000- ");
 }
 
 TEST_F(InstructionCycleTest, SystemRequestsAreTakenByProcessZeroAtTheirDepth) {
-  const SystemConfig savedConfig = systemConfig;
-  systemConfig.exitScript.seen = 1;
-  systemConfig.screenSwitchScript.seen = 1;
+  engine.config.systemConfig.exitScript.seen = 1;
+  engine.config.systemConfig.screenSwitchScript.seen = 1;
   LoadScript("NOP\nNOP\nNOP");
   vm.slots[1].frame = std::make_unique<ScriptFrame>();
-  pendingInterrupt = SYSREQ_EXIT_SCRIPT;
+  engine.input.pendingInterrupt = SYSREQ_EXIT_SCRIPT;
   ExecuteInstruction(vm, 1);
-  EXPECT_EQ(pendingInterrupt, SYSREQ_EXIT_SCRIPT);  // only process 0 takes it
+  EXPECT_EQ(engine.input.pendingInterrupt, SYSREQ_EXIT_SCRIPT);  // only process 0 takes it
 
-  systemCallDepth = 1;
+  engine.sched.systemCallDepth = 1;
   Run(1);
-  EXPECT_EQ(pendingInterrupt, 0);  // dropped during a system call
+  EXPECT_EQ(engine.input.pendingInterrupt, 0);  // dropped during a system call
   EXPECT_TRUE(vm.slots[0].callStack.empty());
 
-  pendingInterrupt = SYSREQ_SCREEN_SWITCH_SCRIPT;
+  engine.input.pendingInterrupt = SYSREQ_SCREEN_SWITCH_SCRIPT;
   Run(1);
-  EXPECT_EQ(pendingInterrupt, 0);  // taken at any depth
+  EXPECT_EQ(engine.input.pendingInterrupt, 0);  // taken at any depth
   ASSERT_EQ(vm.slots[0].callStack.size(), 1u);
   EXPECT_EQ(vm.slots[0].callStack.back().kind, CallKind::Ordinary);
 
-  systemCallDepth = 0;
-  pendingInterrupt = SYSREQ_EXIT_SCRIPT;
+  engine.sched.systemCallDepth = 0;
+  engine.input.pendingInterrupt = SYSREQ_EXIT_SCRIPT;
   ExecuteInstruction(vm, 0);
-  EXPECT_EQ(systemCallDepth, 1);
+  EXPECT_EQ(engine.sched.systemCallDepth, 1);
   ASSERT_EQ(vm.slots[0].callStack.size(), 2u);
   EXPECT_EQ(vm.slots[0].callStack.back().kind, CallKind::System);
   EXPECT_FALSE(vm.halted);
-  systemConfig = savedConfig;
 }
 
 TEST_F(InstructionCycleTest, TheExitQuestionAnsweredYesCloses) {
   AnswerBoxes("Yes");
   LoadScript("NOP\nNOP");
-  pendingInterrupt = SYSREQ_EXIT_PROMPT;
+  engine.input.pendingInterrupt = SYSREQ_EXIT_PROMPT;
   Run(1);
   EXPECT_TRUE(vm.halted);
-  EXPECT_EQ(pendingInterrupt, 0);
+  EXPECT_EQ(engine.input.pendingInterrupt, 0);
   const std::vector<std::string> boxes = ErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], " を終了しますか？");
   Run(1);
-  EXPECT_EQ(exitMode, kExitByGameEnd);
+  EXPECT_EQ(engine.exit.exitMode, kExitByGameEnd);
 }
 
 TEST_F(InstructionCycleTest, TheExitQuestionAnsweredNoRestoresTheRunningWait) {
@@ -158,13 +148,13 @@ TEST_F(InstructionCycleTest, TheExitQuestionAnsweredNoRestoresTheRunningWait) {
   LoadScript("NOP\nNOP\nNOP");
   Frame().waitRunning = 1;
   StartClock(Frame().waitClock, 1);
-  keyDown[65] = 1;
-  pendingInterrupt = SYSREQ_EXIT_PROMPT;
+  engine.input.keyDown[65] = 1;
+  engine.input.pendingInterrupt = SYSREQ_EXIT_PROMPT;
   Run(1);
   EXPECT_FALSE(vm.halted);
   EXPECT_TRUE(Frame().waitClock.Running());
   EXPECT_FALSE(Frame().countClock.Running());
-  EXPECT_EQ(keyDown[65], 0);
+  EXPECT_EQ(engine.input.keyDown[65], 0);
   EXPECT_EQ(Frame().ip, CodeAt(2));
 }
 
@@ -184,32 +174,32 @@ TEST_F(InstructionCycleTest, ACallRequestIsTakenByItsTargetOnly) {
 TEST_F(InstructionCycleTest, KeysAdvanceOneStepPerPass) {
   LoadScript("NOP\nNOP\nNOP\nNOP\nNOP");
   vm.slots[1].frame = std::make_unique<ScriptFrame>();
-  keyDown[32] = 1;
-  keyState[32] = 1;
-  decideInput = 1;
+  engine.input.keyDown[32] = 1;
+  engine.input.keyState[32] = 1;
+  engine.input.decideInput = 1;
   Run(1);
-  EXPECT_EQ(keyState[32], 2);
-  EXPECT_EQ(decideInput, 2);
+  EXPECT_EQ(engine.input.keyState[32], 2);
+  EXPECT_EQ(engine.input.decideInput, 2);
   ExecuteInstruction(vm, 1);  // the same pass: nothing advances
-  EXPECT_EQ(keyState[32], 2);
+  EXPECT_EQ(engine.input.keyState[32], 2);
   Run(1);
-  EXPECT_EQ(keyState[32], 3);
-  EXPECT_EQ(decideInput, 0);
-  keyDown[32] = 0;
+  EXPECT_EQ(engine.input.keyState[32], 3);
+  EXPECT_EQ(engine.input.decideInput, 0);
+  engine.input.keyDown[32] = 0;
   Run(1);
-  EXPECT_EQ(keyState[32], 0);
+  EXPECT_EQ(engine.input.keyState[32], 0);
 }
 
 TEST_F(InstructionCycleTest, AScriptErrorBoxIsShownAgainOnRetryAndStopsSkipping) {
   AnswerBoxes("Retry Retry");
   LoadScript("DI[DI[1]] = 1\nNOP");
   DI(1) = 100;
-  skipActive = 1;
-  skipOn = 1;
+  engine.input.skipActive = 1;
+  engine.input.skipOn = 1;
   Run(1);
   EXPECT_EQ(ErrorBoxes().size(), 3u);
-  EXPECT_EQ(skipActive, 0);
-  EXPECT_EQ(skipOn, 0);
+  EXPECT_EQ(engine.input.skipActive, 0);
+  EXPECT_EQ(engine.input.skipOn, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/field_text.h"
 #include "script/picture_command_fixture.h"
-#include "shell/field_text.h"
 
 namespace ruvo {
 namespace {
@@ -55,12 +55,12 @@ TEST_F(ObjectLoadCommandsTest, ReleasingAHiddenObjectEmptiesItWithoutAFrame) {
   RunScript("LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\nLoadOBJ 1, \"red.cg\"\nDisp");
   RunScript("ReleaseOBJ 1");
   EXPECT_FALSE(HoldsPicture(Obj(1).front) || HoldsPicture(Obj(1).back));
-  EXPECT_FALSE(TestFrameFlags(displayManager, frame_flag::kDrawPending));
+  EXPECT_FALSE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending));
 
   RunScript("ReleaseOBJ 0");
   EXPECT_EQ(Obj(0).visibleNow, 0);
   EXPECT_EQ(Obj(0).visibleRequested, 0);
-  EXPECT_TRUE(TestFrameFlags(displayManager, frame_flag::kDrawPending));
+  EXPECT_TRUE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending));
   RunScript("Disp");
   EXPECT_EQ(FramePixel(0, 0), kBlack);
 }

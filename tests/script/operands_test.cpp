@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "script/debug/command_trace.h"
 #include "script/script_vm_fixture.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 
 namespace ruvo {
@@ -18,9 +18,9 @@ class OperandsTest : public testing::ScriptVmFixture {};
 TEST_F(OperandsTest, FetchIntReadsEveryIntegerKind) {
   DI(3) = 33;
   DI(5) = 3;
-  IntCells(VarArray::DG)[2] = 22;
-  IntCells(VarArray::DT)[7] = 77;
-  IntCells(VarArray::DT)[3] = 303;
+  vm.variables.IntCells(VarArray::DG)[2] = 22;
+  vm.variables.IntCells(VarArray::DT)[7] = 77;
+  vm.variables.IntCells(VarArray::DT)[3] = 303;
   const struct {
     const char* what;
     CodeBytes code;
@@ -48,7 +48,7 @@ TEST_F(OperandsTest, ReferenceFetchersUseTheLow16BitsOfADirectIndex) {
   SetCode(CodeBytes().Var(VarArray::DI, 65539));
   EXPECT_EQ(&FetchIntRef(vm), &DI(3));
   SetCode(CodeBytes().Var(VarArray::SI, 65536 + 6));
-  EXPECT_EQ(&FetchStrRef(vm), &StrCells(VarArray::SI)[6]);
+  EXPECT_EQ(&FetchStrRef(vm), &vm.variables.StrCells(VarArray::SI)[6]);
   EXPECT_TRUE(ErrorBoxes().empty());
   // FetchInt uses the whole index: cell 65,539 lies outside the array, so cell 0 is read.
   SetCode(CodeBytes().Var(VarArray::DI, 65539));
@@ -59,7 +59,7 @@ TEST_F(OperandsTest, ReferenceFetchersUseTheLow16BitsOfADirectIndex) {
 
 TEST_F(OperandsTest, FetchStrReadsLiteralsAndStringCells) {
   SetSI(1, "one");
-  SetCellText(StrCells(VarArray::SG)[2], "two");
+  SetCellText(vm.variables.StrCells(VarArray::SG)[2], "two");
   const struct {
     const char* what;
     CodeBytes code;
@@ -245,8 +245,7 @@ TEST_F(OperandsTest, ExpandCursorTextAdvancesTheCursorOnly) {
 
 class OperandTraceTest : public OperandsTest {
  protected:
-  OperandTraceTest() { debugMode = true; }
-  ~OperandTraceTest() override { debugMode = false; }
+  OperandTraceTest() { engine.debug.debugMode = true; }
 };
 
 TEST_F(OperandTraceTest, OutermostFetchesAppendTheirText) {
@@ -262,7 +261,7 @@ TEST_F(OperandTraceTest, OutermostFetchesAppendTheirText) {
               .Var(VarArray::SI, 1)
               .Imm(7)
               .Imm(0));
-  TraceCommand("Cmd", 0, 1, 1);
+  TraceCommand(engine.debug, "Cmd", 0, 1, 1);
   std::int32_t value;
   StrBuffer buffer;
   VarRef ref;

@@ -59,7 +59,8 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
     EXPECT_EQ(DI(0), -5) << c.line;
   }
   EXPECT_EQ(ErrorBoxes(), expected);
-  EXPECT_FALSE(TestFrameFlags(displayManager, frame_flag::kDrawPending)) << "no object was changed";
+  EXPECT_FALSE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending))
+      << "no object was changed";
   EXPECT_TRUE(HoldsPicture(Obj(0).front));
   EXPECT_EQ(Obj(0).visibleRequested, 1);
   EXPECT_FALSE(HoldsPicture(Obj(2).front) || HoldsPicture(Obj(2).back));

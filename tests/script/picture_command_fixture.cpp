@@ -3,10 +3,10 @@
 #include "graphics/frame_cycle.h"
 #include "graphics/surface_helpers.h"
 #include "platform/codepage.h"
+#include "script/engine.h"
+#include "script/resource_files.h"
+#include "script/system_config.h"
 #include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
 #include "support/file_text.h"
 
 namespace ruvo::testing {
@@ -25,28 +25,29 @@ Picture Solid(int width, int height, Bgr colour) {
 
 PictureCommandFixture::PictureCommandFixture() {
   std::filesystem::create_directories(temp / "cg");
-  resourceArchives.SetGameFolder(temp.path());
-  platform::CopyToField(systemConfig.cgFolder, sizeof systemConfig.cgFolder, "cg");
-  for (auto& flag : folderHasArchive) flag = 0;
+  engine.resources.resourceArchives.SetGameFolder(temp.path());
+  platform::CopyToField(engine.config.systemConfig.cgFolder,
+                        sizeof engine.config.systemConfig.cgFolder, "cg");
+  for (auto& flag : engine.resources.folderHasArchive) flag = 0;
   WriteCg00("red.cg", Solid(8, 8, kRed));
   WriteCg00("blue.cg", Solid(8, 8, kBlue));
   WriteCg01("wide.cg", Solid(8, 4, kBlue));
-  InitDisplayScene(displayManager, nullptr, kSceneWidth, kSceneHeight,
+  InitDisplayScene(engine.displayManager, nullptr, kSceneWidth, kSceneHeight,
                    {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
   painter_ = std::thread([this] {
-    while (!stopPainting_) ComposeFrame(displayManager);
+    while (!stopPainting_) ComposeFrame(engine.displayManager);
   });
 }
 
 PictureCommandFixture::~PictureCommandFixture() {
   stopPainting_ = true;
   painter_.join();
-  CountedLockHold hold(drawLock);
+  CountedLockHold hold(engine.drawLock);
   for (std::uint32_t i = 0; i < kSceneObjects; ++i) {
     ClearObjState(Obj(static_cast<int>(i)).front);
     ClearObjState(Obj(static_cast<int>(i)).back);
   }
-  displayManager.dispLocked = 0;
+  engine.displayManager.dispLocked = 0;
 }
 
 void PictureCommandFixture::WriteCg00(std::string_view name, const Picture& picture) {
@@ -65,8 +66,8 @@ void PictureCommandFixture::RunScript(std::string_view source) {
 }
 
 Bgr PictureCommandFixture::FramePixel(int x, int y) {
-  CountedLockHold hold(drawLock);
-  return PixelOf(*displayManager.frameSurface, x, y);
+  CountedLockHold hold(engine.drawLock);
+  return PixelOf(*engine.displayManager.frameSurface, x, y);
 }
 
 }  // namespace ruvo::testing

@@ -11,8 +11,8 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/picture_files.h"
+#include "script/engine.h"
 #include "script/script_vm_fixture.h"
-#include "shell/global_services.h"
 
 namespace ruvo::testing {
 
@@ -43,9 +43,9 @@ class PictureCommandFixture : public ScriptVmFixture {
 
   // What the composed frame shows at (x, y).
   Bgr FramePixel(int x, int y);
-  DisplayObject& Obj(int n) { return displayManager.objArray[n]; }
-  CgBuffer& Cgb(int n) { return displayManager.cgbArray[n]; }
-  std::string_view SI(std::size_t i) { return CellText(StrCells(VarArray::SI)[i]); }
+  DisplayObject& Obj(int n) { return engine.displayManager.objArray[n]; }
+  CgBuffer& Cgb(int n) { return engine.displayManager.cgbArray[n]; }
+  std::string_view SI(std::size_t i) { return CellText(vm.variables.StrCells(VarArray::SI)[i]); }
 
  private:
   std::atomic<bool> stopPainting_{false};

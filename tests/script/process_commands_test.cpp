@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/display_manager.h"
+#include "script/engine.h"
 #include "script/scheduling_fixture.h"
-#include "shell/shared_flags.h"
 
 namespace ruvo {
 namespace {
@@ -105,11 +105,11 @@ TEST_F(ProcessCommandsTest, ReleaseProcToNoEndsAProcessAndIgnoresAFreeSlot) {
       "SubProc 5, 2\nReleaseProcToNo 5\nReleaseProcToNo 5\nReleaseProcToNo 6\nstop: GOTO stop");
   Pass(1);
   vm.slots[5].frame->dispWaitActive = 1;
-  mainDispWaiting = true;
+  engine.sched.mainDispWaiting = true;
   Pass(3);
   EXPECT_EQ(vm.slots[5].frame, nullptr);
   EXPECT_EQ(vm.liveSubProcCount, 0);
-  EXPECT_FALSE(mainDispWaiting);
+  EXPECT_FALSE(engine.sched.mainDispWaiting);
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
@@ -122,7 +122,7 @@ TEST_F(ProcessCommandsTest, GetProcOrgDataReadsTheButtonsValueAndRunsOnToTheComm
   EXPECT_EQ(DI(1), 42);
   EXPECT_EQ(DI(2), 1);
   EXPECT_EQ(DI(3), 0);
-  EXPECT_EQ(drawChangePending, 0);
+  EXPECT_EQ(engine.displayManager.frame.drawChangePending, 0);
 }
 
 TEST_F(ProcessCommandsTest, LockProcStopsAProcessAndItsCountersUntilUnlocked) {
@@ -178,7 +178,7 @@ class PriorityCounts : public ProcessCommandsTest,
 TEST_P(PriorityCounts, AreRaisedAndLoweredInPairs) {
   LoadScript(GetParam().source);
   Run(3);
-  EXPECT_EQ(procPriorityCount, GetParam().count);
+  EXPECT_EQ(engine.sched.procPriorityCount, GetParam().count);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,5 @@
 // A script VM whose processes run through the script thread's passes, with stand-ins for a drawing
-// command (ShowOBJ marks a drawing change) and for Disp (commits it), and the scheduling globals
-// put back after every test.
+// command (ShowOBJ marks a drawing change) and for Disp (commits it).
 #pragma once
 
 #include <ostream>
@@ -22,7 +21,6 @@ struct CaseName {
 class SchedulingFixture : public ScriptVmFixture {
  protected:
   SchedulingFixture();
-  ~SchedulingFixture() override;
 
   // Runs `count` passes of the script thread.
   void Pass(int count = 1);

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/time.h"
+#include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
-#include "platform/time.h"
 #include "script/command_table.h"
+#include "script/engine.h"
+#include "script/input_state.h"
 #include "script/operands.h"
 #include "script/process_commands.h"
 #include "script/scheduling_fixture.h"
-#include "shell/input_state.h"
-#include "shell/shared_flags.h"
-#include "shell/worker_protocol.h"
 
 namespace ruvo {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(SchedulerTest, PriorityKeepsThePassOnOneProcessUntilItIsLowered) {
   EXPECT_EQ(DI(2), 2);
   EXPECT_EQ(DI(1), 0);
   EXPECT_EQ(DI(3), 0);
-  EXPECT_EQ(procPriorityCount, 0);
+  EXPECT_EQ(engine.sched.procPriorityCount, 0);
   Pass(1);
   EXPECT_EQ(DI(0), 1);
   EXPECT_EQ(DI(3), 1);
@@ -74,7 +74,7 @@ TEST_P(UncommittedDrawing, EndsWhenTheProcessCannotGoOn) {
   AddSeen(2, GetParam().script);
   LoadScript("SubProc 1, 2\nNOP\nNOP");
   Pass(1);
-  EXPECT_NE(drawChangePending, 0);
+  EXPECT_NE(engine.displayManager.frame.drawChangePending, 0);
   EXPECT_EQ(vm.halted, GetParam().halts);
   EXPECT_EQ(vm.slots[1].frame == nullptr, !GetParam().halts);
 }
@@ -100,12 +100,12 @@ constexpr int kPatienceMs = 10'000;
 constexpr std::uint32_t kLookAgainMs = 20;
 
 void RecordAfterwards(ScriptVm& vm) {
-  gameEndView.countAtBlockEnd = IntCells(VarArray::DI)[1];
+  gameEndView.countAtBlockEnd = vm.variables.IntCells(VarArray::DI)[1];
   gameEndView.currentProc = vm.currentProc;
   gameEndView.instructionStart = vm.instructionStart;
-  gameEndView.threadState = subProcThreadState;
-  platform::SleepMs(kLookAgainMs);
-  gameEndView.countAfterwards = IntCells(VarArray::DI)[1];
+  gameEndView.threadState = vm.engine.sched.subProcThreadState;
+  SleepMs(kLookAgainMs);
+  gameEndView.countAfterwards = vm.variables.IntCells(VarArray::DI)[1];
 }
 
 // Blocks until the sub-process has counted to 3.
@@ -114,7 +114,7 @@ void BlockingGameEnd(ScriptVm& vm) {
   FetchInt(vm);
   {
     const BlockingMainCall blocked(vm);
-    for (int i = 0; i < kPatienceMs && IntCells(VarArray::DI)[1] < 3; ++i) platform::SleepMs(1);
+    for (int i = 0; i < kPatienceMs && vm.variables.IntCells(VarArray::DI)[1] < 3; ++i) SleepMs(1);
   }
   RecordAfterwards(vm);
 }
@@ -135,7 +135,9 @@ struct GameEndCase {
 class GameEndWithSubProcess : public SchedulerTest,
                               public ::testing::WithParamInterface<GameEndCase> {
  protected:
-  GameEndWithSubProcess() : commands({{kOpcodeGameEnd, GetParam().handler}}) { gameEndView = {}; }
+  GameEndWithSubProcess() : commands(vm, {{kOpcodeGameEnd, GetParam().handler}}) {
+    gameEndView = {};
+  }
   testing::StandInCommands commands;
 };
 
@@ -143,7 +145,7 @@ class GameEndWithSubProcess : public SchedulerTest,
 TEST_P(GameEndWithSubProcess, RunsTheSubProcessesOnlyWhileBlocked) {
   AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
   LoadScript("SubProc 1, 2\nGameEnd 0\nNOP\nNOP");
-  const std::int32_t workers = liveWorkerCount;
+  const std::int32_t workers = engine.workers.liveWorkerCount;
   Pass(1);
   ASSERT_EQ(DI(1), 1);
   Pass(1);
@@ -155,8 +157,8 @@ TEST_P(GameEndWithSubProcess, RunsTheSubProcessesOnlyWhileBlocked) {
   EXPECT_EQ(gameEndView.countAfterwards, gameEndView.countAtBlockEnd);
   EXPECT_EQ(gameEndView.currentProc, 0);
   EXPECT_EQ(gameEndView.instructionStart, gameEndStart);
-  EXPECT_EQ(subProcThreadState, kSubProcThreadNone);
-  EXPECT_EQ(liveWorkerCount, workers);
+  EXPECT_EQ(engine.sched.subProcThreadState, kSubProcThreadNone);
+  EXPECT_EQ(engine.workers.liveWorkerCount, workers);
   EXPECT_EQ(Frame().ip, CodeAt(19));  // past GameEnd: process 0 goes on
 }
 
@@ -170,31 +172,27 @@ TEST_F(SchedulerTest, TheExitQuestionWithASubProcessLeavesNoThreadBehind) {
   AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
   LoadScript("SubProc 1, 2\nNOP\nNOP\nNOP");
   Pass(1);
-  pendingInterrupt = SYSREQ_EXIT_PROMPT;
+  engine.input.pendingInterrupt = SYSREQ_EXIT_PROMPT;
   Pass(1);
-  EXPECT_EQ(pendingInterrupt, 0);
+  EXPECT_EQ(engine.input.pendingInterrupt, 0);
   EXPECT_EQ(ErrorBoxes().size(), 1u);
   EXPECT_FALSE(vm.halted);
-  EXPECT_EQ(subProcThreadState, kSubProcThreadNone);
+  EXPECT_EQ(engine.sched.subProcThreadState, kSubProcThreadNone);
   EXPECT_EQ(vm.currentProc, 1);  // the pass went on to the sub-process after process 0
 }
 
 // The pacer on a clock that moves only while it sleeps: what it sleeps shows its rules.
 class PacerTest : public ::testing::Test {
  protected:
-  ~PacerTest() override {
-    mainProcWaiting = false;
-    mainProcWaitOnce = false;
-    skipActive = 0;
-  }
   PassPacer MakePacer() {
-    return PassPacer({[this] { return now; }, [this] { now += 1; }});
+    return PassPacer(engine, {[this] { return now; }, [this] { now += 1; }});
   }
   std::uint32_t SleptOver(PassPacer& pacer, int passes) {
     const std::uint32_t start = now;
     for (int i = 0; i < passes; ++i) pacer.AfterPass();
     return now - start;
   }
+  Engine engine;
   std::uint32_t now = 1000;
 };
 
@@ -209,8 +207,8 @@ struct PacingCase {
 class Pacing : public PacerTest, public ::testing::WithParamInterface<PacingCase> {};
 
 TEST_P(Pacing, SleepsAsTheRulesSay) {
-  skipActive = GetParam().skipping ? 1 : 0;
-  mainProcWaiting = GetParam().mainWaits;
+  engine.input.skipActive = GetParam().skipping ? 1 : 0;
+  engine.sched.mainProcWaiting = GetParam().mainWaits;
   PassPacer pacer = MakePacer();
   EXPECT_EQ(SleptOver(pacer, GetParam().passes), GetParam().sleptMs);
 }
@@ -232,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PacerTest, TheOneShotWaitIsClearedBySleeping) {
   PassPacer pacer = MakePacer();
   pacer.AfterPass();
-  mainProcWaitOnce = true;
+  engine.sched.mainProcWaitOnce = true;
   EXPECT_EQ(SleptOver(pacer, 1), 1u);
-  EXPECT_FALSE(mainProcWaitOnce);
+  EXPECT_FALSE(engine.sched.mainProcWaitOnce);
   EXPECT_EQ(SleptOver(pacer, 1), 0u);
 }
 

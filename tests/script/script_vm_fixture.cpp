@@ -1,9 +1,8 @@
 #include "script/script_vm_fixture.h"
 
+#include "base/project_keys.h"
 #include "common/script_assembler.h"
 #include "script/instruction_cycle.h"
-#include "shell/entry.h"
-#include "shell/project_keys.h"
 #include "support/file_text.h"
 #include "support/headless_events.h"
 
@@ -40,8 +39,9 @@ CodeBytes& CodeBytes::Text(std::string_view text) {
 namespace {
 
 CommandRegistry WithStandIns(
+    const CommandRegistry& base,
     std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers) {
-  CommandRegistry registry = DispatchedCommands();
+  CommandRegistry registry = base;
   for (const auto& [opcode, handler] : handlers) EXPECT_TRUE(registry.Replace(opcode, handler));
   return registry;
 }
@@ -49,26 +49,27 @@ CommandRegistry WithStandIns(
 }  // namespace
 
 StandInCommands::StandInCommands(
-    std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers)
-    : registry_(WithStandIns(handlers)), standIn_(registry_) {}
+    ScriptVm& vm, std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers)
+    : vm_(vm), previous_(vm.commands), registry_(WithStandIns(*vm.commands, handlers)) {
+  vm_.commands = &registry_;
+}
+
+StandInCommands::~StandInCommands() { vm_.commands = previous_; }
 
 ScriptVmFixture::ScriptVmFixture()
     : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
       control("RUVO_HEADLESS_SCRIPT", nullptr),
       seen((vm.seenFiles.reserve(kFixtureSeens), vm.seenFiles.emplace_back())) {
   window = platform::CreateWindowSystem();
-  mainWindow = window.get();
-  AllocateVariableArrays(
+  engine.mainWindow = window.get();
+  vm.variables.Allocate(
       {kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells, kFixtureCells});
   vm.slots[0].frame = std::make_unique<ScriptFrame>();
   vm.commandName = "TestCommand";
   vm.inputEnabled = 1;
 }
 
-ScriptVmFixture::~ScriptVmFixture() {
-  FreeVariableArrays();
-  mainWindow = nullptr;
-}
+ScriptVmFixture::~ScriptVmFixture() { engine.mainWindow = nullptr; }
 
 void ScriptVmFixture::SetCode(const CodeBytes& code) {
   seen.data.assign(code.bytes().begin(), code.bytes().end());
@@ -110,9 +111,9 @@ void ScriptVmFixture::AnswerBoxes(std::string_view answers) {
   }
   WriteText(temp / "control.txt", text);
   setenv("RUVO_HEADLESS_SCRIPT", (temp / "control.txt").c_str(), 1);  // `control` restores it
-  mainWindow = nullptr;
+  engine.mainWindow = nullptr;
   window = platform::CreateWindowSystem();
-  mainWindow = window.get();
+  engine.mainWindow = window.get();
 }
 
 void ScriptVmFixture::Run(int count) {

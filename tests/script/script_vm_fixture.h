@@ -18,6 +18,7 @@
 #include "script/script_vm.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
+#include "shell/runtime.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -41,16 +42,20 @@ class CodeBytes {
   std::vector<std::uint8_t> bytes_;
 };
 
-// While it lives, scripts run with these handlers in place of their commands' own (the rest as
-// they were dispatched before).
+// While it lives, `vm` runs these handlers in place of their commands' own (the rest as it
+// dispatched them before).
 class StandInCommands {
  public:
-  explicit StandInCommands(
-      std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers);
+  StandInCommands(ScriptVm& vm,
+                  std::initializer_list<std::pair<std::uint16_t, CommandHandler>> handlers);
+  ~StandInCommands();
+  StandInCommands(const StandInCommands&) = delete;
+  StandInCommands& operator=(const StandInCommands&) = delete;
 
  private:
+  ScriptVm& vm_;
+  const CommandRegistry* previous_;
   CommandRegistry registry_;
-  CommandRegistryStandIn standIn_;
 };
 
 constexpr std::uint32_t kFixtureCells = 8;
@@ -74,8 +79,10 @@ class ScriptVmFixture : public ::testing::Test {
   // The file position of an offset into the bytecode.
   std::uint32_t CodeAt(std::uint32_t offset) const { return seen.header.codeOffset + offset; }
   ScriptFrame& Frame() { return *vm.slots[0].frame; }
-  std::int32_t& DI(std::size_t i) { return IntCells(VarArray::DI)[i]; }
-  void SetSI(std::size_t i, std::string_view text) { SetCellText(StrCells(VarArray::SI)[i], text); }
+  std::int32_t& DI(std::size_t i) { return vm.variables.IntCells(VarArray::DI)[i]; }
+  void SetSI(std::size_t i, std::string_view text) {
+    SetCellText(vm.variables.StrCells(VarArray::SI)[i], text);
+  }
   // The texts of the script error boxes shown so far, as UTF-8.
   std::vector<std::string> ErrorBoxes() const;
 
@@ -85,7 +92,10 @@ class ScriptVmFixture : public ::testing::Test {
   ScopedEnv log;
   ScopedEnv control;
   std::unique_ptr<platform::WindowSystem> window;
-  ScriptVm vm;
+  // The shell's runtime, so that the window requests of the commands reach the window.
+  Runtime runtime;
+  Engine& engine = runtime;
+  ScriptVm vm{engine};
   SeenFile& seen;  // the first Seen of the context; room is kept for kFixtureSeens in all
 };
 

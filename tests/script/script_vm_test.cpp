@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "common/script_assembler.h"
+#include "script/resource_files.h"
 #include "script/script_vm_fixture.h"
+#include "script/system_config.h"
 #include "shell/entry.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
 #include "support/file_text.h"
 
 namespace ruvo {
@@ -17,23 +17,17 @@ namespace {
 // Builds the context over a game folder of the test's own.
 class ScriptVmBuildTest : public testing::ScriptVmFixture {
  protected:
-  ScriptVmBuildTest() : savedConfig(systemConfig), savedGameFolder(gameFolder) {
-    FreeVariableArrays();
+  ScriptVmBuildTest() {
+    vm.variables.Free();
     vm.slots[0].frame.reset();
     vm.inputEnabled = 0;
-    systemConfig = {};
-    systemConfig.diCount = 3;
-    systemConfig.sgCount = 2;
-    std::strcpy(systemConfig.seenKeyCode, "KEY");
-    AdjustSeenKeyCode(systemConfig);
-    gameFolder = temp.path();
-    resourceArchives.SetGameFolder(temp.path());
-  }
-  ~ScriptVmBuildTest() override {
-    systemConfig = savedConfig;
-    gameFolder = savedGameFolder;
-    resourceArchives.SetGameFolder({});
-    scriptVmReady = false;
+    engine.config.systemConfig = {};
+    engine.config.systemConfig.diCount = 3;
+    engine.config.systemConfig.sgCount = 2;
+    std::strcpy(engine.config.systemConfig.seenKeyCode, "KEY");
+    AdjustSeenKeyCode(engine.config.systemConfig);
+    engine.gameFolder = temp.path();
+    engine.resources.resourceArchives.SetGameFolder(temp.path());
   }
 
   void WriteSeen(const char* name, std::string_view source) {
@@ -42,23 +36,20 @@ class ScriptVmBuildTest : public testing::ScriptVmFixture {
     ASSERT_TRUE(assembled.Ok());
     testing::WriteText(temp / name, std::string(assembled.file.begin(), assembled.file.end()));
   }
-
-  SystemConfig savedConfig;
-  platform::Path savedGameFolder;
 };
 
 TEST_F(ScriptVmBuildTest, WithoutScenarioFilesTheBuildHaltsAndStillEnds) {
   InitScriptVm(vm);
   EXPECT_TRUE(vm.halted);
-  EXPECT_TRUE(scriptVmReady);
+  EXPECT_TRUE(engine.sched.scriptVmReady);
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"テキストデータの読み込みに失敗しました"});
   ASSERT_NE(vm.slots[0].frame, nullptr);
   EXPECT_EQ(vm.slots[0].frame->seen, nullptr);
   EXPECT_EQ(vm.inputEnabled, 0);
-  EXPECT_EQ(CellCount(VarArray::DI), 3u);
-  EXPECT_EQ(CellCount(VarArray::SG), 2u);
+  EXPECT_EQ(vm.variables.CellCount(VarArray::DI), 3u);
+  EXPECT_EQ(vm.variables.CellCount(VarArray::SG), 2u);
   DestroyScriptVm(vm);
-  EXPECT_EQ(CellCount(VarArray::DI), 0u);
+  EXPECT_EQ(vm.variables.CellCount(VarArray::DI), 0u);
   EXPECT_EQ(vm.slots[0].frame, nullptr);
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/crt_random.h"
+#include "script/debug/command_trace.h"
 #include "script/script_vm_fixture.h"
-#include "shell/debug/command_trace.h"
 #include "shell/debug/debug_ini.h"
 
 namespace ruvo {
@@ -18,7 +18,7 @@ class VariableCommandsTest : public testing::ScriptVmFixture {
     Run(1);
   }
   bool OnTheNoOperation() { return Frame().ip == seen.size - 2; }
-  std::string_view SI(std::size_t i) { return CellText(StrCells(VarArray::SI)[i]); }
+  std::string_view SI(std::size_t i) { return CellText(vm.variables.StrCells(VarArray::SI)[i]); }
 };
 
 TEST_F(VariableCommandsTest, IntegerCommandsStoreTheirResults) {
@@ -85,14 +85,14 @@ TEST_F(VariableCommandsTest, RandCoversItsRangeInEitherOrder) {
 
 TEST_F(VariableCommandsTest, InitCommandsClearWholeArrays) {
   for (std::size_t i = 0; i < testing::kFixtureCells; ++i) {
-    IntCells(VarArray::DG)[i] = 5;
-    SetCellText(StrCells(VarArray::ST)[i], "x");
+    vm.variables.IntCells(VarArray::DG)[i] = 5;
+    SetCellText(vm.variables.StrCells(VarArray::ST)[i], "x");
   }
   LoadScript("InitDG\nInitST\nNOP");
   Run(2);
   for (std::size_t i = 0; i < testing::kFixtureCells; ++i) {
-    EXPECT_EQ(IntCells(VarArray::DG)[i], 0);
-    EXPECT_EQ(CellText(StrCells(VarArray::ST)[i]), "");
+    EXPECT_EQ(vm.variables.IntCells(VarArray::DG)[i], 0);
+    EXPECT_EQ(CellText(vm.variables.StrCells(VarArray::ST)[i]), "");
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(VariableCommandsTest, OutOfRangeTargetIsReportedAndCellZeroWritten) {
 }
 
 TEST_F(VariableCommandsTest, ArithmeticTracesTheStoredResult) {
-  debugMode = true;
+  engine.debug.debugMode = true;
   RunLine("DI[0] = 6 * 7");
   EXPECT_EQ(TraceCommandText(), "Num * Num  = 42");
   EXPECT_EQ(TraceArgs(), "; DI[0]; 6; 7");
@@ -170,7 +170,7 @@ TEST_F(VariableCommandsTest, ArithmeticTracesTheStoredResult) {
   EXPECT_EQ(TraceCommandText(), "[] = Num");
   RunLine("DI[0] = (1 + 2) * 2");
   EXPECT_EQ(TraceArgs(), "; DI[0]; 6");
-  debugMode = false;
+  engine.debug.debugMode = false;
 }
 
 }  // namespace

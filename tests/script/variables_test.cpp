@@ -8,19 +8,21 @@ namespace ruvo {
 namespace {
 
 TEST(Variables, AllocateGivesZeroedArraysOfTheConfiguredCounts) {
-  AllocateVariableArrays({3, 0, 2, 1, 2, 0});
-  EXPECT_EQ(IntCells(VarArray::DI).size(), 3u);
-  EXPECT_EQ(CellCount(VarArray::DG), 0u);
-  EXPECT_EQ(StrCells(VarArray::SG).size(), 2u);
-  EXPECT_TRUE(StrCells(VarArray::DI).empty());
-  EXPECT_TRUE(IntCells(VarArray::SI).empty());
-  for (const std::int32_t v : IntCells(VarArray::DT)) EXPECT_EQ(v, 0);
-  EXPECT_EQ(CellText(StrCells(VarArray::SI)[0]), "");
-  FreeVariableArrays();
-  EXPECT_EQ(CellCount(VarArray::DI), 0u);
+  Variables variables;
+  variables.Allocate({3, 0, 2, 1, 2, 0});
+  EXPECT_EQ(variables.IntCells(VarArray::DI).size(), 3u);
+  EXPECT_EQ(variables.CellCount(VarArray::DG), 0u);
+  EXPECT_EQ(variables.StrCells(VarArray::SG).size(), 2u);
+  EXPECT_TRUE(variables.StrCells(VarArray::DI).empty());
+  EXPECT_TRUE(variables.IntCells(VarArray::SI).empty());
+  for (const std::int32_t v : variables.IntCells(VarArray::DT)) EXPECT_EQ(v, 0);
+  EXPECT_EQ(CellText(variables.StrCells(VarArray::SI)[0]), "");
+  variables.Free();
+  EXPECT_EQ(variables.CellCount(VarArray::DI), 0u);
 }
 
 TEST(Variables, LongTextIsCutAtACharacterBoundary) {
+  Variables variables;
   StrCell cell{};
   std::string text(248, 'a');
   text += "\x82\xA0";  // a double-byte character across the 249-byte limit

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/clock.h"
+#include "script/input_state.h"
 #include "script/scheduling_fixture.h"
-#include "shell/clock.h"
-#include "shell/input_state.h"
 #include "support/fake_clock_source.h"
 
 namespace ruvo {
@@ -22,9 +22,6 @@ class WaitCounterTest : public testing::SchedulingFixture {
   ~WaitCounterTest() override {
     // The frames' clocks go before the fake source they read.
     for (std::uint16_t i = 0; i < kProcessCount; ++i) ReleaseProcess(vm, i);
-    gameSpeedLevel = 0;
-    decideInput = 0;
-    autoEnterMode = 0;
   }
 
   // Moves the fake time on in steps the clocks count (a step above a second is not counted).
@@ -85,22 +82,22 @@ TEST_P(WaitEndings, EndOnlyOnWhatTheirFormAllows) {
   LoadScript(std::string(wait.script) + "\nDI[0] = 1\nstop: GOTO stop");
   Pass(4);
   ASSERT_EQ(DI(0), 0);
-  ASSERT_TRUE(mainProcWaiting);
+  ASSERT_TRUE(engine.sched.mainProcWaiting);
   switch (interruption) {
     case Interruption::Skip:
-      skipActive = 1;
+      engine.input.skipActive = 1;
       break;
     case Interruption::Decide:
-      decideInput = 1;
+      engine.input.decideInput = 1;
       break;
     case Interruption::Click:
       vm.clickRequest = 1;
       break;
     case Interruption::AutoEnter1:
-      autoEnterMode = 1;
+      engine.input.autoEnterMode = 1;
       break;
     case Interruption::AutoEnter3:
-      autoEnterMode = 3;
+      engine.input.autoEnterMode = 3;
       break;
     case Interruption::AutoClicked:
       vm.autoState = 3;
@@ -109,7 +106,7 @@ TEST_P(WaitEndings, EndOnlyOnWhatTheirFormAllows) {
   Pass(2);
   const bool ends = (wait.endedBy & Bit(interruption)) != 0;
   EXPECT_EQ(DI(0), ends ? 1 : 0);
-  EXPECT_EQ(mainProcWaiting.load(), !ends);
+  EXPECT_EQ(engine.sched.mainProcWaiting.load(), !ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,10 +122,10 @@ TEST_F(WaitCounterTest, WaitEndsWhenItsTimeHasPassed) {
   Pass();
   Advance(999);
   EXPECT_EQ(DI(0), 0);
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   EXPECT_EQ(Frame().waitRunning, 1);
   Advance(1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
   EXPECT_EQ(Frame().waitRunning, 0);
   EXPECT_FALSE(Frame().waitClock.Running());
   Pass();
@@ -154,7 +151,7 @@ TEST_F(WaitCounterTest, ANegativeWaitLastsUntilSkipped) {
   LoadScript("Wait -1\nDI[0] = 1\nstop: GOTO stop");
   Advance(5000);
   EXPECT_EQ(DI(0), 0);
-  skipActive = 1;
+  engine.input.skipActive = 1;
   Pass(2);
   EXPECT_EQ(DI(0), 1);
 }
@@ -168,13 +165,13 @@ struct SpeedCase {
 class GameSpeeds : public WaitCounterTest, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(GameSpeeds, ShortenTheWaits) {
-  gameSpeedLevel = GetParam().level;
+  clocks.settings.gameSpeedLevel = GetParam().level;
   LoadScript("Wait 900\nDI[0] = 1\nstop: GOTO stop");
   Pass();
   Advance(GetParam().realMs - 1);
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   Advance(1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameSpeeds,
@@ -205,9 +202,9 @@ TEST_F(WaitCounterTest, ADoubleSpeedCounterEndsItsCountInHalfTheTime) {
   LoadScript("CountStart\nCountXspeed 2000\nCount 500\nDI[0] = 1\nstop: GOTO stop");
   Pass(2);
   Advance(249);
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   Advance(1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
 }
 
 // Another process pauses and resumes process 0's counter; the count waits meanwhile.
@@ -222,14 +219,14 @@ TEST_F(WaitCounterTest, APausedCounterHoldsItsCount) {
   Pass(3);
   EXPECT_EQ(Frame().countState, 2);
   Advance(3000);
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   DI(5) = 2;
   Pass(4);
   EXPECT_EQ(Frame().countState, 1);
   Advance(299);
-  EXPECT_TRUE(mainProcWaiting);
+  EXPECT_TRUE(engine.sched.mainProcWaiting);
   Advance(1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
@@ -246,7 +243,7 @@ class CountEnds : public WaitCounterTest, public ::testing::WithParamInterface<C
 TEST_P(CountEnds, LeaveTheCounterAtLeastAtTheOperand) {
   LoadScript(std::string(GetParam().script) +
              "\nCountStop\nGetCountTime DI[1]\nDI[0] = 1\nstop: GOTO stop");
-  skipActive = GetParam().skip ? 1 : 0;
+  engine.input.skipActive = GetParam().skip ? 1 : 0;
   for (int i = 0; i < 2000 && DI(0) == 0; ++i) {
     clocks.nowMs += 1;
     Pass();
@@ -399,13 +396,13 @@ TEST_F(WaitCounterTest, AWaitRunsOnAfterACall) {
 TEST_F(WaitCounterTest, AnInputWaitLeavesTheDecide) {
   LoadScript("WaitInput 5000\nDI[0] = 1\nstop: GOTO stop");
   Pass(2);
-  decideInput = 1;
+  engine.input.decideInput = 1;
   Pass();
-  EXPECT_FALSE(mainProcWaiting);
-  EXPECT_NE(decideInput, 0);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
+  EXPECT_NE(engine.input.decideInput, 0);
   Pass();
   EXPECT_EQ(DI(0), 1);
-  EXPECT_EQ(decideInput, 0);
+  EXPECT_EQ(engine.input.decideInput, 0);
 }
 
 // A click requested before the wait began belongs to an earlier wait.
@@ -441,7 +438,7 @@ TEST_F(WaitCounterTest, EffectWaitsWithoutRunningEffectsEndAtOnce) {
   LoadScript("WaitEffect\nD_WaitEffectInput\nD_WaitEffectInputNotSkip\nDI[0] = 1\nstop: GOTO stop");
   Pass(4);
   EXPECT_EQ(DI(0), 1);
-  EXPECT_FALSE(mainProcWaiting);
+  EXPECT_FALSE(engine.sched.mainProcWaiting);
 }
 
 }  // namespace

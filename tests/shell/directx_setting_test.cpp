@@ -46,12 +46,11 @@ TEST(DirectXSetting, ReadsWhatTheFileHoldsInFull) {
   for (const SettingCase& c : kSettingCases) {
     SCOPED_TRACE(c.name);
     TempFolder temp;
-    minFrameIntervalMs = kDefaultMinFrameIntervalMs;
-    effectStepMs = kDefaultEffectStepMs;
+    PresentationSettings settings;
     if (c.file) WriteText(temp / "dx.dat", *c.file);
-    EXPECT_EQ(ReadDirectXSetting(temp / "dx.dat"), c.useDirectX);
-    EXPECT_EQ(minFrameIntervalMs.load(), c.frameInterval);
-    EXPECT_EQ(effectStepMs.load(), c.effectStep);
+    EXPECT_EQ(ReadDirectXSetting(settings, temp / "dx.dat"), c.useDirectX);
+    EXPECT_EQ(settings.minFrameIntervalMs.load(), c.frameInterval);
+    EXPECT_EQ(settings.effectStepMs.load(), c.effectStep);
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "graphics/display_manager.h"
 #include "platform/virtual_keys.h"
-#include "shell/window_requests.h"
+#include "script/window_requests.h"
 #include "support/shell_test_window.h"
 
 namespace ruvo {
@@ -24,27 +24,33 @@ constexpr std::uint32_t kStartMs = 1000;
 
 class InputThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ResetShellState(); }
+  testing::TestRuntime rt;
 
-  // Runs `steps` on a new window's thread with a new input cycle; the window stays for the checks.
-  void WithCycle(const std::function<void(InputCycle&)>& steps) {
-    shell_.emplace();
-    shell_->OnUi([&] {
-      InputCycle cycle(shell_->window());
+  // Runs `steps` on the thread of `shell`, a window of `rt`, with a new input cycle.
+  static void WithCycle(Runtime& rt, ShellTestWindow& shell,
+                        const std::function<void(InputCycle&)>& steps) {
+    shell.OnUi([&] {
+      InputCycle cycle(rt, shell.window());
       steps(cycle);
     });
+  }
+  // The same on a new window of the fixture's runtime; the window stays for the checks.
+  void WithCycle(const std::function<void(InputCycle&)>& steps) {
+    shell_.emplace(rt);
+    WithCycle(rt, *shell_, steps);
   }
   platform::WindowSystem& Window() { return shell_->window(); }
 
   std::optional<ShellTestWindow> shell_;
 
   // Runs cycles from kStartMs for `cycles` milliseconds; the times (from kStartMs) a decide fired.
-  static std::vector<std::uint32_t> DecideTimes(InputCycle& cycle, std::uint32_t cycles) {
+  static std::vector<std::uint32_t> DecideTimes(Runtime& rt, InputCycle& cycle,
+                                                std::uint32_t cycles) {
     std::vector<std::uint32_t> fired;
     for (std::uint32_t t = 0; t < cycles; ++t) {
       cycle.Run(kStartMs + t);
-      if (decideInput.load() != 0) fired.push_back(t);
-      decideInput = 0;
+      if (rt.input.decideInput.load() != 0) fired.push_back(t);
+      rt.input.decideInput = 0;
     }
     return fired;
   }
@@ -53,105 +59,112 @@ class InputThreadTest : public ::testing::Test {
 struct RepeatCase {
   const char* name;
   int key;
-  std::function<void()> setUp;
+  std::function<void(Runtime&)> setUp;
   std::vector<std::uint32_t> fired;
 };
 
 TEST_F(InputThreadTest, HeldDecideKeyFiresOnceThenRepeatsEveryCycle) {
   const std::vector<RepeatCase> cases = {
-      {"normal speed", vk::kEnter, [] {}, {0, 800, 801, 802}},
-      {"speed level 2", vk::kEnter, [] { gameSpeedLevel = 2; }, {0, 2400, 2401, 2402}},
-      {"speed level 1", vk::kEnter, [] { gameSpeedLevel = 1; }, {0, 1600, 1601, 1602}},
-      {"a choice is shown", vk::kEnter, [] { shownChoiceCount = 2; }, {0}},
+      {"normal speed", vk::kEnter, [](Runtime&) {}, {0, 800, 801, 802}},
+      {"speed level 2",
+       vk::kEnter,
+       [](Runtime& rt) { rt.clockSource.settings.gameSpeedLevel = 2; },
+       {0, 2400, 2401, 2402}},
+      {"speed level 1",
+       vk::kEnter,
+       [](Runtime& rt) { rt.clockSource.settings.gameSpeedLevel = 1; },
+       {0, 1600, 1601, 1602}},
+      {"a choice is shown", vk::kEnter, [](Runtime& rt) { rt.choices.shownChoiceCount = 2; }, {0}},
       {"a chain button is hovered",
        vk::kEnter,
-       [] {
-         buttonChainCount = 3;
-         hoveredButton = 1;
+       [](Runtime& rt) {
+         rt.buttons.buttonChainCount = 3;
+         rt.buttons.hoveredButton = 1;
        },
        {0}},
       {"a chain without hovered button",
        vk::kEnter,
-       [] { buttonChainCount = 3; },
+       [](Runtime& rt) { rt.buttons.buttonChainCount = 3; },
        {0, 800, 801, 802}},
-      {"mouse buttons do not repeat", vk::kLeftButton, [] {}, {0}},
+      {"mouse buttons do not repeat", vk::kLeftButton, [](Runtime&) {}, {0}},
   };
   for (const RepeatCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ResetShellState();
-    c.setUp();
-    WithCycle([&](InputCycle& cycle) {
-      keyDown[c.key] = kKeyPressed;
+    testing::TestRuntime rt;
+    c.setUp(rt);
+    ShellTestWindow shell(rt);
+    WithCycle(rt, shell, [&](InputCycle& cycle) {
+      rt.input.keyDown[c.key] = kKeyPressed;
       const std::uint32_t last = c.fired.size() > 1 ? c.fired.back() : 2402;
-      EXPECT_EQ(DecideTimes(cycle, last + 1), c.fired);
+      EXPECT_EQ(DecideTimes(rt, cycle, last + 1), c.fired);
     });
   }
 }
 
 TEST_F(InputThreadTest, DecideRemembersItsSource) {
   WithCycle([&](InputCycle& cycle) {
-    lastHitTestX = lastHitTestY = 5;
-    keyDown[vk::kLeftButton] = kKeyPressed;
+    rt.buttons.lastHitTestX = rt.buttons.lastHitTestY = 5;
+    rt.input.keyDown[vk::kLeftButton] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_TRUE(decideByMouse.load());
-    EXPECT_FALSE(decideByKey.load());
-    EXPECT_EQ(lastHitTestX.load(), kNoHitTestPosition);
-    EXPECT_EQ(keyState[vk::kLeftButton].load(), 1);
-    keyDown[vk::kEnter] = kKeyPressed;
+    EXPECT_TRUE(rt.input.decideByMouse.load());
+    EXPECT_FALSE(rt.input.decideByKey.load());
+    EXPECT_EQ(rt.buttons.lastHitTestX.load(), kNoHitTestPosition);
+    EXPECT_EQ(rt.input.keyState[vk::kLeftButton].load(), 1);
+    rt.input.keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs + 1);
-    EXPECT_TRUE(decideByKey.load());
-    EXPECT_EQ(decideHoldState.load(), 1);
-    keyDown[vk::kEnter] = kKeyReleased;
+    EXPECT_TRUE(rt.input.decideByKey.load());
+    EXPECT_EQ(rt.input.decideHoldState.load(), 1);
+    rt.input.keyDown[vk::kEnter] = kKeyReleased;
     cycle.Run(kStartMs + 2);
-    EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
-    EXPECT_EQ(decideHoldState.load(), 2);
+    EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyUp);
+    EXPECT_EQ(rt.input.decideHoldState.load(), 2);
   });
 }
 
 TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
-  decideOnRelease = true;
+  rt.input.decideOnRelease = true;
   WithCycle([&](InputCycle& cycle) {
-    keyDown[vk::kEnter] = kKeyPressed;
-    EXPECT_TRUE(DecideTimes(cycle, 1000).empty());
-    keyDown[vk::kEnter] = kKeyReleased;
+    rt.input.keyDown[vk::kEnter] = kKeyPressed;
+    EXPECT_TRUE(DecideTimes(rt, cycle, 1000).empty());
+    rt.input.keyDown[vk::kEnter] = kKeyReleased;
     cycle.Run(kStartMs + 1000);
-    EXPECT_EQ(decideInput.load(), 1);
-    EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
+    EXPECT_EQ(rt.input.decideInput.load(), 1);
+    EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyUp);
   });
 }
 
 TEST_F(InputThreadTest, SkipKeyLatchesWhileHeld) {
   WithCycle([&](InputCycle& cycle) {
-    keyDown[vk::kControl] = kKeyPressed;
+    rt.input.keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_TRUE(skipOn != 0 && skipKeyLatch != 0 && skipActive != 0);
-    skipOn = false;  // switched off elsewhere: the held key does not switch it on again
+    EXPECT_TRUE(rt.input.skipOn != 0 && rt.input.skipKeyLatch != 0 && rt.input.skipActive != 0);
+    rt.input.skipOn = false;  // switched off elsewhere: the held key does not switch it on again
     cycle.Run(kStartMs + 1);
-    EXPECT_FALSE(skipActive.load());
-    skipOn = true;
-    keyDown[vk::kControl] = kKeyReleased;
+    EXPECT_FALSE(rt.input.skipActive.load());
+    rt.input.skipOn = true;
+    rt.input.keyDown[vk::kControl] = kKeyReleased;
     cycle.Run(kStartMs + 2);
-    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0 || skipActive != 0);
+    EXPECT_FALSE(rt.input.skipOn != 0 || rt.input.skipKeyLatch != 0 || rt.input.skipActive != 0);
   });
 }
 
 TEST_F(InputThreadTest, SkipKeyForbiddenOrLocked) {
   WithCycle([&](InputCycle& cycle) {
-    skipForbidden = true;
-    keyDown[vk::kControl] = kKeyPressed;
+    rt.input.skipForbidden = true;
+    rt.input.keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_FALSE(skipOn.load());
-    skipForbidden = false;
-    keyDown[vk::kControl] = kKeyUp;
+    EXPECT_FALSE(rt.input.skipOn.load());
+    rt.input.skipForbidden = false;
+    rt.input.keyDown[vk::kControl] = kKeyUp;
     cycle.Run(kStartMs + 1);
-    keyDown[vk::kControl] = kKeyPressed;
+    rt.input.keyDown[vk::kControl] = kKeyPressed;
     cycle.Run(kStartMs + 2);
-    EXPECT_TRUE(skipActive.load());
-    skipLockCount = 1;
-    keyDown[vk::kControl] = kKeyReleased;
+    EXPECT_TRUE(rt.input.skipActive.load());
+    rt.input.skipLockCount = 1;
+    rt.input.keyDown[vk::kControl] = kKeyReleased;
     cycle.Run(kStartMs + 3);
-    EXPECT_FALSE(skipOn.load());
-    EXPECT_TRUE(skipActive.load()) << "a lock keeps skipping on";
+    EXPECT_FALSE(rt.input.skipOn.load());
+    EXPECT_TRUE(rt.input.skipActive.load()) << "a lock keeps skipping on";
   });
 }
 
@@ -164,7 +177,9 @@ struct ToggleCase {
   bool decided;
 };
 
-bool FrameFlagSet(std::uint32_t flag) { return TestFrameFlags(displayManager, flag); }
+bool FrameFlagSet(Runtime& rt, std::uint32_t flag) {
+  return TestFrameFlags(rt.displayManager, flag);
+}
 
 // The toggle waits until the paint thread has taken its frame; without one, stopping workers end
 // the wait at once.
@@ -172,9 +187,8 @@ class MessageWindowToggleTest : public InputThreadTest {
  protected:
   void SetUp() override {
     InputThreadTest::SetUp();
-    stopWorkers = true;
+    rt.workers.stopWorkers = true;
   }
-  void TearDown() override { stopWorkers = false; }
 };
 
 TEST_F(MessageWindowToggleTest, KeysAndStates) {
@@ -189,143 +203,144 @@ TEST_F(MessageWindowToggleTest, KeysAndStates) {
   };
   for (const ToggleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ResetShellState();
-    stopWorkers = true;
-    msgWndMode = c.mode;
-    msgWndState = c.stateBefore;
-    skipOn = 1;
-    WithCycle([&](InputCycle& cycle) {
-      keyDown[c.key] = kKeyPressed;
+    testing::TestRuntime rt;
+    rt.workers.stopWorkers = true;
+    rt.msgWnd.msgWndMode = c.mode;
+    rt.msgWnd.msgWndState = c.stateBefore;
+    rt.input.skipOn = 1;
+    ShellTestWindow shell(rt);
+    WithCycle(rt, shell, [&](InputCycle& cycle) {
+      rt.input.keyDown[c.key] = kKeyPressed;
       cycle.Run(kStartMs);
-      ClearFrameFlags(displayManager, frame_flag::kDrawPending);
+      ClearFrameFlags(rt.displayManager, frame_flag::kDrawPending);
       cycle.Run(kStartMs + 1);  // a held key toggles once
     });
-    EXPECT_EQ(msgWndState.load(), c.stateAfter);
-    EXPECT_EQ(decideInput.load() != 0, c.decided);
+    EXPECT_EQ(rt.msgWnd.msgWndState.load(), c.stateAfter);
+    EXPECT_EQ(rt.input.decideInput.load() != 0, c.decided);
     const bool toggled = c.stateBefore != 0 && c.key != vk::kEnter;
-    EXPECT_EQ(FrameFlagSet(frame_flag::kFrameRequested), toggled);
-    EXPECT_EQ(skipOn.load() != 0, !toggled);
+    EXPECT_EQ(FrameFlagSet(rt, frame_flag::kFrameRequested), toggled);
+    EXPECT_EQ(rt.input.skipOn.load() != 0, !toggled);
   }
 }
 
 TEST_F(MessageWindowToggleTest, WaitsForAPendingFrame) {
-  msgWndState = 2;
-  SetFrameFlags(displayManager, frame_flag::kDrawPending);
+  rt.msgWnd.msgWndState = 2;
+  SetFrameFlags(rt.displayManager, frame_flag::kDrawPending);
   WithCycle([&](InputCycle& cycle) {
-    keyDown[vk::kSpace] = kKeyPressed;
+    rt.input.keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_EQ(msgWndState.load(), 2);
-    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
+    EXPECT_EQ(rt.msgWnd.msgWndState.load(), 2);
+    ClearFrameFlags(rt.displayManager, frame_flag::kDrawPending);
     cycle.Run(kStartMs + 1);
-    EXPECT_EQ(msgWndState.load(), 1);
+    EXPECT_EQ(rt.msgWnd.msgWndState.load(), 1);
   });
 }
 
 // Objects 3..5 form the message-window range; of them 3 and 5 hold pictures, as does 7 outside it.
 TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
-  InitDisplayScene(displayManager, nullptr, 64, 48, {1, 10, 1, 3, 6});
+  InitDisplayScene(rt.displayManager, nullptr, 64, 48, {1, 10, 1, 3, 6});
   for (int n : {3, 5, 7}) {
     auto picture = std::make_unique<ImageSurface>();
     ASSERT_TRUE(CreatePackedSurface(*picture, 4, 4, false));
-    SetOwnedImage(displayManager.objArray[n].front, std::move(picture));
-    displayManager.objArray[n].visibleNow = displayManager.objArray[n].visibleRequested = 1;
+    SetOwnedImage(rt.displayManager.objArray[n].front, std::move(picture));
+    rt.displayManager.objArray[n].visibleNow = rt.displayManager.objArray[n].visibleRequested = 1;
   }
-  msgWndState = 2;
-  auto visible = [](int n) { return displayManager.objArray[n].visibleNow != 0; };
+  rt.msgWnd.msgWndState = 2;
+  auto visible = [&](int n) { return rt.displayManager.objArray[n].visibleNow != 0; };
   WithCycle([&](InputCycle& cycle) {
-    keyDown[vk::kSpace] = kKeyPressed;
+    rt.input.keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs);
     EXPECT_FALSE(visible(3));
     EXPECT_FALSE(visible(5));
     EXPECT_TRUE(visible(7));
-    EXPECT_EQ(displayManager.objArray[5].dirty, 1);
-    EXPECT_EQ(displayManager.objArray[4].dirty, 0) << "no picture";
-    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
-    displayManager.topObj = 0;
-    keyDown[vk::kSpace] = kKeyUp;
+    EXPECT_EQ(rt.displayManager.objArray[5].dirty, 1);
+    EXPECT_EQ(rt.displayManager.objArray[4].dirty, 0) << "no picture";
+    ClearFrameFlags(rt.displayManager, frame_flag::kDrawPending);
+    rt.displayManager.topObj = 0;
+    rt.input.keyDown[vk::kSpace] = kKeyUp;
     cycle.Run(kStartMs + 1);
-    keyDown[vk::kSpace] = kKeyPressed;
+    rt.input.keyDown[vk::kSpace] = kKeyPressed;
     cycle.Run(kStartMs + 2);
     EXPECT_TRUE(visible(3));
     EXPECT_TRUE(visible(5));
-    EXPECT_EQ(displayManager.topObj, 5);
+    EXPECT_EQ(rt.displayManager.topObj, 5);
   });
 }
 
 TEST_F(InputThreadTest, BoundKeysRaiseTheirInterrupt) {
   WithCycle([&](InputCycle& cycle) {
-    SetKeyAction(vk::kEscape, KEY_ACTION_CALL);
-    SetKeyAction(vk::kF1, KEY_ACTION_JUMP);
-    interruptKeyTable.owner[vk::kEscape] = 3;
-    keyDown[vk::kEscape] = kKeyPressed;
-    decideInput = 1;
-    decideByKey = true;
+    SetKeyAction(rt.input.interruptKeyTable, vk::kEscape, KEY_ACTION_CALL);
+    SetKeyAction(rt.input.interruptKeyTable, vk::kF1, KEY_ACTION_JUMP);
+    rt.input.interruptKeyTable.owner[vk::kEscape] = 3;
+    rt.input.keyDown[vk::kEscape] = kKeyPressed;
+    rt.input.decideInput = 1;
+    rt.input.decideByKey = true;
     cycle.Run(kStartMs);
-    EXPECT_EQ(pendingInterrupt.load(), vk::kEscape);
-    EXPECT_EQ(interruptKeyTable.owner[vk::kEscape], 3);
-    EXPECT_EQ(keyDown[vk::kEscape].load(), kKeyUp);
-    EXPECT_EQ(keyState[vk::kEscape].load(), kKeyUp);
-    EXPECT_EQ(decideInput.load(), 0);
-    EXPECT_FALSE(decideByKey.load());
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), vk::kEscape);
+    EXPECT_EQ(rt.input.interruptKeyTable.owner[vk::kEscape], 3);
+    EXPECT_EQ(rt.input.keyDown[vk::kEscape].load(), kKeyUp);
+    EXPECT_EQ(rt.input.keyState[vk::kEscape].load(), kKeyUp);
+    EXPECT_EQ(rt.input.decideInput.load(), 0);
+    EXPECT_FALSE(rt.input.decideByKey.load());
     // Another bound key replaces the pending one ...
-    keyDown[vk::kF1] = kKeyPressed;
+    rt.input.keyDown[vk::kF1] = kKeyPressed;
     cycle.Run(kStartMs + 1);
-    EXPECT_EQ(pendingInterrupt.load(), vk::kF1);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), vk::kF1);
     // ... but not a close waiting for the script.
     for (const std::uint8_t close : {SYSREQ_EXIT_SCRIPT, SYSREQ_EXIT_PROMPT}) {
-      pendingInterrupt = close;
-      keyDown[vk::kEscape] = kKeyPressed;
+      rt.input.pendingInterrupt = close;
+      rt.input.keyDown[vk::kEscape] = kKeyPressed;
       cycle.Run(kStartMs + 2);
-      EXPECT_EQ(pendingInterrupt.load(), close);
-      keyDown[vk::kEscape] = kKeyUp;
+      EXPECT_EQ(rt.input.pendingInterrupt.load(), close);
+      rt.input.keyDown[vk::kEscape] = kKeyUp;
       cycle.Run(kStartMs + 3);
     }
   });
 }
 
 TEST_F(InputThreadTest, BoundKeyActsOnReleaseWhenDecideWaitsForIt) {
-  decideOnRelease = true;
+  rt.input.decideOnRelease = true;
   WithCycle([&](InputCycle& cycle) {
-    SetKeyAction(vk::kEscape, KEY_ACTION_JUMP);
-    keyDown[vk::kEscape] = kKeyPressed;
+    SetKeyAction(rt.input.interruptKeyTable, vk::kEscape, KEY_ACTION_JUMP);
+    rt.input.keyDown[vk::kEscape] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_EQ(pendingInterrupt.load(), 0);
-    keyDown[vk::kEscape] = kKeyReleased;
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), 0);
+    rt.input.keyDown[vk::kEscape] = kKeyReleased;
     cycle.Run(kStartMs + 1);
-    EXPECT_EQ(pendingInterrupt.load(), vk::kEscape);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), vk::kEscape);
   });
 }
 
 TEST_F(InputThreadTest, KeysAreDroppedWhileLoadLocksInterrupts) {
   WithCycle([&](InputCycle& cycle) {
-    keyDown[vk::kEnter] = kKeyPressed;
+    rt.input.keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
-    decideInput = 1;
-    loadInterruptLock[0] = 1;
+    rt.input.decideInput = 1;
+    rt.input.loadInterruptLock[0] = 1;
     cycle.Run(kStartMs + 1);
-    EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
-    EXPECT_EQ(decideInput.load(), 0);
-    keyDown[vk::kLeftButton] = kKeyPressed;
-    loadInterruptLock[0] = 0;
+    EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyUp);
+    EXPECT_EQ(rt.input.decideInput.load(), 0);
+    rt.input.keyDown[vk::kLeftButton] = kKeyPressed;
+    rt.input.loadInterruptLock[0] = 0;
     cycle.Run(kStartMs + 2);
-    EXPECT_EQ(decideInput.load(), 0) << "a press held through the lock does not fire";
+    EXPECT_EQ(rt.input.decideInput.load(), 0) << "a press held through the lock does not fire";
   });
 }
 
 TEST_F(InputThreadTest, LoadLockBeforeAnyDecideKeepsTheKeys) {
   WithCycle([&](InputCycle& cycle) {
-    loadInterruptLock[0] = 1;
-    keyDown[vk::kEnter] = kKeyPressed;
+    rt.input.loadInterruptLock[0] = 1;
+    rt.input.keyDown[vk::kEnter] = kKeyPressed;
     cycle.Run(kStartMs);
-    EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyPressed);
-    EXPECT_EQ(decideInput.load(), 0);
+    EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyPressed);
+    EXPECT_EQ(rt.input.decideInput.load(), 0);
   });
 }
 
 struct PointerCase {
   const char* name;
   platform::Point client;
-  std::function<void()> setUp;
+  std::function<void(Runtime&)> setUp;
   bool displaced;
   bool released;  // the capture ends and the mouse buttons are let go
   bool buttonsCleared;
@@ -333,31 +348,52 @@ struct PointerCase {
 
 TEST_F(InputThreadTest, PointerPositionAndTheGameArea) {
   const std::vector<PointerCase> cases = {
-      {"inside", {639, 479}, [] {}, false, false, false},
-      {"right edge is outside", {640, 10}, [] {}, true, true, true},
-      {"bottom edge is outside", {10, 480}, [] {}, true, true, true},
-      {"left of the picture", {-1, 10}, [] {}, true, true, true},
-      {"inactive window", {10, 10}, [] { windowActive = false; }, true, false, false},
-      {"captured by the script", {700, 10}, [] { mouseCaptured = true; }, false, false, false},
-      {"hidden cursor inside", {10, 10}, [] { cursorShown = false; }, true, false, false},
-      {"hidden cursor outside", {700, 10}, [] { cursorShown = false; }, true, true, false},
+      {"inside", {639, 479}, [](Runtime&) {}, false, false, false},
+      {"right edge is outside", {640, 10}, [](Runtime&) {}, true, true, true},
+      {"bottom edge is outside", {10, 480}, [](Runtime&) {}, true, true, true},
+      {"left of the picture", {-1, 10}, [](Runtime&) {}, true, true, true},
+      {"inactive window",
+       {10, 10},
+       [](Runtime& rt) { rt.input.windowActive = false; },
+       true,
+       false,
+       false},
+      {"captured by the script",
+       {700, 10},
+       [](Runtime& rt) { rt.input.mouseCaptured = true; },
+       false,
+       false,
+       false},
+      {"hidden cursor inside",
+       {10, 10},
+       [](Runtime& rt) { rt.input.cursorShown = false; },
+       true,
+       false,
+       false},
+      {"hidden cursor outside",
+       {700, 10},
+       [](Runtime& rt) { rt.input.cursorShown = false; },
+       true,
+       true,
+       false},
   };
   for (const PointerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ResetShellState();
-    c.setUp();
-    WithCycle([&](InputCycle& cycle) {
-      RequestCaptureMouse();
-      keyDown[vk::kLeftButton] = kKeyPressed;
-      Window().WarpPointer(c.client);
+    testing::TestRuntime rt;
+    c.setUp(rt);
+    ShellTestWindow shell(rt);
+    WithCycle(rt, shell, [&](InputCycle& cycle) {
+      rt.requests.CaptureMouse();
+      rt.input.keyDown[vk::kLeftButton] = kKeyPressed;
+      shell.window().WarpPointer(c.client);
       cycle.Run(kStartMs);
     });
     const int offset = c.displaced ? kNoPosition : 0;
-    EXPECT_EQ(mouseX.load(), c.client.x + offset);
-    EXPECT_EQ(mouseY.load(), c.client.y + offset);
-    EXPECT_EQ(mouseTrail[0].load(), c.client) << "the trail keeps the position itself";
-    EXPECT_EQ(shell_->Logged("mouse released"), c.released);
-    EXPECT_EQ(keyDown[vk::kLeftButton].load() == kKeyUp, c.buttonsCleared);
+    EXPECT_EQ(rt.input.mouseX.load(), c.client.x + offset);
+    EXPECT_EQ(rt.input.mouseY.load(), c.client.y + offset);
+    EXPECT_EQ(rt.input.mouseTrail[0].load(), c.client) << "the trail keeps the position itself";
+    EXPECT_EQ(shell.Logged("mouse released"), c.released);
+    EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load() == kKeyUp, c.buttonsCleared);
   }
 }
 
@@ -368,20 +404,20 @@ TEST_F(InputThreadTest, TrailIsARingOfTheLastHundredPositions) {
       cycle.Run(kStartMs + i);
     }
   });
-  EXPECT_EQ(mouseTrailPos.load(), 1);
-  EXPECT_EQ(mouseTrail[0].load(), (platform::Point{kMouseTrailLength, 1}));
-  EXPECT_EQ(mouseTrail[1].load(), (platform::Point{1, 1}));
+  EXPECT_EQ(rt.input.mouseTrailPos.load(), 1);
+  EXPECT_EQ(rt.input.mouseTrail[0].load(), (platform::Point{kMouseTrailLength, 1}));
+  EXPECT_EQ(rt.input.mouseTrail[1].load(), (platform::Point{1, 1}));
 }
 
 TEST_F(InputThreadTest, MuteCountsDownOnePerCycle) {
-  inputMuteCount = 2;
+  rt.input.inputMuteCount = 2;
   WithCycle([&](InputCycle& cycle) {
     cycle.Run(kStartMs);
-    EXPECT_EQ(inputMuteCount.load(), 1);
+    EXPECT_EQ(rt.input.inputMuteCount.load(), 1);
     cycle.Run(kStartMs + 1);
     cycle.Run(kStartMs + 2);
   });
-  EXPECT_EQ(inputMuteCount.load(), 0);
+  EXPECT_EQ(rt.input.inputMuteCount.load(), 0);
 }
 
 TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {
@@ -390,13 +426,16 @@ TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {
     platform::Point client;
     platform::Point game;
   };
-  testing::ResetShellState();
+  testing::TestRuntime rt;
   for (const Case& c :
        {Case{{0, 0, 640, 480}, {639, 479}, {639, 479}},
         Case{{100, 50, 320, 240}, {260, 170}, {320, 240}}, Case{{0, 0, 0, 0}, {0, 0}, {-1, -1}},
         Case{{0, 0, 640, 0}, {5, 5}, {-1, -1}}}) {
-    SetPictureRect(c.picture);
-    EXPECT_EQ(ClientPointToGame(c.client), c.game);
+    {
+      std::lock_guard lock(rt.layout.mutex);
+      rt.layout.pictureRect = c.picture;
+    }
+    EXPECT_EQ(ClientPointToGame(rt, c.client), c.game);
   }
 }
 

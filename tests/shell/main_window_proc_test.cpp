@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
-#include "shell/window_requests.h"
+#include "script/window_requests.h"
 #include "support/shell_test_window.h"
 
 namespace ruvo {
@@ -35,7 +35,7 @@ WindowEvent KeyUp(int key) { return {.kind = EventKind::KeyUp, .key = key}; }
 
 class MainWindowProcTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ResetShellState(); }
+  testing::TestRuntime rt;
 
   void Click(ShellTestWindow& shell, int button) {
     shell.Feed(Press(button));
@@ -91,124 +91,124 @@ TEST_F(MainWindowProcTest, ClicksAfterActivationOrMenuClose) {
   };
   for (const SwallowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ResetShellState();
-    ShellTestWindow shell;
+    testing::TestRuntime rt;
+    ShellTestWindow shell(rt);
     shell.OnUi([&] {
       for (const WindowEvent& event : c.before) shell.Feed(event);
       shell.Feed(Press(c.button));
-      EXPECT_EQ(keyDown[c.button].load(), c.counts ? kKeyPressed : kKeyUp);
+      EXPECT_EQ(rt.input.keyDown[c.button].load(), c.counts ? kKeyPressed : kKeyUp);
       shell.Feed(Release(c.button));
-      EXPECT_EQ(keyDown[c.button].load(), c.counts ? kKeyReleased : kKeyUp);
-      keyDown[c.button] = kKeyUp;
+      EXPECT_EQ(rt.input.keyDown[c.button].load(), c.counts ? kKeyReleased : kKeyUp);
+      rt.input.keyDown[c.button] = kKeyUp;
       // The next click always counts.
       Click(shell, c.button);
-      EXPECT_EQ(keyDown[c.button].load(), kKeyReleased);
+      EXPECT_EQ(rt.input.keyDown[c.button].load(), kKeyReleased);
     });
-    EXPECT_EQ(clickCountL + clickCountR + clickCountM, c.counts ? 2 : 1);
+    EXPECT_EQ(rt.input.clickCountL + rt.input.clickCountR + rt.input.clickCountM, c.counts ? 2 : 1);
   }
 }
 
 TEST_F(MainWindowProcTest, PressRecordsGamePositionsUnlessTheCursorIsHidden) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(Press(vk::kLeftButton, {10, 20}));
-    EXPECT_EQ(mouseDownPos.load(), (platform::Point{10, 20}));
-    EXPECT_EQ(mousePushButton.load(), vk::kLeftButton);
+    EXPECT_EQ(rt.input.mouseDownPos.load(), (platform::Point{10, 20}));
+    EXPECT_EQ(rt.input.mousePushButton.load(), vk::kLeftButton);
     shell.Feed(Release(vk::kLeftButton, {30, 40}));
-    EXPECT_EQ(mouseUpPos.load(), (platform::Point{30, 40}));
-    EXPECT_EQ(mouseX.load(), 30);
-    cursorShown = false;
+    EXPECT_EQ(rt.input.mouseUpPos.load(), (platform::Point{30, 40}));
+    EXPECT_EQ(rt.input.mouseX.load(), 30);
+    rt.input.cursorShown = false;
     shell.Feed(Press(vk::kRightButton, {50, 60}));
-    EXPECT_EQ(mouseDownPos.load(), (platform::Point{kNoPosition, kNoPosition}));
-    EXPECT_EQ(mouseY.load(), kNoPosition);
-    EXPECT_EQ(mousePushButton.load(), vk::kRightButton);
+    EXPECT_EQ(rt.input.mouseDownPos.load(), (platform::Point{kNoPosition, kNoPosition}));
+    EXPECT_EQ(rt.input.mouseY.load(), kNoPosition);
+    EXPECT_EQ(rt.input.mousePushButton.load(), vk::kRightButton);
   });
 }
 
 TEST_F(MainWindowProcTest, MutedOrLoadLockedPressesAreCountedButNotRecorded) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    inputMuteCount = 3;
+    rt.input.inputMuteCount = 3;
     Click(shell, vk::kLeftButton);
     shell.Feed(KeyDown(vk::kEnter));
-    inputMuteCount = 0;
-    loadInputLock = true;
+    rt.input.inputMuteCount = 0;
+    rt.input.loadInputLock = true;
     Click(shell, vk::kLeftButton);
     shell.Feed(KeyDown(vk::kSpace));
   });
-  EXPECT_EQ(clickCountL.load(), 2);
-  EXPECT_EQ(keyDown[vk::kLeftButton].load(), kKeyUp);
-  EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
-  EXPECT_EQ(keyDown[vk::kSpace].load(), kKeyUp);
+  EXPECT_EQ(rt.input.clickCountL.load(), 2);
+  EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[vk::kSpace].load(), kKeyUp);
 }
 
 TEST_F(MainWindowProcTest, PressOverABoundButtonIsNotCounted) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    mouseOverButton = true;
+    rt.buttons.mouseOverButton = true;
     Click(shell, vk::kLeftButton);    // decide: bound
     Click(shell, vk::kMiddleButton);  // not bound
   });
-  EXPECT_EQ(clickCountL.load(), 0);
-  EXPECT_EQ(clickCountM.load(), 1);
-  EXPECT_EQ(keyDown[vk::kLeftButton].load(), kKeyReleased);
+  EXPECT_EQ(rt.input.clickCountL.load(), 0);
+  EXPECT_EQ(rt.input.clickCountM.load(), 1);
+  EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyReleased);
 }
 
 TEST_F(MainWindowProcTest, ButtonLockMakesAPressCountOnce) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(KeyDown(vk::kEnter));
     shell.Feed(Press(vk::kLeftButton));
-    buttonInputOneLock = true;
+    rt.buttons.buttonInputOneLock = true;
     shell.Feed(KeyUp(vk::kEnter));
     shell.Feed(Release(vk::kLeftButton));
   });
-  EXPECT_EQ(keyDown[vk::kEnter].load(), kKeyUp);
-  EXPECT_EQ(keyDown[vk::kLeftButton].load(), kKeyUp);
-  EXPECT_EQ(mousePushButton.load(), 0);
+  EXPECT_EQ(rt.input.keyDown[vk::kEnter].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyUp);
+  EXPECT_EQ(rt.input.mousePushButton.load(), 0);
 }
 
 TEST_F(MainWindowProcTest, SystemKeysAreLeftToTheMenu) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(KeyDown(vk::kAlt, true));
     shell.Feed(KeyDown(vk::kF10, true));
     shell.Feed(KeyDown(vk::kF1));
   });
-  EXPECT_EQ(keyDown[vk::kAlt].load(), kKeyUp);
-  EXPECT_EQ(keyDown[vk::kF10].load(), kKeyUp);
-  EXPECT_EQ(keyDown[vk::kF1].load(), kKeyPressed);
+  EXPECT_EQ(rt.input.keyDown[vk::kAlt].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[vk::kF10].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[vk::kF1].load(), kKeyPressed);
 }
 
 TEST_F(MainWindowProcTest, InputTurnsOffAutoEnterWithoutCounting) {
   for (const WindowEvent& input : {KeyDown(vk::kEnter), Press(vk::kLeftButton),
                                    WindowEvent{.kind = EventKind::Wheel, .delta = 1}}) {
-    testing::ResetShellState();
-    debugMode = true;
-    ShellTestWindow shell;
+    testing::TestRuntime rt;
+    rt.debug.debugMode = true;
+    ShellTestWindow shell(rt);
     shell.OnUi([&] {
       shell.Feed({.kind = EventKind::MenuCommand, .id = menu_id::kAutoEnterFastText});
-      ASSERT_EQ(autoEnterMode.load(), 2);
-      ASSERT_TRUE(MenuItemChecked(menu_id::kAutoEnterFastText));
+      ASSERT_EQ(rt.input.autoEnterMode.load(), 2);
+      ASSERT_TRUE(rt.systemMenu.ItemChecked(menu_id::kAutoEnterFastText));
       shell.Feed(input);
     });
-    EXPECT_EQ(autoEnterMode.load(), 0);
-    EXPECT_FALSE(MenuItemChecked(menu_id::kAutoEnterFastText));
-    EXPECT_EQ(keyDown[input.key].load(), kKeyUp);
-    EXPECT_EQ(wheelCount.load(), 0);
+    EXPECT_EQ(rt.input.autoEnterMode.load(), 0);
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(menu_id::kAutoEnterFastText));
+    EXPECT_EQ(rt.input.keyDown[input.key].load(), kKeyUp);
+    EXPECT_EQ(rt.input.wheelCount.load(), 0);
   }
 }
 
 TEST_F(MainWindowProcTest, WheelCountsTurns) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::Wheel, .delta = -1, .pos = {7, 8}});
     shell.Feed({.kind = EventKind::Wheel, .delta = -3, .pos = {7, 8}});
-    EXPECT_EQ(wheelCount.load(), -2);
+    EXPECT_EQ(rt.input.wheelCount.load(), -2);
     shell.Feed({.kind = EventKind::Wheel, .delta = 2, .pos = {9, 10}});
-    EXPECT_EQ(wheelCount.load(), -1);
-    EXPECT_EQ(wheelX.load(), 9);
-    EXPECT_EQ(wheelY.load(), 10);
+    EXPECT_EQ(rt.input.wheelCount.load(), -1);
+    EXPECT_EQ(rt.input.wheelX.load(), 9);
+    EXPECT_EQ(rt.input.wheelY.load(), 10);
   });
 }
 
@@ -224,38 +224,39 @@ TEST_F(MainWindowProcTest, FocusLossCancelsHeldDecideAndSkipKeys) {
   };
   for (const auto& [before, after] : pendingBeforeAndAfter) {
     SCOPED_TRACE(static_cast<int>(before));
-    testing::ResetShellState();
-    ShellTestWindow shell;
+    testing::TestRuntime rt;
+    ShellTestWindow shell(rt);
     shell.OnUi([&] {
       shell.Feed(KeyDown(vk::kControl));
       shell.Feed(KeyDown(vk::kLetterA));
-      skipOn = skipKeyLatch = skipThroughChoices = true;
-      decideInput = 1;
-      decideHoldState = 1;
-      pendingInterrupt = before;
+      rt.input.skipOn = rt.input.skipKeyLatch = rt.input.skipThroughChoices = true;
+      rt.input.decideInput = 1;
+      rt.input.decideHoldState = 1;
+      rt.input.pendingInterrupt = before;
       shell.Feed({.kind = EventKind::Deactivate});
     });
-    EXPECT_FALSE(windowActive.load());
-    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0 || skipThroughChoices != 0);
-    EXPECT_EQ(decideInput.load(), 0);
-    EXPECT_EQ(decideHoldState.load(), 0);
-    EXPECT_EQ(pendingInterrupt.load(), after);
-    EXPECT_EQ(keyDown[vk::kControl].load(), kKeyUp);
-    EXPECT_EQ(keyDown[vk::kLetterA].load(), kKeyUp);
+    EXPECT_FALSE(rt.input.windowActive.load());
+    EXPECT_FALSE(rt.input.skipOn != 0 || rt.input.skipKeyLatch != 0 ||
+                 rt.input.skipThroughChoices != 0);
+    EXPECT_EQ(rt.input.decideInput.load(), 0);
+    EXPECT_EQ(rt.input.decideHoldState.load(), 0);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), after);
+    EXPECT_EQ(rt.input.keyDown[vk::kControl].load(), kKeyUp);
+    EXPECT_EQ(rt.input.keyDown[vk::kLetterA].load(), kKeyUp);
   }
 }
 
 TEST_F(MainWindowProcTest, FocusLossWithoutHeldDecideKeyKeepsTheInput) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(KeyDown(vk::kLetterA));
-    skipOn = true;
-    pendingInterrupt = 27;
+    rt.input.skipOn = true;
+    rt.input.pendingInterrupt = 27;
     shell.Feed({.kind = EventKind::Deactivate});
   });
-  EXPECT_TRUE(skipOn.load());
-  EXPECT_EQ(pendingInterrupt.load(), 27);
-  EXPECT_EQ(keyDown[vk::kLetterA].load(), kKeyUp);
+  EXPECT_TRUE(rt.input.skipOn.load());
+  EXPECT_EQ(rt.input.pendingInterrupt.load(), 27);
+  EXPECT_EQ(rt.input.keyDown[vk::kLetterA].load(), kKeyUp);
 }
 
 struct ForcedExitCase {
@@ -271,10 +272,10 @@ TEST_F(MainWindowProcTest, ShiftAndEscAskTheForcedExitQuestion) {
       {0, MessageBoxAnswer::Yes, "強制終了しますか？"},
   };
   for (const ForcedExitCase& c : cases) {
-    testing::ResetShellState(c.language);
+    testing::TestRuntime rt(c.language);
     platform::HeadlessScript script;
     script.answers.push_back(c.answer);
-    ShellTestWindow shell(std::move(script));
+    ShellTestWindow shell(rt, std::move(script));
     shell.OnUi([&] {
       shell.Feed(KeyDown(vk::kShift));
       shell.Feed(KeyDown(vk::kEscape));
@@ -284,14 +285,14 @@ TEST_F(MainWindowProcTest, ShiftAndEscAskTheForcedExitQuestion) {
                              (yes ? "Yes" : "No")));
     EXPECT_TRUE(shell.Logged("request REQ_SHOW_CURSOR"));
     EXPECT_EQ(shell.Logged("request REQ_HIDE_CURSOR"), !yes);
-    EXPECT_EQ(exitMode.load(), yes ? kExitForced : kExitByPlayer);
-    EXPECT_EQ(keyDown[vk::kShift].load(), kKeyUp);
-    EXPECT_EQ(keyDown[vk::kEscape].load(), kKeyUp);
+    EXPECT_EQ(rt.exit.exitMode.load(), yes ? kExitForced : kExitByPlayer);
+    EXPECT_EQ(rt.input.keyDown[vk::kShift].load(), kKeyUp);
+    EXPECT_EQ(rt.input.keyDown[vk::kEscape].load(), kKeyUp);
   }
 }
 
 TEST_F(MainWindowProcTest, EscWithoutShiftAsksNothing) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(KeyDown(vk::kShift));
     shell.Feed(KeyUp(vk::kShift));
@@ -302,17 +303,17 @@ TEST_F(MainWindowProcTest, EscWithoutShiftAsksNothing) {
 }
 
 TEST_F(MainWindowProcTest, NestedCaptureRequestsNeedAsManyReleases) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    EXPECT_TRUE(RequestCaptureMouse());
-    EXPECT_TRUE(RequestCaptureMouse());
-    EXPECT_TRUE(RequestReleaseMouse());
-    EXPECT_EQ(captureCount.load(), 1);
+    EXPECT_TRUE(rt.requests.CaptureMouse());
+    EXPECT_TRUE(rt.requests.CaptureMouse());
+    EXPECT_TRUE(rt.requests.ReleaseMouse());
+    EXPECT_EQ(rt.input.captureCount.load(), 1);
     EXPECT_FALSE(shell.Logged("mouse released"));
-    EXPECT_TRUE(RequestReleaseMouse());
-    EXPECT_TRUE(RequestReleaseMouse());  // one too many: nothing
+    EXPECT_TRUE(rt.requests.ReleaseMouse());
+    EXPECT_TRUE(rt.requests.ReleaseMouse());  // one too many: nothing
   });
-  EXPECT_EQ(captureCount.load(), 0);
+  EXPECT_EQ(rt.input.captureCount.load(), 0);
   EXPECT_EQ(shell.CountLogged("mouse captured"), 1);
   EXPECT_EQ(shell.CountLogged("mouse released"), 1);
   EXPECT_EQ(shell.CountLogged("request REQ_CAPTURE_MOUSE"), 2);
@@ -320,36 +321,36 @@ TEST_F(MainWindowProcTest, NestedCaptureRequestsNeedAsManyReleases) {
 }
 
 TEST_F(MainWindowProcTest, TextBoxRequestsTurnTextInputOnWhileOneIsOpen) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    RequestTextBoxOpen({});
-    RequestRichTextBoxOpen({});
-    EXPECT_EQ(openTextBoxCount.load(), 2);
-    EXPECT_EQ(saveLoadLockCount.load(), 2);
-    RequestTextBoxClose(0);
+    rt.requests.TextBoxOpen({});
+    rt.requests.RichTextBoxOpen({});
+    EXPECT_EQ(rt.input.openTextBoxCount.load(), 2);
+    EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 2);
+    rt.requests.TextBoxClose(0);
     EXPECT_FALSE(shell.Logged("text input off"));
-    RequestTextBoxClose(1);
-    RequestTextBoxClose(1);
+    rt.requests.TextBoxClose(1);
+    rt.requests.TextBoxClose(1);
   });
-  EXPECT_EQ(openTextBoxCount.load(), 0);
-  EXPECT_EQ(saveLoadLockCount.load(), 0);
+  EXPECT_EQ(rt.input.openTextBoxCount.load(), 0);
+  EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 0);
   EXPECT_EQ(shell.CountLogged("text input on"), 1);
   EXPECT_EQ(shell.CountLogged("text input off"), 1);
 }
 
 TEST_F(MainWindowProcTest, RequestsWithoutWindowFail) {
-  mainWindow = nullptr;
-  EXPECT_FALSE(RequestShowCursor());
-  EXPECT_FALSE(RequestVideoOpen());
+  rt.mainWindow = nullptr;
+  EXPECT_FALSE(rt.requests.ShowCursor());
+  EXPECT_FALSE(rt.requests.VideoOpen());
 }
 
 TEST_F(MainWindowProcTest, MenuOpenAndClosedFollowTheMenu) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::MenuOpened});
-    EXPECT_TRUE(systemMenuOpen.load());
+    EXPECT_TRUE(rt.input.systemMenuOpen.load());
     shell.Feed({.kind = EventKind::MenuClosed, .pos = kInGame});
-    EXPECT_FALSE(systemMenuOpen.load());
+    EXPECT_FALSE(rt.input.systemMenuOpen.load());
   });
 }
 

@@ -93,28 +93,30 @@ const std::vector<DisplayCase> kDisplayCases = {
 TEST(SetDisplay, ShowsTheWindowOrTheGameFullScreen) {
   for (const DisplayCase& c : kDisplayCases) {
     SCOPED_TRACE(c.name);
-    GeometryWindow game(c.directX);
-    for (const std::int32_t mode : c.modes) SetDisplay(game.window(), mode);
+    Runtime rt;
+    GeometryWindow game(rt, c.directX);
+    for (const std::int32_t mode : c.modes) SetDisplay(rt, game.window(), mode);
     EXPECT_EQ(game.TakeLog(), c.log);
     EXPECT_TRUE(game.window().IsVisible());
-    EXPECT_EQ(CurrentPictureRect(), c.picture);
-    EXPECT_EQ(desktopChangeCount.load(), c.desktopChanges);
-    EXPECT_EQ(presenter.stretchScreen.load(), c.directX != 0 && c.modes.back() != 0 ? 1 : 0);
+    EXPECT_EQ(CurrentPictureRect(rt.layout), c.picture);
+    EXPECT_EQ(rt.geometry.desktopChangeCount.load(), c.desktopChanges);
+    EXPECT_EQ(rt.presenter.stretchScreen.load(), c.directX != 0 && c.modes.back() != 0 ? 1 : 0);
     // No presentation switch is left pending.
-    EXPECT_FALSE(PresenterSwitchPending());
-    EXPECT_EQ(switchDeadlineMs.load(), 0u);
-    EXPECT_TRUE(displaySetOnce.load());
+    EXPECT_FALSE(PresenterSwitchPending(rt));
+    EXPECT_EQ(rt.presenter.switchDeadlineMs.load(), 0u);
+    EXPECT_TRUE(rt.geometry.displaySetOnce.load());
   }
 }
 
 TEST(SetDisplay, AGameLargerThanTheWorkAreaGetsTheLargestWindowOfItsAspect) {
-  GeometryWindow game(0);
-  systemConfig.screenWidth = 1920;
-  systemConfig.screenHeight = 1080;
-  SetDisplay(game.window(), 0);
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  rt.config.systemConfig.screenWidth = 1920;
+  rt.config.systemConfig.screenHeight = 1080;
+  SetDisplay(rt, game.window(), 0);
   const platform::Rect client = game.window().ClientRect();
   EXPECT_EQ(client, (platform::Rect{0, 0, 1777, 1000}));
-  EXPECT_EQ(CurrentPictureRect(), (PictureRect{0, 0, 1777, 1000}));
+  EXPECT_EQ(CurrentPictureRect(rt.layout), (PictureRect{0, 0, 1777, 1000}));
   const platform::Rect outer = game.window().WindowRect();
   EXPECT_GE(outer.top, 0);
   EXPECT_LE(outer.bottom, 1040);
@@ -122,16 +124,18 @@ TEST(SetDisplay, AGameLargerThanTheWorkAreaGetsTheLargestWindowOfItsAspect) {
 
 TEST(RestoreDisplayMode, BringsTheDesktopsModeBackAtExitOnlyWhenItWasChanged) {
   {
-    GeometryWindow game(0);
-    SetDisplay(game.window(), 0);
+    Runtime rt;
+    GeometryWindow game(rt, 0);
+    SetDisplay(rt, game.window(), 0);
     game.TakeLog();
-    RestoreDisplayMode(displayModeSwitcher);
+    RestoreDisplayMode(rt.displayModeSwitcher);
     EXPECT_EQ(game.TakeLog(), Log{});
   }
-  GeometryWindow game(0);
-  SetDisplay(game.window(), 1);
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  SetDisplay(rt, game.window(), 1);
   game.TakeLog();
-  RestoreDisplayMode(displayModeSwitcher);
+  RestoreDisplayMode(rt.displayModeSwitcher);
   EXPECT_EQ(game.TakeLog(), Log{"display mode 1920 1080"});
 }
 

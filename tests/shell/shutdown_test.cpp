@@ -8,27 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/worker_protocol.h"
 #include "platform/headless/headless_window_system.h"
-#include "shell/shared_flags.h"
-#include "shell/system_config.h"
-#include "shell/worker_protocol.h"
+#include "script/system_config.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
 namespace {
 
 std::unique_ptr<platform::WindowSystem> QuietWindowSystem() {
   return platform::CreateHeadlessWindowSystem({}, [](std::string_view) {});
-}
-
-void ResetShutdownState() {
-  stopWorkers = false;
-  exitMode = kExitByPlayer;
-  gameEndMode = 0;
-  quitAtStart = false;
-  startupOk = true;
-  pendingInterrupt = 0;
-  mainDispWaiting = false;
-  systemConfig.exitScript.builtInExitPrompt = 0;
 }
 
 struct CloseCase {
@@ -84,52 +73,50 @@ const std::vector<CloseCase> kCloseCases = {
 TEST(HandleClose, FollowsTheTable) {
   for (const CloseCase& c : kCloseCases) {
     SCOPED_TRACE(c.name);
-    ResetShutdownState();
-    exitMode = c.exitMode;
-    pendingInterrupt = c.pending;
-    gameEndMode = c.gameEndModeBefore;
-    systemConfig.exitScript.builtInExitPrompt = c.builtInPrompt ? 1 : 0;
-    mainDispWaiting = c.dispWaiting;
-    quitAtStart = c.quitAtStart;
-    startupOk = c.startupOk;
+    Runtime rt;
+    rt.exit.exitMode = c.exitMode;
+    rt.input.pendingInterrupt = c.pending;
+    rt.exit.gameEndMode = c.gameEndModeBefore;
+    rt.config.systemConfig.exitScript.builtInExitPrompt = c.builtInPrompt ? 1 : 0;
+    rt.sched.mainDispWaiting = c.dispWaiting;
+    rt.instance.quitAtStart = c.quitAtStart;
+    rt.instance.startupOk = c.startupOk;
     const auto window = QuietWindowSystem();
     ASSERT_TRUE(window->CreateMainWindow("game", 64, 48, 0));
     if (c.minimized) window->Minimize();
-    HandleClose(*window);
+    HandleClose(rt, *window);
     EXPECT_EQ(window->HasMainWindow(), !c.destroyed);
-    EXPECT_EQ(stopWorkers.load(), c.destroyed);
-    EXPECT_EQ(pendingInterrupt.load(), c.pendingAfter);
-    EXPECT_EQ(gameEndMode.load(), c.gameEndModeAfter);
+    EXPECT_EQ(rt.workers.stopWorkers.load(), c.destroyed);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), c.pendingAfter);
+    EXPECT_EQ(rt.exit.gameEndMode.load(), c.gameEndModeAfter);
     if (!c.destroyed) {
       EXPECT_TRUE(window->IsVisible());
       EXPECT_FALSE(window->IsMinimized());
     }
   }
-  ResetShutdownState();
 }
 
 TEST(CloseWait, AWorkerWaitingOnTheUserInterfaceThreadIsServedAndCountedOut) {
-  ResetShutdownState();
+  Runtime rt;
   const auto window = QuietWindowSystem();
   std::atomic<bool> started = false;
   std::atomic<int> served = 0;
   std::thread worker([&] {
-    CountedWorker counted;
+    CountedWorker counted(rt.workers);
     started = true;
     window->CallOnUiThread([&] { ++served; });
-    while (!WorkersStopping()) std::this_thread::yield();
+    while (!rt.workers.Stopping()) std::this_thread::yield();
   });
   while (!started) std::this_thread::yield();
-  StopWorkersAndWait(*window);
-  EXPECT_EQ(liveWorkerCount.load(), 0);
+  StopWorkersAndWait(rt, *window);
+  EXPECT_EQ(rt.workers.liveWorkerCount.load(), 0);
   EXPECT_EQ(served.load(), 1);
   window->ServeUiCalls();  // a worker left waiting would otherwise never end
   worker.join();
-  ResetShutdownState();
 }
 
 TEST(CloseWait, AWorkerThatDoesNotEndIsGivenUpOnAfterTheWaitWithTheWindowRetitled) {
-  ResetShutdownState();
+  Runtime rt;
   std::vector<std::string> log;
   const auto window = platform::CreateHeadlessWindowSystem(
       {}, [&](std::string_view line) { log.emplace_back(line); });
@@ -137,17 +124,16 @@ TEST(CloseWait, AWorkerThatDoesNotEndIsGivenUpOnAfterTheWaitWithTheWindowRetitle
   std::atomic<bool> release = false;
   std::atomic<bool> started = false;
   std::thread stuck([&] {
-    CountedWorker counted;
+    CountedWorker counted(rt.workers);
     started = true;
     while (!release) std::this_thread::yield();
   });
   while (!started) std::this_thread::yield();
-  StopWorkersAndWait(*window);
-  EXPECT_EQ(liveWorkerCount.load(), 1);
+  StopWorkersAndWait(rt, *window);
+  EXPECT_EQ(rt.workers.liveWorkerCount.load(), 1);
   release = true;
   stuck.join();
   EXPECT_EQ(log.back(), "window title システム終了中しばらくお待ちください...");
-  ResetShutdownState();
 }
 
 }  // namespace

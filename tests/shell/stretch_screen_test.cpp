@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
-#include "platform/time.h"
-#include "shell/input_state.h"
+#include "base/time.h"
+#include "script/input_state.h"
 #include "shell/set_display.h"
-#include "shell/shared_flags.h"
 #include "shell/shutdown.h"
 #include "shell/worker_threads.h"
 #include "support/geometry_window.h"
@@ -28,7 +28,7 @@ template <typename Done>
 bool ServeUntil(platform::WindowSystem& window, Done done) {
   for (int round = 0; round < 5000 && !done(); ++round) {
     window.ServeUiCalls();
-    platform::SleepMs(1);
+    SleepMs(1);
   }
   return done();
 }
@@ -53,29 +53,31 @@ const std::vector<HoverCase> kHoverCases = {
 TEST(FollowPointerForTitleBar, ShowsTheBarOnlyAtTheTopOfTheStretchScreen) {
   for (const HoverCase& c : kHoverCases) {
     SCOPED_TRACE(c.name);
-    GeometryWindow game(c.directX);
-    SetDisplay(game.window(), c.mode);
+    Runtime rt;
+    GeometryWindow game(rt, c.directX);
+    SetDisplay(rt, game.window(), c.mode);
     game.window().WarpPointer(c.pointer);
     game.TakeLog();
-    FollowPointerForTitleBar(game.window());
-    EXPECT_EQ(presenter.titleBarShown.load(), c.shown ? 1 : 0);
+    FollowPointerForTitleBar(rt, game.window());
+    EXPECT_EQ(rt.presenter.titleBarShown.load(), c.shown ? 1 : 0);
     EXPECT_EQ(Logged(game.TakeLog(), "titlebar shown 26 game"), c.shown);
   }
 }
 
 TEST(TitleBarHoverThread, ShowsTheBarWhileThePointerIsAtTheTopEdgeOfTheStretchScreen) {
-  GeometryWindow game(1);
-  SetDisplay(game.window(), 1);
+  Runtime rt;
+  GeometryWindow game(rt, 1);
+  SetDisplay(rt, game.window(), 1);
   game.window().WarpPointer({800, 600});
-  std::thread hover(TitleBarHoverThread);
+  std::thread hover(TitleBarHoverThread, std::ref(rt));
 
   game.window().WarpPointer({800, 3});
-  EXPECT_TRUE(ServeUntil(game.window(), [] { return presenter.titleBarShown.load() != 0; }));
+  EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.presenter.titleBarShown.load() != 0; }));
   game.window().WarpPointer({800, 600});
-  EXPECT_TRUE(ServeUntil(game.window(), [] { return presenter.titleBarShown.load() == 0; }));
+  EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.presenter.titleBarShown.load() == 0; }));
 
-  stopWorkers = true;
-  EXPECT_TRUE(ServeUntil(game.window(), [] { return liveWorkerCount.load() == 0; }));
+  rt.workers.stopWorkers = true;
+  EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.workers.liveWorkerCount.load() == 0; }));
   hover.join();
   const std::vector<std::string> log = game.TakeLog();
   const auto shown = std::find(log.begin(), log.end(), "titlebar shown 26 game");
@@ -85,28 +87,30 @@ TEST(TitleBarHoverThread, ShowsTheBarWhileThePointerIsAtTheTopEdgeOfTheStretchSc
 }
 
 TEST(TitleBarHoverThread, HidesAShownBarAsItEnds) {
-  GeometryWindow game(1);
-  SetDisplay(game.window(), 1);
+  Runtime rt;
+  GeometryWindow game(rt, 1);
+  SetDisplay(rt, game.window(), 1);
   game.window().WarpPointer({800, 3});
-  std::thread hover(TitleBarHoverThread);
-  EXPECT_TRUE(ServeUntil(game.window(), [] { return presenter.titleBarShown.load() != 0; }));
-  stopWorkers = true;
-  EXPECT_TRUE(ServeUntil(game.window(), [] { return liveWorkerCount.load() == 0; }));
+  std::thread hover(TitleBarHoverThread, std::ref(rt));
+  EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.presenter.titleBarShown.load() != 0; }));
+  rt.workers.stopWorkers = true;
+  EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.workers.liveWorkerCount.load() == 0; }));
   hover.join();
-  EXPECT_EQ(presenter.titleBarShown.load(), 0);
+  EXPECT_EQ(rt.presenter.titleBarShown.load(), 0);
 }
 
 TEST(ShowStretchTitleBar, OnlyOverTheStretchScreenAndOnce) {
-  GeometryWindow game(1);
-  SetDisplay(game.window(), 0);
-  EXPECT_FALSE(ShowStretchTitleBar(presenter, true));
-  SetDisplay(game.window(), 1);
-  EXPECT_TRUE(ShowStretchTitleBar(presenter, true));
-  EXPECT_FALSE(ShowStretchTitleBar(presenter, true));
+  Runtime rt;
+  GeometryWindow game(rt, 1);
+  SetDisplay(rt, game.window(), 0);
+  EXPECT_FALSE(ShowStretchTitleBar(rt, true));
+  SetDisplay(rt, game.window(), 1);
+  EXPECT_TRUE(ShowStretchTitleBar(rt, true));
+  EXPECT_FALSE(ShowStretchTitleBar(rt, true));
   // A SetDisplay hides it.
-  SetDisplay(game.window(), 1);
-  EXPECT_EQ(presenter.titleBarShown.load(), 0);
-  EXPECT_FALSE(ShowStretchTitleBar(presenter, false));
+  SetDisplay(rt, game.window(), 1);
+  EXPECT_EQ(rt.presenter.titleBarShown.load(), 0);
+  EXPECT_FALSE(ShowStretchTitleBar(rt, false));
 }
 
 struct ActionCase {
@@ -130,25 +134,25 @@ const std::vector<ActionCase> kActionCases = {
 TEST(HandleTitleBarAction, FollowsTheButtons) {
   for (const ActionCase& c : kActionCases) {
     SCOPED_TRACE(c.name);
-    GeometryWindow game(1);
-    systemConfig.screenSwitchScript.seen = c.screenSwitchSeen;
-    pendingInterrupt = 0;
-    SetDisplay(game.window(), 1);
-    ASSERT_TRUE(ShowStretchTitleBar(presenter, true));
-    skipOn = 1;
-    HandleTitleBarAction(game.window(), c.action);
-    EXPECT_EQ(presenter.stretchScreen.load() != 0, c.stretchAfter);
+    Runtime rt;
+    GeometryWindow game(rt, 1);
+    rt.config.systemConfig.screenSwitchScript.seen = c.screenSwitchSeen;
+    SetDisplay(rt, game.window(), 1);
+    ASSERT_TRUE(ShowStretchTitleBar(rt, true));
+    rt.input.skipOn = 1;
+    HandleTitleBarAction(rt, game.window(), c.action);
+    EXPECT_EQ(rt.presenter.stretchScreen.load() != 0, c.stretchAfter);
     EXPECT_EQ(game.window().IsMinimized(), c.minimized);
-    EXPECT_EQ(pendingInterrupt.load(), c.pendingAfter);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), c.pendingAfter);
     if (c.action != platform::TitleBarAction::Close) {
-      EXPECT_EQ(presenter.titleBarShown.load(), 0);
+      EXPECT_EQ(rt.presenter.titleBarShown.load(), 0);
     }
     if (c.action == platform::TitleBarAction::Minimize) {
-      EXPECT_EQ(skipOn.load(), 0);
+      EXPECT_EQ(rt.input.skipOn.load(), 0);
     }
     if (c.action == platform::TitleBarAction::Windowed) {
-      EXPECT_FALSE(windowTopmost.load());
-      EXPECT_EQ(CurrentPictureRect(), (PictureRect{0, 0, 1280, 720}));
+      EXPECT_FALSE(rt.geometry.windowTopmost.load());
+      EXPECT_EQ(CurrentPictureRect(rt.layout), (PictureRect{0, 0, 1280, 720}));
     }
   }
 }

@@ -25,14 +25,14 @@ using testing::ShellTestWindow;
 
 platform::WindowEvent Choose(int id) { return {.kind = EventKind::MenuCommand, .id = id}; }
 
-std::vector<int> Ids() {
+std::vector<int> Ids(Runtime& rt) {
   std::vector<int> ids;
-  for (const platform::MenuItem& item : SystemMenuItems()) ids.push_back(item.id);
+  for (const platform::MenuItem& item : rt.systemMenu.Items()) ids.push_back(item.id);
   return ids;
 }
 
-std::string TextOf(int id) {
-  for (const platform::MenuItem& item : SystemMenuItems()) {
+std::string TextOf(Runtime& rt, int id) {
+  for (const platform::MenuItem& item : rt.systemMenu.Items()) {
     if (item.id == id) return platform::ToUtf8(item.text);
   }
   return "<none>";
@@ -40,7 +40,7 @@ std::string TextOf(int id) {
 
 class SystemMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ResetShellState(); }
+  testing::TestRuntime rt;
 };
 
 const std::vector<int> kGameItemIds = {menu_id::kRestore,
@@ -64,24 +64,24 @@ const std::vector<int> kGameItemIds = {menu_id::kRestore,
                                        0};
 
 TEST_F(SystemMenuTest, ItemsInOrderAboveClose) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   std::vector<int> expected = kGameItemIds;
   expected.push_back(menu_id::kClose);
-  EXPECT_EQ(Ids(), expected);
-  EXPECT_TRUE(MenuItemChecked(1304));
-  EXPECT_FALSE(MenuItemChecked(1305));
+  EXPECT_EQ(Ids(rt), expected);
+  EXPECT_TRUE(rt.systemMenu.ItemChecked(1304));
+  EXPECT_FALSE(rt.systemMenu.ItemChecked(1305));
 }
 
 TEST_F(SystemMenuTest, DebugModeAddsTheDebugBlockBeforeClose) {
-  debugMode = true;
-  ShellTestWindow shell;
+  rt.debug.debugMode = true;
+  ShellTestWindow shell(rt);
   std::vector<int> expected = kGameItemIds;
   for (int id : {1201, 1202, 1203, 1200, 1108, 1100, 1101, 1106, 1105, 1107, 1001, 1000, 1004, 0}) {
     expected.push_back(id);
   }
   expected.push_back(menu_id::kClose);
-  EXPECT_EQ(Ids(), expected);
-  EXPECT_EQ(TextOf(1004), "緊急用強制終了");
+  EXPECT_EQ(Ids(rt), expected);
+  EXPECT_EQ(TextOf(rt, 1004), "緊急用強制終了");
 }
 
 struct LanguageCase {
@@ -113,120 +113,117 @@ TEST_F(SystemMenuTest, TextsFollowTheLanguageByte) {
       {7, {{menu_id::kRestore, "Restore"}, {1003, "Window Size Reset"}}},
   };
   for (const LanguageCase& c : cases) {
-    testing::ResetShellState(c.language);
-    ShellTestWindow shell;
+    testing::TestRuntime rt(c.language);
+    ShellTestWindow shell(rt);
     for (const auto& [id, text] : c.texts)
-      EXPECT_EQ(TextOf(id), text) << "language " << int(c.language);
+      EXPECT_EQ(TextOf(rt, id), text) << "language " << int(c.language);
   }
 }
 
 TEST_F(SystemMenuTest, StandardItemsFollowTheWindow) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::MenuOpened});
-    EXPECT_TRUE(MenuItemGreyed(menu_id::kRestore));
-    EXPECT_FALSE(MenuItemGreyed(menu_id::kMaximize));
+    EXPECT_TRUE(rt.systemMenu.ItemGreyed(menu_id::kRestore));
+    EXPECT_FALSE(rt.systemMenu.ItemGreyed(menu_id::kMaximize));
     shell.Feed(Choose(menu_id::kMaximize));
-    EXPECT_EQ(windowShowState.load(), kShowMaximized);
-    EXPECT_TRUE(PresenterSwitchPending());
+    EXPECT_EQ(rt.geometry.windowShowState.load(), kShowMaximized);
+    EXPECT_TRUE(PresenterSwitchPending(rt));
     shell.Feed({.kind = EventKind::MenuOpened});
-    EXPECT_FALSE(MenuItemGreyed(menu_id::kRestore));
-    EXPECT_TRUE(MenuItemGreyed(menu_id::kMaximize));
-    skipOn = skipKeyLatch = true;
+    EXPECT_FALSE(rt.systemMenu.ItemGreyed(menu_id::kRestore));
+    EXPECT_TRUE(rt.systemMenu.ItemGreyed(menu_id::kMaximize));
+    rt.input.skipOn = rt.input.skipKeyLatch = true;
     shell.Feed(Choose(menu_id::kMinimize));
-    EXPECT_EQ(windowShowState.load(), kShowMinimized);
-    EXPECT_FALSE(skipOn != 0 || skipKeyLatch != 0);
+    EXPECT_EQ(rt.geometry.windowShowState.load(), kShowMinimized);
+    EXPECT_FALSE(rt.input.skipOn != 0 || rt.input.skipKeyLatch != 0);
   });
   EXPECT_TRUE(shell.Logged("window maximized"));
   EXPECT_TRUE(shell.Logged("window minimized"));
-  EndPresenterSwitch();
 }
 
 TEST_F(SystemMenuTest, SettingItemsToggleWithTheirChecks) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(Choose(1306));
-    EXPECT_EQ(gameSpeedLevel.load(), 2);
-    EXPECT_TRUE(MenuItemChecked(1306));
-    EXPECT_FALSE(MenuItemChecked(1304));
+    EXPECT_EQ(rt.clockSource.settings.gameSpeedLevel.load(), 2);
+    EXPECT_TRUE(rt.systemMenu.ItemChecked(1306));
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1304));
     shell.Feed(Choose(1304));
-    EXPECT_EQ(gameSpeedLevel.load(), 0);
-    EXPECT_FALSE(MenuItemChecked(1306));
+    EXPECT_EQ(rt.clockSource.settings.gameSpeedLevel.load(), 0);
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1306));
 
     shell.Feed(Choose(1301));
-    EXPECT_FALSE(highCpuPriority.load());
-    EXPECT_TRUE(MenuItemChecked(1301));
+    EXPECT_FALSE(rt.cpu.highCpuPriority.load());
+    EXPECT_TRUE(rt.systemMenu.ItemChecked(1301));
     shell.Feed(Choose(1301));
-    EXPECT_TRUE(highCpuPriority.load());
-    EXPECT_FALSE(MenuItemChecked(1301));
+    EXPECT_TRUE(rt.cpu.highCpuPriority.load());
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1301));
 
     shell.Feed(Choose(1310));
-    EXPECT_TRUE(useWindowsTimer.load());
-    EXPECT_TRUE(MenuItemChecked(1310));
+    EXPECT_TRUE(rt.clockSource.settings.useWindowsTimer.load());
+    EXPECT_TRUE(rt.systemMenu.ItemChecked(1310));
     shell.Feed(Choose(1310));
-    EXPECT_FALSE(useWindowsTimer.load());
+    EXPECT_FALSE(rt.clockSource.settings.useWindowsTimer.load());
   });
 }
 
 TEST_F(SystemMenuTest, SettingCommandsWithoutItems) {
-  ShellTestWindow shell;
-  BeginTimerPeriod();
-  preloadSounds = true;
-  displayModeSwitcher.useNearestMode = false;
+  ShellTestWindow shell(rt);
+  rt.timerPeriod.Begin();
+  rt.audioManager.preloadSounds = true;
+  rt.displayModeSwitcher.useNearestMode = false;
   shell.OnUi([&] {
     shell.Feed(Choose(1300));
-    EXPECT_EQ(effectStepMs.load(), 35u);
+    EXPECT_EQ(rt.presentation.effectStepMs.load(), 35u);
     shell.Feed(Choose(1300));
-    EXPECT_EQ(effectStepMs.load(), 3u);
+    EXPECT_EQ(rt.presentation.effectStepMs.load(), 3u);
     shell.Feed(Choose(1302));
-    EXPECT_FALSE(preloadSounds.load());
+    EXPECT_FALSE(rt.audioManager.preloadSounds.load());
     shell.Feed(Choose(1303));
-    EXPECT_EQ(timerResolutionMs.load(), 10);
-    EXPECT_EQ(TimerPeriodMs(), 10);
+    EXPECT_EQ(rt.clockSource.settings.timerResolutionMs.load(), 10);
+    EXPECT_EQ(rt.timerPeriod.PeriodMs(), 10);
     shell.Feed(Choose(1303));
-    EXPECT_EQ(timerResolutionMs.load(), 1);
+    EXPECT_EQ(rt.clockSource.settings.timerResolutionMs.load(), 1);
     shell.Feed(Choose(1005));
-    EXPECT_TRUE(displayModeSwitcher.useNearestMode.load());
+    EXPECT_TRUE(rt.displayModeSwitcher.useNearestMode.load());
   });
-  EndTimerPeriod();
-  preloadSounds = true;
 }
 
 TEST_F(SystemMenuTest, AutoEnterModesInDebugMode) {
-  debugMode = true;
-  ShellTestWindow shell;
+  rt.debug.debugMode = true;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed(Choose(1201));
-    EXPECT_EQ(autoEnterMode.load(), 1);
+    EXPECT_EQ(rt.input.autoEnterMode.load(), 1);
     shell.Feed(Choose(1203));
-    EXPECT_EQ(autoEnterMode.load(), 3);
-    EXPECT_FALSE(MenuItemChecked(1201));
-    EXPECT_TRUE(MenuItemChecked(1203));
+    EXPECT_EQ(rt.input.autoEnterMode.load(), 3);
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1201));
+    EXPECT_TRUE(rt.systemMenu.ItemChecked(1203));
     shell.Feed(Choose(1203));  // the mode that is on: off
-    EXPECT_EQ(autoEnterMode.load(), 0);
-    EXPECT_FALSE(MenuItemChecked(1203));
+    EXPECT_EQ(rt.input.autoEnterMode.load(), 0);
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1203));
   });
 }
 
 TEST_F(SystemMenuTest, DrawingOptimizationOnlyWithAcceleratedPresentation) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    SyncPresentationMenuItems();
+    rt.systemMenu.SyncPresentationItems(rt.presentation.useDirectX);
     shell.Feed(Choose(1009));
-    EXPECT_EQ(useDirectX.load(), 2);
-    EXPECT_TRUE(MenuItemChecked(1009));
+    EXPECT_EQ(rt.presentation.useDirectX.load(), 2);
+    EXPECT_TRUE(rt.systemMenu.ItemChecked(1009));
     shell.Feed(Choose(1009));
-    EXPECT_EQ(useDirectX.load(), 1);
-    EXPECT_FALSE(MenuItemChecked(1009));
-    useDirectX = 0;
-    SyncPresentationMenuItems();
-    EXPECT_TRUE(MenuItemGreyed(1009));
-    EXPECT_TRUE(MenuItemGreyed(1007));
+    EXPECT_EQ(rt.presentation.useDirectX.load(), 1);
+    EXPECT_FALSE(rt.systemMenu.ItemChecked(1009));
+    rt.presentation.useDirectX = 0;
+    rt.systemMenu.SyncPresentationItems(rt.presentation.useDirectX);
+    EXPECT_TRUE(rt.systemMenu.ItemGreyed(1009));
+    EXPECT_TRUE(rt.systemMenu.ItemGreyed(1007));
     shell.Feed(Choose(1009));
     shell.Feed(Choose(1007));
   });
-  EXPECT_EQ(useDirectX.load(), 0);
-  EXPECT_FALSE(StretchScreenOn());
+  EXPECT_EQ(rt.presentation.useDirectX.load(), 0);
+  EXPECT_FALSE(StretchScreenOn(rt.presenter));
 }
 
 TEST_F(SystemMenuTest, FullScreenStretchesAndAsksForTheMenuScript) {
@@ -236,27 +233,27 @@ TEST_F(SystemMenuTest, FullScreenStretchesAndAsksForTheMenuScript) {
       {SYSREQ_EXIT_SCRIPT, SYSREQ_EXIT_SCRIPT},
   };
   for (const auto& [before, after] : pendingBeforeAndAfter) {
-    testing::ResetShellState();
-    systemConfig.menuFullScreenScript.seen = 3;
-    ShellTestWindow shell;
-    pendingInterrupt = before;
+    testing::TestRuntime rt;
+    rt.config.systemConfig.menuFullScreenScript.seen = 3;
+    ShellTestWindow shell(rt);
+    rt.input.pendingInterrupt = before;
     shell.OnUi([&] { shell.Feed(Choose(1007)); });
-    EXPECT_TRUE(StretchScreenOn());
-    EXPECT_TRUE(MenuItemGreyed(1007));
-    EXPECT_TRUE(windowTopmost.load());
-    EXPECT_FALSE(PresenterSwitchPending());
+    EXPECT_TRUE(StretchScreenOn(rt.presenter));
+    EXPECT_TRUE(rt.systemMenu.ItemGreyed(1007));
+    EXPECT_TRUE(rt.geometry.windowTopmost.load());
+    EXPECT_FALSE(PresenterSwitchPending(rt));
     EXPECT_TRUE(shell.Logged("window style 0x82080000"));
     EXPECT_TRUE(shell.Logged("window topmost on"));
-    EXPECT_EQ(pendingInterrupt.load(), after);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), after);
   }
-  testing::ResetShellState();
-  ShellTestWindow shell;
+  testing::TestRuntime rt;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] { shell.Feed(Choose(1007)); });
-  EXPECT_EQ(pendingInterrupt.load(), 0) << "no menu script configured";
+  EXPECT_EQ(rt.input.pendingInterrupt.load(), 0) << "no menu script configured";
 }
 
 TEST_F(SystemMenuTest, WindowSizeResetGivesTheGameSizeCentred) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.window().SetWindowRect({5, 5, 905, 705});
     shell.Feed(Choose(1003));
@@ -264,12 +261,12 @@ TEST_F(SystemMenuTest, WindowSizeResetGivesTheGameSizeCentred) {
     const platform::Rect outer = shell.window().WindowRect();
     const platform::Rect usable = shell.window().UsableBounds();
     EXPECT_EQ(outer.left - usable.left, usable.right - outer.right);
-    presenter.stretchScreen = 1;
+    rt.presenter.stretchScreen = 1;
     shell.window().SetWindowRect({5, 5, 905, 705});
     shell.Feed(Choose(1003));  // refused on the stretch screen
     EXPECT_NE(shell.window().ClientRect(), (platform::Rect{0, 0, 640, 480}));
   });
-  EXPECT_FALSE(displayManager.dispLocked.load());
+  EXPECT_FALSE(rt.displayManager.dispLocked.load());
 }
 
 TEST_F(SystemMenuTest, EmergencyExitAsksWithTheGameTitle) {
@@ -278,41 +275,40 @@ TEST_F(SystemMenuTest, EmergencyExitAsksWithTheGameTitle) {
       {0, "Test Game を終了しますか？"},
   };
   for (const auto& [language, question] : questions) {
-    testing::ResetShellState(language);
-    debugMode = true;
+    testing::TestRuntime rt(language);
+    rt.debug.debugMode = true;
     platform::HeadlessScript script;
     script.answers.push_back(MessageBoxAnswer::Yes);
-    ShellTestWindow shell(std::move(script));
+    ShellTestWindow shell(rt, std::move(script));
     shell.OnUi([&] { shell.Feed(Choose(1004)); });
     EXPECT_TRUE(shell.Logged("messagebox Test Game | " + question + " | Yes/No -> Yes"));
-    EXPECT_EQ(exitMode.load(), kExitForced);
+    EXPECT_EQ(rt.exit.exitMode.load(), kExitForced);
   }
 }
 
 TEST_F(SystemMenuTest, DebugHotKeysSendTheirCommandInsteadOfInput) {
-  debugMode = true;
-  debugSettings.hotKeys.repeatSe = platform::vk::kF1 + 4;
-  ShellTestWindow shell;
+  rt.debug.debugMode = true;
+  rt.debug.debugSettings.hotKeys.repeatSe = platform::vk::kF1 + 4;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] {
     shell.Feed({.kind = EventKind::KeyDown, .key = platform::vk::kF1 + 4});
     shell.Feed({.kind = EventKind::KeyDown, .key = platform::vk::kShift});
     shell.Feed({.kind = EventKind::KeyDown, .key = platform::vk::kHome});
     shell.Feed(Choose(1001));  // the message copy lets go of Shift and Home
   });
-  debugSettings.hotKeys.repeatSe = 0;
-  EXPECT_EQ(keyDown[platform::vk::kF1 + 4].load(), kKeyUp);
-  EXPECT_EQ(keyDown[platform::vk::kShift].load(), kKeyUp);
-  EXPECT_EQ(keyDown[platform::vk::kHome].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[platform::vk::kF1 + 4].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[platform::vk::kShift].load(), kKeyUp);
+  EXPECT_EQ(rt.input.keyDown[platform::vk::kHome].load(), kKeyUp);
 }
 
 TEST_F(SystemMenuTest, CloseItemHandsTheCloseToTheScript) {
   for (const bool tablet : {false, true}) {
-    testing::ResetShellState();
-    tabletMode = tablet ? 1 : 0;
-    ShellTestWindow shell;
+    testing::TestRuntime rt;
+    rt.geometry.tabletMode = tablet ? 1 : 0;
+    ShellTestWindow shell(rt);
     shell.OnUi([&] { shell.Feed(Choose(menu_id::kClose)); });
-    EXPECT_EQ(pendingInterrupt.load(), SYSREQ_EXIT_SCRIPT);
-    EXPECT_EQ(gameEndMode.load(), tablet ? 2 : 1);
+    EXPECT_EQ(rt.input.pendingInterrupt.load(), SYSREQ_EXIT_SCRIPT);
+    EXPECT_EQ(rt.exit.gameEndMode.load(), tablet ? 2 : 1);
   }
 }
 
@@ -352,38 +348,38 @@ TEST_F(SystemMenuTest, DirectXItemRewritesTheSettingFile) {
   };
   for (const DirectXCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ResetShellState();
+    testing::TestRuntime rt;
     testing::TempFolder save;
-    saveFolderPath = save.path();
-    std::strcpy(systemConfig.directXSettingFile, "dx.dat");
+    rt.saveFolderPath = save.path();
+    std::strcpy(rt.config.systemConfig.directXSettingFile, "dx.dat");
     testing::WriteText(save / "dx.dat",
                        std::string(1, static_cast<char>(c.useDirectXBefore)) + rest);
-    useDirectX = c.useDirectXBefore;
-    tabletMode = c.tablet;
+    rt.presentation.useDirectX = c.useDirectXBefore;
+    rt.geometry.tabletMode = c.tablet;
     platform::HeadlessScript script =
         platform::ParseHeadlessScript("at " + std::to_string(testing::Soon()) + " menu 1006\n" +
                                       "at " + std::to_string(testing::Soon(50)) + " close\n" +
                                       "at " + std::to_string(testing::Soon(100)) + " close\n");
     script.answers.assign(c.answers.begin(), c.answers.end());
-    ShellTestWindow shell(std::move(script));
-    SyncPresentationMenuItems();
+    ShellTestWindow shell(rt, std::move(script));
+    rt.systemMenu.SyncPresentationItems(rt.presentation.useDirectX);
     shell.window().SetStyle(c.useDirectXBefore == 0 ? 0x02CE0000 : 0x02CF0000);
     shell.window().Show();
     shell.RunUntilQuit();
     EXPECT_EQ(testing::ReadText(save / "dx.dat"), std::string(1, c.byteAfter) + rest);
     EXPECT_TRUE(shell.Logged(c.logged));
     EXPECT_TRUE(shell.Logged("window destroyed"));
-    EXPECT_EQ(MenuItemChecked(1006), c.checkedAfter);
+    EXPECT_EQ(rt.systemMenu.ItemChecked(1006), c.checkedAfter);
     // An agreed restart closes the window for the settings change; the control file's closes
     // follow.
-    EXPECT_EQ(gameEndMode.load(), c.answers == std::vector{MessageBoxAnswer::Yes} ? 2 : 1);
+    EXPECT_EQ(rt.exit.gameEndMode.load(), c.answers == std::vector{MessageBoxAnswer::Yes} ? 2 : 1);
   }
 }
 
 TEST_F(SystemMenuTest, DirectXItemWithoutASettingFileSaysSo) {
-  ShellTestWindow shell;
+  ShellTestWindow shell(rt);
   shell.OnUi([&] { shell.Feed(Choose(1006)); });
-  EXPECT_EQ(useDirectX.load(), 0);
+  EXPECT_EQ(rt.presentation.useDirectX.load(), 0);
   EXPECT_TRUE(
       shell.Logged("messagebox Test Game | Failed to save changes in settings. | OK -> OK"));
 }

@@ -6,24 +6,25 @@ namespace ruvo {
 namespace {
 
 TEST(TimerPeriod, NestsAndEndsWithTheLastUser) {
-  EXPECT_FALSE(SetTimerResolution(5));  // nothing raised
-  EXPECT_EQ(TimerPeriodMs(), 10);
-  BeginTimerPeriod();
-  EXPECT_EQ(TimerPeriodMs(), 1);
-  EXPECT_TRUE(SetTimerResolution(5));
-  EXPECT_EQ(TimerPeriodMs(), 5);
-  EXPECT_TRUE(SetTimerResolution(0));  // clamped to what the system honours
-  EXPECT_EQ(TimerPeriodMs(), 1);
-  BeginTimerPeriod();
-  EndTimerPeriod();
-  EXPECT_EQ(TimerPeriodMs(), 1);
-  EndTimerPeriod();
-  EXPECT_EQ(TimerPeriodMs(), 10);
-  EndTimerPeriod();  // unmatched: nothing happens
-  BeginTimerPeriod();
-  EXPECT_EQ(TimerPeriodMs(), 1);
-  EndTimerPeriod();
-  EXPECT_EQ(TimerPeriodMs(), 10);
+  TimerPeriod period;
+  EXPECT_FALSE(period.SetResolution(5));  // nothing raised
+  EXPECT_EQ(period.PeriodMs(), 10);
+  period.Begin();
+  EXPECT_EQ(period.PeriodMs(), 1);
+  EXPECT_TRUE(period.SetResolution(5));
+  EXPECT_EQ(period.PeriodMs(), 5);
+  EXPECT_TRUE(period.SetResolution(0));  // clamped to what the system honours
+  EXPECT_EQ(period.PeriodMs(), 1);
+  period.Begin();
+  period.End();
+  EXPECT_EQ(period.PeriodMs(), 1);
+  period.End();
+  EXPECT_EQ(period.PeriodMs(), 10);
+  period.End();  // unmatched: nothing happens
+  period.Begin();
+  EXPECT_EQ(period.PeriodMs(), 1);
+  period.End();
+  EXPECT_EQ(period.PeriodMs(), 10);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/input_state.h"
+#include "script/input_state.h"
 #include "shell/set_display.h"
 #include "support/geometry_window.h"
 
@@ -22,32 +22,34 @@ constexpr platform::Rect kFittedWindow{312, 140, 1608, 899};
 platform::WindowEvent SizeEvent(EventKind kind) { return {.kind = kind}; }
 
 TEST(HandleWindowSizeEvent, FollowsTheShowState) {
-  GeometryWindow game(0);
-  SetDisplay(game.window(), 0);
-  HandleWindowSizeEvent(game.window(), SizeEvent(EventKind::Maximized));
-  EXPECT_EQ(windowShowState.load(), kShowMaximized);
-  keyDown[13] = 1;
-  skipOn = 1;
-  HandleWindowSizeEvent(game.window(), SizeEvent(EventKind::Minimized));
-  EXPECT_EQ(windowShowState.load(), kShowMinimized);
-  EXPECT_EQ(keyDown[13].load(), 0);
-  EXPECT_EQ(skipOn.load(), 0);
-  HandleWindowSizeEvent(game.window(), SizeEvent(EventKind::Restored));
-  EXPECT_EQ(windowShowState.load(), kShowNormal);
-  EXPECT_TRUE(eraseOnNextPaint.load());
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  SetDisplay(rt, game.window(), 0);
+  HandleWindowSizeEvent(rt, game.window(), SizeEvent(EventKind::Maximized));
+  EXPECT_EQ(rt.geometry.windowShowState.load(), kShowMaximized);
+  rt.input.keyDown[13] = 1;
+  rt.input.skipOn = 1;
+  HandleWindowSizeEvent(rt, game.window(), SizeEvent(EventKind::Minimized));
+  EXPECT_EQ(rt.geometry.windowShowState.load(), kShowMinimized);
+  EXPECT_EQ(rt.input.keyDown[13].load(), 0);
+  EXPECT_EQ(rt.input.skipOn.load(), 0);
+  HandleWindowSizeEvent(rt, game.window(), SizeEvent(EventKind::Restored));
+  EXPECT_EQ(rt.geometry.windowShowState.load(), kShowNormal);
+  EXPECT_TRUE(rt.geometry.eraseOnNextPaint.load());
 }
 
 TEST(HandleWindowSizeEvent, KeepsThePlayersResizeInTheGamesAspect) {
-  GeometryWindow game(0);
-  SetDisplay(game.window(), 0);
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  SetDisplay(rt, game.window(), 0);
   game.TakeLog();
   // The player drags the right edge 296 pixels to the left.
   game.window().SetWindowRect({312, 140, 1312, 899});
-  HandleWindowSizeEvent(game.window(), SizeEvent(EventKind::Resized));
+  HandleWindowSizeEvent(rt, game.window(), SizeEvent(EventKind::Resized));
   EXPECT_EQ(game.TakeLog(), (Log{"window resized 984 720", "window resized 983 553"}));
-  EXPECT_EQ(CurrentPictureRect(), (PictureRect{0, 0, 983, 553}));
+  EXPECT_EQ(CurrentPictureRect(rt.layout), (PictureRect{0, 0, 983, 553}));
   // The correction's own size event is left alone.
-  HandleWindowSizeEvent(game.window(), SizeEvent(EventKind::Resized));
+  HandleWindowSizeEvent(rt, game.window(), SizeEvent(EventKind::Resized));
   EXPECT_EQ(game.TakeLog(), Log{});
 }
 
@@ -63,33 +65,36 @@ TEST(HandleWindowSizeEvent, RefitsAfterADisplayChange) {
         Case{"but a minimise stays one", 1, EventKind::Minimized, false},
         Case{"software painting: once restored", 0, EventKind::Restored, true}}) {
     SCOPED_TRACE(c.name);
-    GeometryWindow game(c.directX);
-    SetDisplay(game.window(), 0);
+    Runtime rt;
+    GeometryWindow game(rt, c.directX);
+    SetDisplay(rt, game.window(), 0);
     game.window().SetWindowRect({0, 0, 800, 600});
-    refitOnNextSize = c.directX != 0;
-    refitPending = c.directX == 0;
-    HandleWindowSizeEvent(game.window(), SizeEvent(c.kind));
+    rt.geometry.refitOnNextSize = c.directX != 0;
+    rt.geometry.refitPending = c.directX == 0;
+    HandleWindowSizeEvent(rt, game.window(), SizeEvent(c.kind));
     EXPECT_EQ(game.window().WindowRect() == kFittedWindow, c.refitted);
-    EXPECT_EQ(refitOnNextSize.load() || refitPending.load(), !c.refitted);
+    EXPECT_EQ(rt.geometry.refitOnNextSize.load() || rt.geometry.refitPending.load(), !c.refitted);
   }
 }
 
 TEST(ResetWindowSize, FitsTheWindowAgainAndKeepsTheScriptsDisplayLock) {
-  GeometryWindow game(0);
-  SetDisplay(game.window(), 0);
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  SetDisplay(rt, game.window(), 0);
   game.window().SetWindowRect({0, 0, 800, 600});
-  displayManager.dispLocked = 1;
-  ResetWindowSize(game.window());
+  rt.displayManager.dispLocked = 1;
+  ResetWindowSize(rt, game.window());
   EXPECT_EQ(game.window().WindowRect(), kFittedWindow);
-  EXPECT_EQ(CurrentPictureRect(), (PictureRect{0, 0, 1280, 720}));
-  EXPECT_EQ(displayManager.dispLocked.load(), 1);
+  EXPECT_EQ(CurrentPictureRect(rt.layout), (PictureRect{0, 0, 1280, 720}));
+  EXPECT_EQ(rt.displayManager.dispLocked.load(), 1);
 }
 
 TEST(ResetWindowSize, IsRefusedInFullScreen) {
-  GeometryWindow game(0);
-  SetDisplay(game.window(), 1);
+  Runtime rt;
+  GeometryWindow game(rt, 0);
+  SetDisplay(rt, game.window(), 1);
   game.TakeLog();
-  ResetWindowSize(game.window());
+  ResetWindowSize(rt, game.window());
   EXPECT_EQ(game.TakeLog(), Log{});
 }
 

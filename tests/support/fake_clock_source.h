@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "shell/clock.h"
+#include "base/clock.h"
 
 namespace ruvo::testing {
 

@@ -1,6 +1,6 @@
 // A headless main window for the geometry code: a 1280x720 game on the simulated 1920x1080 desktop
 // (usable area 1920x1040), with software painting or the accelerated presenter, and the window's
-// log.
+// log. The runtime it is given is configured as that game, which has just started.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "platform/headless/headless_window_system.h"
-#include "shell/directx_setting.h"
-#include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
+#include "shell/runtime.h"
 #include "shell/window_geometry.h"
-#include "shell/worker_protocol.h"
 
 namespace ruvo::testing {
 
@@ -29,35 +26,36 @@ constexpr std::uint32_t kCreationStyle = 0x02CA0000;
 
 class GeometryWindow {
  public:
-  explicit GeometryWindow(std::uint8_t directX) {
-    systemConfig.screenWidth = kGameWidth;
-    systemConfig.screenHeight = kGameHeight;
-    std::strcpy(systemConfig.gameTitle, "game");
-    systemConfig.screenSwitchScript.seen = -1;
-    useDirectX = directX;
-    ResetGeometryState();
+  GeometryWindow(Runtime& rt, std::uint8_t directX) : rt_(rt) {
+    rt.config.systemConfig.screenWidth = kGameWidth;
+    rt.config.systemConfig.screenHeight = kGameHeight;
+    std::strcpy(rt.config.systemConfig.gameTitle, "game");
+    rt.config.systemConfig.screenSwitchScript.seen = -1;
+    rt.presentation.useDirectX = directX;
     window_ = platform::CreateHeadlessWindowSystem({}, [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       log_.emplace_back(line);
     });
     EXPECT_TRUE(window_->CreateMainWindow("game", kGameWidth, kGameHeight, kCreationStyle));
     if (directX != 0) {
-      EXPECT_TRUE(
-          CreatePresenter(presenter, *window_, kGameWidth, kGameHeight, kCreationStyle, directX));
+      EXPECT_TRUE(CreatePresenter(rt.presenter, *window_, kGameWidth, kGameHeight, kCreationStyle,
+                                  directX));
     }
-    SetWindowModeParams(displayModeSwitcher, *window_, kGameWidth, kGameHeight,
+    SetWindowModeParams(rt.displayModeSwitcher, *window_, kGameWidth, kGameHeight,
                         directX != 0 ? kAcceleratedWindowedStyle : kSoftwareWindowedStyle,
                         kFullScreenWindowStyle);
-    StartWindowGeometry(*window_);
-    mainWindow = window_.get();
+    StartWindowGeometry(rt, *window_);
+    rt.mainWindow = window_.get();
     TakeLog();
   }
 
   ~GeometryWindow() {
-    mainWindow = nullptr;
-    ClosePresenter(presenter);
-    RestoreDisplayMode(displayModeSwitcher);
+    rt_.mainWindow = nullptr;
+    ClosePresenter(rt_.presenter);
+    RestoreDisplayMode(rt_.displayModeSwitcher);
   }
+  GeometryWindow(const GeometryWindow&) = delete;
+  GeometryWindow& operator=(const GeometryWindow&) = delete;
 
   platform::WindowSystem& window() { return *window_; }
 
@@ -70,17 +68,7 @@ class GeometryWindow {
   }
 
  private:
-  static void ResetGeometryState() {
-    displayModeSwitcher.modeState = DisplayModeSwitcher::kInitial;
-    displaySetOnce = gdiDisplaySetOnce = false;
-    windowTopmost = false;
-    displayChangeState = 0;
-    newDisplayWidth = newDisplayHeight = 0;
-    desktopChangeCount = 0;
-    relayoutRequested = false;
-    stopWorkers = false;
-  }
-
+  Runtime& rt_;
   std::mutex logMutex_;
   std::vector<std::string> log_;
   std::unique_ptr<platform::WindowSystem> window_;

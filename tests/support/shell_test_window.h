@@ -10,28 +10,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "graphics/display_manager.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/headless_log.h"
-#include "script/button_state.h"
-#include "script/jumps.h"
-#include "script/key_interrupts.h"
-#include "shell/clock.h"
-#include "shell/cpu_priority.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/directx_setting.h"
-#include "shell/entry.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
 #include "shell/main_window_proc.h"
-#include "shell/shared_flags.h"
-#include "shell/shutdown.h"
-#include "shell/system_config.h"
-#include "shell/system_menu.h"
-#include "shell/window_geometry.h"
-#include "shell/worker_protocol.h"
+#include "shell/runtime.h"
 
 namespace ruvo::testing {
 
@@ -39,58 +24,44 @@ constexpr int kGameWidth = 640;
 constexpr int kGameHeight = 480;
 constexpr const char* kGameTitle = "Test Game";
 
-// The configuration and the shared state of a game that has just started, as the tests expect it.
-inline void ResetShellState(std::uint8_t language = 1) {
-  systemConfig = {};
-  systemConfig.language = language;
-  std::strcpy(systemConfig.gameTitle, kGameTitle);
-  systemConfig.screenWidth = kGameWidth;
-  systemConfig.screenHeight = kGameHeight;
-  systemConfig.menuFullScreenScript.seen = -1;
-  systemConfig.screenSwitchScript.seen = -1;
-  SetStartValues();
-  ClearInputState();
-  ResetMouseTrail();
-  for (auto* state : {&leftPressState, &rightPressState, &middlePressState}) *state = kPressReady;
-  for (auto* count : {&clickCountL, &clickCountR, &clickCountM, &pressIntervalL, &pressIntervalR,
-                      &pressIntervalM}) {
-    *count = 0;
+// The process's counter and timer queue with clock settings of its own: the system source keeps
+// one set of settings for the whole process, and a test's game speed or timer setting must not
+// reach the next runtime.
+class OwnSettingsClockSource final : public ClockSource {
+ public:
+  std::int64_t ReadCounter() override { return SystemClockSource().ReadCounter(); }
+  std::int64_t CounterFrequency() override { return SystemClockSource().CounterFrequency(); }
+  TimerId AddTimer(std::uint32_t periodMs, std::function<void()> callback) override {
+    return SystemClockSource().AddTimer(periodMs, std::move(callback));
   }
-  nonClientPressed = menuClickPending = systemMenuOpen = false;
-  windowActive = true;
-  autoEnterMode = 0;
-  captureCount = 0;
-  mousePushButton = 0;
-  mouseX = mouseY = 0;
-  decideHoldState = 0;
-  decideRepeatDeadline = 0;
-  decideOnRelease = false;
-  skipLockCount = 0;
-  displayManager.frameFlags = 0;
-  drawChangePending = 0;
-  loadInterruptLock[0] = 0;
-  buttonChainCount = 0;
-  hoveredButton = -1;
-  mouseOverButton = buttonInputOneLock = false;
-  loadInputLock = false;
-  systemCallDepth = 0;
-  gameSpeedLevel = 0;
-  useWindowsTimer = false;
-  highCpuPriority = true;
-  debugMode = false;
-  useDirectX = 1;
-  effectStepMs = kDefaultEffectStepMs;
-  tabletMode = 0;
-  windowTopmost = false;
-  presenter.stretchScreen = 0;
-  displayModeSwitcher.modeState = DisplayModeSwitcher::kInitial;
-  exitMode = kExitByPlayer;
-  gameEndMode = 0;
-  quitAtStart = false;
-  startupOk = true;
-  stopWorkers = false;
-  SetPictureRect({0, 0, kGameWidth, kGameHeight});
-}
+  void RemoveTimer(TimerId id) override { SystemClockSource().RemoveTimer(id); }
+  void AttachClock() override { SystemClockSource().AttachClock(); }
+  void DetachClock() override { SystemClockSource().DetachClock(); }
+};
+
+// Built before the runtime that takes its time from it, destroyed after.
+struct OwnClockSourceHolder {
+  OwnSettingsClockSource ownClockSource;
+};
+
+// The runtime of a game of kGameWidth x kGameHeight that has just started, its window active, with
+// the built-in clock settings.
+struct TestRuntime : private OwnClockSourceHolder, Runtime {
+  explicit TestRuntime(std::uint8_t language = 1) : TestRuntime(language, ownClockSource) {}
+  TestRuntime(std::uint8_t language, ClockSource& clockSource) : Runtime(clockSource) {
+    SystemConfig& c = config.systemConfig;
+    c.language = language;
+    std::strcpy(c.gameTitle, kGameTitle);
+    c.screenWidth = kGameWidth;
+    c.screenHeight = kGameHeight;
+    c.menuFullScreenScript.seen = -1;
+    c.screenSwitchScript.seen = -1;
+    ClearInputState(input);
+    ResetMouseTrail(input);
+    input.windowActive = true;
+    layout.pictureRect = {0, 0, kGameWidth, kGameHeight};
+  }
+};
 
 // Milliseconds ahead on the control file's clock, far enough for the test to have made its window.
 inline std::int64_t Soon(int offsetMs = 0) {
@@ -99,23 +70,23 @@ inline std::int64_t Soon(int offsetMs = 0) {
 
 class ShellTestWindow {
  public:
-  explicit ShellTestWindow(platform::HeadlessScript script = {}) {
+  explicit ShellTestWindow(Runtime& rt, platform::HeadlessScript script = {}) : rt_(rt) {
     window_ =
         platform::CreateHeadlessWindowSystem(std::move(script), [this](std::string_view line) {
           std::lock_guard lock(mutex_);
           log_.emplace_back(line);
         });
     window_->CreateMainWindow(kGameTitle, kGameWidth, kGameHeight, kAcceleratedWindowedStyle);
-    SetWindowModeParams(displayModeSwitcher, *window_, kGameWidth, kGameHeight,
+    SetWindowModeParams(rt_.displayModeSwitcher, *window_, kGameWidth, kGameHeight,
                         kAcceleratedWindowedStyle, kFullScreenWindowStyle);
     window_->SetEventHandler(
-        [this](const platform::WindowEvent& event) { MainWindowProc(*window_, event); });
-    mainWindow = window_.get();
-    BuildSystemMenu(*window_);
+        [this](const platform::WindowEvent& event) { MainWindowProc(rt_, *window_, event); });
+    rt_.mainWindow = window_.get();
+    rt_.systemMenu.Build(*window_, rt_.config.systemConfig, rt_.debug.debugMode);
   }
   ~ShellTestWindow() {
-    RestoreDisplayMode(displayModeSwitcher);
-    mainWindow = nullptr;
+    RestoreDisplayMode(rt_.displayModeSwitcher);
+    rt_.mainWindow = nullptr;
   }
   ShellTestWindow(const ShellTestWindow&) = delete;
   ShellTestWindow& operator=(const ShellTestWindow&) = delete;
@@ -134,7 +105,7 @@ class ShellTestWindow {
   // Runs the message loop until the window has been destroyed and the loop ended.
   void RunUntilQuit() { window_->RunMessageLoop(); }
 
-  void Feed(const platform::WindowEvent& event) { MainWindowProc(*window_, event); }
+  void Feed(const platform::WindowEvent& event) { MainWindowProc(rt_, *window_, event); }
 
   std::vector<std::string> Log() {
     std::lock_guard lock(mutex_);
@@ -150,6 +121,7 @@ class ShellTestWindow {
   }
 
  private:
+  Runtime& rt_;
   std::mutex mutex_;
   std::vector<std::string> log_;
   std::unique_ptr<platform::WindowSystem> window_;

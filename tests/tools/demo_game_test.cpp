@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "script/scenario_format.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {

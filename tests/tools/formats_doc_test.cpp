@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/system_config.h"
+#include "script/system_config.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {

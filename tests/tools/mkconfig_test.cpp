@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/system_config.h"
+#include "script/system_config.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {
@@ -81,43 +81,46 @@ TEST_F(MkConfig, WritesEveryNamedFieldAtItsOffsetAndZeroElsewhere) {
 }
 
 TEST_F(MkConfig, RuntimeReaderReadsWhatTheToolWrote) {
+  GameConfig config;
   ASSERT_EQ(Build(kDescription, folder / "System.DAT").exitCode, 0);
-  ASSERT_TRUE(LoadSystemConfig(folder.path()));
-  EXPECT_EQ(systemConfig.sysModeNo, -3);
-  EXPECT_STREQ(systemConfig.gameTitle, "\x83\x65\x83\x58\x83\x67");
-  EXPECT_EQ(systemConfig.screenHeight, 600);
-  EXPECT_EQ(systemConfig.menuFullScreenScript.seen, -1);
-  EXPECT_STREQ(systemConfig.exitScript.label, "say \"hi\" \\ bye");
-  EXPECT_EQ(systemConfig.fontSlots[49].shadowColor, (BgrColor{0x30, 0x20, 0x10}));
-  EXPECT_EQ(systemConfig.sysObjNumbers.selEndObj, 13);
-  EXPECT_EQ(msgWndTemplates[0].frameX, -32768);
-  EXPECT_STREQ(msgWndTemplates[19].plateFile, "plate.cg");
-  EXPECT_STREQ(selWndTemplates[3].frameFile[3], "sel.cg");
-  EXPECT_EQ(selWndTemplates[19].textColor, (BgrColor{0x00, 0x80, 0xFF}));
+  ASSERT_TRUE(LoadSystemConfig(folder.path(), config));
+  EXPECT_EQ(config.systemConfig.sysModeNo, -3);
+  EXPECT_STREQ(config.systemConfig.gameTitle, "\x83\x65\x83\x58\x83\x67");
+  EXPECT_EQ(config.systemConfig.screenHeight, 600);
+  EXPECT_EQ(config.systemConfig.menuFullScreenScript.seen, -1);
+  EXPECT_STREQ(config.systemConfig.exitScript.label, "say \"hi\" \\ bye");
+  EXPECT_EQ(config.systemConfig.fontSlots[49].shadowColor, (BgrColor{0x30, 0x20, 0x10}));
+  EXPECT_EQ(config.systemConfig.sysObjNumbers.selEndObj, 13);
+  EXPECT_EQ(config.msgWndTemplates[0].frameX, -32768);
+  EXPECT_STREQ(config.msgWndTemplates[19].plateFile, "plate.cg");
+  EXPECT_STREQ(config.selWndTemplates[3].frameFile[3], "sel.cg");
+  EXPECT_EQ(config.selWndTemplates[19].textColor, (BgrColor{0x00, 0x80, 0xFF}));
 }
 
 TEST_F(MkConfig, ShortFileFillsWhatItHolds) {
+  GameConfig config;
   ASSERT_EQ(Build(kDescription, folder / "full.dat").exitCode, 0);
   const Bytes full = ReadBytes(folder / "full.dat");
   for (const std::size_t length : {std::size_t{8596}, std::size_t{8596 + 4}}) {
     WriteBytes(folder / "system.dat", std::span(full).first(length));
-    ASSERT_TRUE(LoadSystemConfig(folder.path())) << length;
-    EXPECT_STREQ(systemConfig.seenKeyCode, "KEY");
-    EXPECT_EQ(msgWndTemplates[0].frameX, length > 8596 ? -32768 : 0);
-    EXPECT_STREQ(msgWndTemplates[19].plateFile, "");
-    EXPECT_STREQ(selWndTemplates[3].frameFile[3], "");
+    ASSERT_TRUE(LoadSystemConfig(folder.path(), config)) << length;
+    EXPECT_STREQ(config.systemConfig.seenKeyCode, "KEY");
+    EXPECT_EQ(config.msgWndTemplates[0].frameX, length > 8596 ? -32768 : 0);
+    EXPECT_STREQ(config.msgWndTemplates[19].plateFile, "");
+    EXPECT_STREQ(config.selWndTemplates[3].frameFile[3], "");
   }
 }
 
 TEST_F(MkConfig, MissingFileFailsAndLeavesTheConfigurationZero) {
+  GameConfig config;
   ASSERT_EQ(Build(kDescription, folder / "system.dat").exitCode, 0);
-  ASSERT_TRUE(LoadSystemConfig(folder.path()));
+  ASSERT_TRUE(LoadSystemConfig(folder.path(), config));
   std::filesystem::remove(folder / "system.dat");
-  EXPECT_FALSE(LoadSystemConfig(folder.path()));
-  EXPECT_EQ(systemConfig.screenWidth, 0);
-  EXPECT_EQ(msgWndTemplates[0].frameX, 0);
+  EXPECT_FALSE(LoadSystemConfig(folder.path(), config));
+  EXPECT_EQ(config.systemConfig.screenWidth, 0);
+  EXPECT_EQ(config.msgWndTemplates[0].frameX, 0);
   std::filesystem::create_directory(folder / "system.dat");
-  EXPECT_FALSE(LoadSystemConfig(folder.path())) << "a folder is not a configuration file";
+  EXPECT_FALSE(LoadSystemConfig(folder.path(), config)) << "a folder is not a configuration file";
 }
 
 struct BadDescription {

@@ -29,37 +29,39 @@ class MkDebugIniTest : public ::testing::Test {
     return RunToolProgram("ruvo-mkdebugini", settings, temp);
   }
 
+  Runtime rt;
   TempFolder temp;
   ruvo::testing::ScopedEnv log;
   std::unique_ptr<platform::WindowSystem> window;
 };
 
 TEST_F(MkDebugIniTest, ItsIniUnlocksTheGameWithTheGivenSettings) {
-  DebugGame game(temp / "game");
+  DebugGame game(rt, temp / "game");
   const ToolRun run = Make(game, {"DebugON=1", "SeenNo=4", "TextLogMax=7", "SeenNo=9", "--section",
                                   "DebugDefine_obj", "OList_Kazu=1", "OList_0001=3:  背景  "});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   game.Start(*window);
-  EXPECT_TRUE(debugMode);
-  EXPECT_EQ(debugStartSeen, 9);  // the later setting of a key replaces the earlier one
-  EXPECT_EQ(debugSettings.textLogMax, 7);
-  ASSERT_EQ(debugSettings.List(DebugNameList::Obj).size(), 1u);
-  EXPECT_EQ(debugSettings.List(DebugNameList::Obj)[0].name, platform::FromUtf8("  背景  "));
+  EXPECT_TRUE(rt.debug.debugMode);
+  EXPECT_EQ(rt.debug.debugStartSeen, 9);  // the later setting of a key replaces the earlier one
+  EXPECT_EQ(rt.debug.debugSettings.textLogMax, 7);
+  ASSERT_EQ(rt.debug.debugSettings.List(DebugNameList::Obj).size(), 1u);
+  EXPECT_EQ(rt.debug.debugSettings.List(DebugNameList::Obj)[0].name,
+            platform::FromUtf8("  背景  "));
 }
 
 TEST_F(MkDebugIniTest, KeysWithBlanksOrQuotesAfterTheTransformStillUnlock) {
   // "6a4" becomes " t ", "4x6" becomes "\"m\"": the reader would trim or unquote them.
   for (const char* keyCode : {"k3y", "6a4", "4x6", "鍵コード"}) {
-    DebugGame game(temp / "game", keyCode);
+    DebugGame game(rt, temp / "game", keyCode);
     const ToolRun run = Make(game, {"DebugON=1"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     game.Start(*window);
-    EXPECT_TRUE(debugMode) << keyCode;
+    EXPECT_TRUE(rt.debug.debugMode) << keyCode;
   }
 }
 
 TEST_F(MkDebugIniTest, WhatAnIniCannotHoldIsRefused) {
-  DebugGame game(temp / "game");
+  DebugGame game(rt, temp / "game");
   for (const std::vector<std::string>& settings : std::vector<std::vector<std::string>>{
            {"DebugON"}, {"=1"}, {"Key=a\nb"}, {"--section", "a]b", "k=1"}, {"--section"}}) {
     const ToolRun run = Make(game, settings);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/project_keys.h"
+#include "base/project_keys.h"
 #include "tools/tool_test_support.h"
 
 namespace ruvo::tools::test {

@@ -7,7 +7,7 @@
 
 #include "common/script_assembler.h"
 #include "script/scenario_format.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo::tools::test {
 namespace {

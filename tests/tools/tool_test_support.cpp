@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/project_keys.h"
+#include "base/project_keys.h"
 
 extern char** environ;
 

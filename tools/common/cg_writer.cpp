@@ -8,7 +8,7 @@
 #include "common/little_endian_writer.h"
 #include "common/run_length.h"
 #include "common/stored_picture.h"
-#include "shell/project_keys.h"
+#include "base/project_keys.h"
 
 namespace ruvo::tools {
 namespace {

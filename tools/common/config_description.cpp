@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo::tools {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/case_fold.h"
 #include "shell/debug/debug_ini.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo::tools {
 namespace {

@@ -1,7 +1,7 @@
 #include "common/scenario_file_writer.h"
 
 #include "common/little_endian_writer.h"
-#include "shell/project_keys.h"
+#include "base/project_keys.h"
 
 namespace ruvo::tools {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/time.h"
+#include "base/time.h"
 
 namespace ruvo::platform {
 namespace {

@@ -15,14 +15,14 @@
 #include "platform/codepage.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/debug/debug_state.h"
+#include "script/engine.h"
+#include "script/input_state.h"
 #include "script/operands.h"
+#include "script/resource_files.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/global_services.h"
-#include "shell/input_state.h"
-#include "shell/resource_files.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 namespace {
@@ -73,8 +73,8 @@ constexpr int kReportNoFile = 8;
 constexpr int kReportEveryFile = 9;
 constexpr int kPlayWhileSkipping = 9;
 
-bool ReportsMissing(SoundKind kind) {
-  const int mode = debugSettings.soundDummyMode;
+bool ReportsMissing(const ScriptVm& vm, SoundKind kind) {
+  const int mode = vm.engine.debug.debugSettings.soundDummyMode;
   if (mode == kReportNoFile) return false;
   if (mode == 0 || mode == kReportEveryFile) return true;
   return kind <= SoundKind::Koe && (mode >> static_cast<int>(kind) & 1) != 0;
@@ -89,12 +89,12 @@ void ReportBadChannel(ScriptVm& vm, const AudioMessages& messages, std::uint16_t
 // Reports the failure of a channel operation as the messages say.
 void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t channel,
                    SoundKind kind = SoundKind::Bgm, std::string_view file = {}) {
-  if (!audioStarted) return;
-  if (channel >= systemConfig.audioChannelCount) {
+  if (!vm.engine.audioManager.audioStarted) return;
+  if (channel >= vm.engine.config.systemConfig.audioChannelCount) {
     ReportBadChannel(vm, messages, channel);
     return;
   }
-  if (messages.missingFile == nullptr || !ReportsMissing(kind)) return;
+  if (messages.missingFile == nullptr || !ReportsMissing(vm, kind)) return;
   // The file name is in the game code page: the text is converted before it goes in.
   const std::string format = platform::FromUtf8(messages.missingFile);
   std::string text(format.size() + file.size(), '\0');
@@ -118,14 +118,15 @@ constexpr ResourceFolder kKindFolders[] = {ResourceFolder::Bgm, ResourceFolder::
 
 // Looks the file up in the kind's folder and plays it on the channel. A kind without a folder
 // finds no file.
-bool PlaySoundFile(std::uint16_t channel, SoundKind kind, std::string_view file, bool noRestart) {
+bool PlaySoundFile(ScriptVm& vm, std::uint16_t channel, SoundKind kind, std::string_view file,
+                   bool noRestart) {
   if (kind > SoundKind::Koe) return false;
   const ResourceFolder folder = kKindFolders[static_cast<std::size_t>(kind)];
-  const std::string_view folderName = ResourceFolderName(systemConfig, folder);
-  const bool useArchives = folderHasArchive[static_cast<std::size_t>(folder)] != 0;
-  const RelativeResource found = ResolveResourceFileRelative(useArchives, folderName, file);
+  const std::string_view folderName = ResourceFolderName(vm.engine.config.systemConfig, folder);
+  const RelativeResource found =
+      ResolveResourceFileRelative(vm.engine.resources, folder, folderName, file);
   const std::string displayName = std::string(folderName) + "\\" + std::string(file);
-  return PlayChannel(audioManager, channel, displayName, found.path,
+  return PlayChannel(vm.engine.audioManager, channel, displayName, found.path,
                      static_cast<std::uint32_t>(found.offset), found.size, noRestart, false);
 }
 
@@ -151,18 +152,19 @@ bool StartVoice(ScriptVm& vm, std::uint16_t character, std::string_view file,
                 const AudioMessages& messages, VoiceSteps steps) {
   const std::uint8_t volume = KoeVolumeOf(vm, character);
   if (volume == kVoiceMuted) return false;
-  if (steps.silentWhileSkipping && skipActive != 0 &&
-      debugSettings.soundDummyMode != kPlayWhileSkipping) {
+  if (steps.silentWhileSkipping && vm.engine.input.skipActive != 0 &&
+      vm.engine.debug.debugSettings.soundDummyMode != kPlayWhileSkipping) {
     return false;
   }
-  const std::uint16_t channel = systemConfig.koeChannel;
-  SetChannelVolume(audioManager, channel, volume);
-  if (steps.stopsSoundingVoice && IsChannelSounding(audioManager, channel)) {
-    StopChannel(audioManager, channel, false);
-    for (int i = 0; i < kVoiceSettleTries && IsChannelSounding(audioManager, channel); ++i)
+  const std::uint16_t channel = vm.engine.config.systemConfig.koeChannel;
+  SetChannelVolume(vm.engine.audioManager, channel, volume);
+  if (steps.stopsSoundingVoice && IsChannelSounding(vm.engine.audioManager, channel)) {
+    StopChannel(vm.engine.audioManager, channel, false);
+    for (int i = 0; i < kVoiceSettleTries && IsChannelSounding(vm.engine.audioManager, channel);
+         ++i)
       SleepOneMs();
   }
-  if (!PlaySoundFile(channel, SoundKind::Koe, file, false)) {
+  if (!PlaySoundFile(vm, channel, SoundKind::Koe, file, false)) {
     ReportFailure(vm, messages, channel, SoundKind::Koe, file);
     return false;
   }
@@ -174,12 +176,12 @@ void AudioPlay(ScriptVm& vm) {
   const auto kind = static_cast<SoundKind>(FetchByte(vm));
   const bool noRestart = FetchByte(vm) != 0;
   const std::string file = FetchFileName(vm);
-  if (!PlaySoundFile(channel, kind, file, noRestart))
+  if (!PlaySoundFile(vm, channel, kind, file, noRestart))
     ReportFailure(vm, kAudioPlay, channel, kind, file);
 }
 
 void StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
-  if (!StopChannel(audioManager, channel, false)) ReportFailure(vm, messages, channel);
+  if (!StopChannel(vm.engine.audioManager, channel, false)) ReportFailure(vm, messages, channel);
 }
 
 void AudioStop(ScriptVm& vm) { StopWithMessages(vm, FetchChannel(vm), kAudioStop); }
@@ -187,12 +189,12 @@ void AudioStop(ScriptVm& vm) { StopWithMessages(vm, FetchChannel(vm), kAudioStop
 void AudioPlayChk(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
   std::int32_t& cell = FetchIntRef(vm);
-  cell = IsChannelPlaying(audioManager, channel) ? 1 : 0;
+  cell = IsChannelPlaying(vm.engine.audioManager, channel) ? 1 : 0;
 }
 
 void AudioVolume(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
-  SetChannelVolume(audioManager, channel, static_cast<float>(FetchInt(vm)));
+  SetChannelVolume(vm.engine.audioManager, channel, static_cast<float>(FetchInt(vm)));
 }
 
 // A setter taking the channel and one integer operand.
@@ -201,14 +203,14 @@ template <typename Value, bool (*Setter)(AudioManager&, std::int32_t, Value),
 void ChannelSetter(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
   const auto value = static_cast<Value>(FetchInt(vm));
-  if (!Setter(audioManager, channel, value)) ReportFailure(vm, messages, channel);
+  if (!Setter(vm.engine.audioManager, channel, value)) ReportFailure(vm, messages, channel);
 }
 
 void AudioFadeTime(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
   const std::int32_t ticks = FetchInt(vm);
-  const bool fadeIn = SetFadeInTime(audioManager, channel, ticks);
-  const bool fadeOut = SetFadeOutTime(audioManager, channel, ticks);
+  const bool fadeIn = SetFadeInTime(vm.engine.audioManager, channel, ticks);
+  const bool fadeOut = SetFadeOutTime(vm.engine.audioManager, channel, ticks);
   if (!fadeIn && !fadeOut) ReportFailure(vm, kAudioFadeTime, channel);
 }
 
@@ -230,29 +232,31 @@ constexpr ChannelPreset kStartBgmPreset{-1, -1, -1, 0, 1};
 constexpr ChannelPreset kStartKoePreset{0, 0, -1, 1, 20};
 
 // True when any setter succeeded.
-bool ApplyPreset(std::uint16_t channel, const ChannelPreset& preset) {
-  bool any = SetRepeat(audioManager, channel, preset.repeat);
-  any = SetFadeInTime(audioManager, channel, preset.fadeInTicks) || any;
-  any = SetFadeOutTime(audioManager, channel, preset.fadeOutTicks) || any;
-  any = SetFadeMode(audioManager, channel, preset.fadeMode) || any;
-  return SetCrossFadeInVolume(audioManager, channel, preset.crossFadeInVolume) || any;
+bool ApplyPreset(ScriptVm& vm, std::uint16_t channel, const ChannelPreset& preset) {
+  bool any = SetRepeat(vm.engine.audioManager, channel, preset.repeat);
+  any = SetFadeInTime(vm.engine.audioManager, channel, preset.fadeInTicks) || any;
+  any = SetFadeOutTime(vm.engine.audioManager, channel, preset.fadeOutTicks) || any;
+  any = SetFadeMode(vm.engine.audioManager, channel, preset.fadeMode) || any;
+  return SetCrossFadeInVolume(vm.engine.audioManager, channel, preset.crossFadeInVolume) || any;
 }
 
 template <const ChannelPreset& preset, const AudioMessages& messages>
 void PresetCommand(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
-  if (!ApplyPreset(channel, preset)) ReportFailure(vm, messages, channel);
+  if (!ApplyPreset(vm, channel, preset)) ReportFailure(vm, messages, channel);
 }
 
 void BgmPlay(ScriptVm& vm) {
   const std::string file = FetchFileName(vm);
-  const std::uint16_t channel = systemConfig.bgmChannel;
-  if (!PlaySoundFile(channel, SoundKind::Bgm, file, false)) {
+  const std::uint16_t channel = vm.engine.config.systemConfig.bgmChannel;
+  if (!PlaySoundFile(vm, channel, SoundKind::Bgm, file, false)) {
     ReportFailure(vm, kBgmPlay, channel, SoundKind::Bgm, file);
   }
 }
 
-void BgmStop(ScriptVm& vm) { StopWithMessages(vm, systemConfig.bgmChannel, kBgmStop); }
+void BgmStop(ScriptVm& vm) {
+  StopWithMessages(vm, vm.engine.config.systemConfig.bgmChannel, kBgmStop);
+}
 
 void KoePlay(ScriptVm& vm) {
   const auto character = static_cast<std::uint16_t>(FetchInt(vm));
@@ -261,19 +265,24 @@ void KoePlay(ScriptVm& vm) {
   vm.koeRepeatFile = file;
   if (!StartVoice(vm, character, file, kKoePlay, kKoePlaySteps)) return;
   for (int i = 0;
-       i < kVoiceSettleTries && !IsChannelSounding(audioManager, systemConfig.koeChannel); ++i) {
+       i < kVoiceSettleTries &&
+       !IsChannelSounding(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel);
+       ++i) {
     SleepOneMs();
   }
 }
 
-void KoeStop(ScriptVm& vm) { StopWithMessages(vm, systemConfig.koeChannel, kKoeStop); }
+void KoeStop(ScriptVm& vm) {
+  StopWithMessages(vm, vm.engine.config.systemConfig.koeChannel, kKoeStop);
+}
 
 void KoeVolume(ScriptVm& vm) {
   const auto character = static_cast<std::uint16_t>(FetchInt(vm));
   const auto volume = FetchByte(vm);
   if (character < vm.koeVolumes.size()) vm.koeVolumes[character] = volume;
   const std::uint8_t current = KoeVolumeOf(vm, vm.currentKoeChar);
-  if (current != kVoiceMuted) SetChannelVolume(audioManager, systemConfig.koeChannel, current);
+  if (current != kVoiceMuted)
+    SetChannelVolume(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel, current);
 }
 
 void KoeStopR(ScriptVm& vm) { vm.koeStopOnPageEnd = FetchByte(vm); }
@@ -287,18 +296,18 @@ struct AudioWaitForm {
 template <AudioWaitForm form>
 void AudioWaitCommand(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
-  const bool goesOn = (form.endsOnSkip && skipActive != 0) ||
-                      (form.endsOnDecide && decideInput != 0) ||
-                      !IsChannelPlaying(audioManager, channel);
+  const bool goesOn = (form.endsOnSkip && vm.engine.input.skipActive != 0) ||
+                      (form.endsOnDecide && vm.engine.input.decideInput != 0) ||
+                      !IsChannelPlaying(vm.engine.audioManager, channel);
   if (!goesOn) {
     WaitForNextPass(vm);
     return;
   }
-  if (vm.currentProc == 0) mainProcWaiting = false;
+  if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;
 }
 
 void AudioVolumeMain(ScriptVm& vm) {
-  SetMasterVolume(audioManager, static_cast<float>(FetchInt(vm)));
+  SetMasterVolume(vm.engine.audioManager, static_cast<float>(FetchInt(vm)));
 }
 
 void KoeRepeat(ScriptVm& vm) {
@@ -306,9 +315,9 @@ void KoeRepeat(ScriptVm& vm) {
   StartVoice(vm, vm.koeRepeatChar, vm.koeRepeatFile, kKoeRepeat, kKoeRepeatSteps);
 }
 
-void VoiceLinkSet(ScriptVm& vm) { AddVoiceLink(audioManager, FetchChannel(vm)); }
-void VoiceLinkRelease(ScriptVm&) { ClearVoiceLinks(audioManager); }
-void VoiceLinkSetVolume(ScriptVm& vm) { SetVoiceLinkVolume(audioManager, FetchInt(vm)); }
+void VoiceLinkSet(ScriptVm& vm) { AddVoiceLink(vm.engine.audioManager, FetchChannel(vm)); }
+void VoiceLinkRelease(ScriptVm& vm) { ClearVoiceLinks(vm.engine.audioManager); }
+void VoiceLinkSetVolume(ScriptVm& vm) { SetVoiceLinkVolume(vm.engine.audioManager, FetchInt(vm)); }
 
 void KoePlayTest(ScriptVm& vm) {
   const auto character = static_cast<std::uint16_t>(FetchInt(vm));
@@ -317,25 +326,27 @@ void KoePlayTest(ScriptVm& vm) {
   StartVoice(vm, character, file, kKoePlay, kKoePlayTestSteps);
 }
 
-void KoeStopTest(ScriptVm&) { StopChannel(audioManager, systemConfig.koeChannel, false); }
+void KoeStopTest(ScriptVm& vm) {
+  StopChannel(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel, false);
+}
 
 }  // namespace
 
 void InitScriptAudio(ScriptVm& vm) {
-  const std::uint16_t channelCount = systemConfig.audioChannelCount;
+  const std::uint16_t channelCount = vm.engine.config.systemConfig.audioChannelCount;
   if (channelCount != 0) {
-    vm.koeVolumes.assign(systemConfig.koeCharCount, kFullKoeVolume);
+    vm.koeVolumes.assign(vm.engine.config.systemConfig.koeCharCount, kFullKoeVolume);
     vm.koeRepeatChar = 0;
     vm.koeRepeatFile.clear();
     vm.currentKoeChar = 0;
     for (std::uint16_t channel = 0; channel < channelCount; ++channel)
-      ApplyPreset(channel, kStartPreset);
-    ApplyPreset(systemConfig.bgmChannel, kStartBgmPreset);
-    ApplyPreset(systemConfig.koeChannel, kStartKoePreset);
+      ApplyPreset(vm, channel, kStartPreset);
+    ApplyPreset(vm, vm.engine.config.systemConfig.bgmChannel, kStartBgmPreset);
+    ApplyPreset(vm, vm.engine.config.systemConfig.koeChannel, kStartKoePreset);
     vm.koeStopOnPageEnd = 1;
   }
-  SetVoiceLinkChannel(audioManager, systemConfig.koeChannel);
-  SetVoiceLinkVolume(audioManager, 0);
+  SetVoiceLinkChannel(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel);
+  SetVoiceLinkVolume(vm.engine.audioManager, 0);
 }
 
 void RegisterAudioCommands(CommandRegistry& r) {

@@ -6,30 +6,30 @@
 // shows what the buffer holds now. Loading or copying another picture into the buffer re-links it
 // to the new picture (drawn at the state's rectangles as they are), emptying the buffer leaves it
 // without a picture; it never points at freed pixels.
-#include "graphics/cg_folder_picture.h"
+#include "base/field_text.h"
 #include "graphics/display_manager.h"
 #include "graphics/load_state.h"
 #include "graphics/transformed_picture.h"
 #include "platform/codepage.h"
+#include "script/cg_folder_picture.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/commands/picture_command_support.h"
 #include "script/operands.h"
-#include "shell/field_text.h"
 
 namespace ruvo {
 namespace {
 
 // Before buffer n takes another picture: every state linked to it is redrawn, and a picture that
 // was rendered from the old one (spin, transform) is dropped.
-void UnlinkBuffer(std::uint16_t n) {
-  if (!IsLoaded(CgBufferAt(n).image)) return;
-  for (int i = 0; i < displayManager.objCount; ++i) {
-    DisplayObject& o = displayManager.objArray[i];
+void UnlinkBuffer(DisplayManager& m, std::uint16_t n) {
+  if (!IsLoaded(CgBufferAt(m, n).image)) return;
+  for (int i = 0; i < m.objCount; ++i) {
+    DisplayObject& o = m.objArray[i];
     for (ObjState* s : {&o.front, &o.back}) {
       if (s->imageLink != n) continue;
-      MarkObjectChanged(displayManager, i);
-      if (HoldsPicture(*s)) InvalidateStatePicture(displayManager, *s);
+      MarkObjectChanged(m, i);
+      if (HoldsPicture(*s)) InvalidateStatePicture(m, *s);
       if (HoldsSourcePicture(*s)) {
         SetOwnedSourceImage(*s, nullptr);
         s->spinAngle = 0;
@@ -39,25 +39,26 @@ void UnlinkBuffer(std::uint16_t n) {
 }
 
 // Buffer n takes `picture` (replacing and freeing what it held) and the name that goes with it.
-void StoreInBuffer(std::uint16_t n, ImageSurface&& picture, std::string_view name) {
-  UnlinkBuffer(n);
-  CgBuffer& b = CgBufferAt(n);
+void StoreInBuffer(DisplayManager& m, std::uint16_t n, ImageSurface&& picture,
+                   std::string_view name) {
+  UnlinkBuffer(m, n);
+  CgBuffer& b = CgBufferAt(m, n);
   b.image = std::move(picture);
   platform::CopyToField(b.name.data(), b.name.size(), name);
 }
 
 // The states linked to buffer n are emptied (a shown object also hides at the next commit), then
 // the buffer.
-void ReleaseBuffer(std::uint16_t n) {
-  CgBuffer& b = CgBufferAt(n);
+void ReleaseBuffer(DisplayManager& m, std::uint16_t n) {
+  CgBuffer& b = CgBufferAt(m, n);
   if (IsLoaded(b.image)) {
-    for (int i = 0; i < displayManager.objCount; ++i) {
-      DisplayObject& o = displayManager.objArray[i];
+    for (int i = 0; i < m.objCount; ++i) {
+      DisplayObject& o = m.objArray[i];
       for (ObjState* s : {&o.front, &o.back}) {
         if (s->imageLink != n) continue;
         if (o.visibleNow) {
-          MarkObjectChanged(displayManager, i);
-          InvalidateStatePicture(displayManager, *s);
+          MarkObjectChanged(m, i);
+          InvalidateStatePicture(m, *s);
           o.visibleRequested = 0;
         }
         ClearObjState(*s);
@@ -73,21 +74,21 @@ void LoadCgb(ScriptVm& vm) {
   StrBuffer file;
   FetchStr(vm, file);
   const std::string_view name = BufferText(file);
-  if (ScriptErrorText error = CheckCgbNumber(n); !error.empty()) {
+  if (ScriptErrorText error = CheckCgbNumber(vm.engine.displayManager, n); !error.empty()) {
     ReportScriptError(vm, error);
     return;
   }
   // Decoded before drawLock is taken: the paint thread goes on meanwhile.
   ImageSurface picture;
-  const bool loaded = LoadCgFolderPicture(name, picture);
+  const bool loaded = LoadCgFolderPicture(vm.engine, name, picture);
   UnderDrawLock(vm, [&] {
     if (!loaded) {
       // The buffer is left empty and keeps its old name.
-      UnlinkBuffer(n);
-      ReleaseSurface(CgBufferAt(n).image);
+      UnlinkBuffer(vm.engine.displayManager, n);
+      ReleaseSurface(CgBufferAt(vm.engine.displayManager, n).image);
       return UnreadableImageText(name);
     }
-    StoreInBuffer(n, std::move(picture), name);
+    StoreInBuffer(vm.engine.displayManager, n, std::move(picture), name);
     return ScriptErrorText();
   });
 }
@@ -97,16 +98,17 @@ void ObjCopyToCgb(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   const std::uint16_t obj = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckCgbNumber(n), CheckObjNumber(obj)});
+    ScriptErrorText error = FirstError({CheckCgbNumber(vm.engine.displayManager, n),
+                                        CheckObjNumber(vm.engine.displayManager, obj)});
     if (!error.empty()) return error;
-    const DisplayObject& o = displayManager.objArray[obj];
-    UnlinkBuffer(n);
+    const DisplayObject& o = vm.engine.displayManager.objArray[obj];
+    UnlinkBuffer(vm.engine.displayManager, n);
     const ObjState* s = HoldsPicture(o.back) ? &o.back : HoldsPicture(o.front) ? &o.front : nullptr;
     if (s == nullptr) return error;
     // A copy first: the state may show this very buffer's picture.
     ImageSurface copy;
     CloneSurface(copy, *s->image);
-    StoreInBuffer(n, std::move(copy), FieldText(s->fileName));
+    StoreInBuffer(vm.engine.displayManager, n, std::move(copy), FieldText(s->fileName));
     return error;
   });
 }
@@ -118,23 +120,24 @@ void ObjCopyToCgbTransformed(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const TransformOperands t = FetchTransformOperands(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckCgbNumber(n), CheckObjNumber(obj)});
+    ScriptErrorText error = FirstError({CheckCgbNumber(vm.engine.displayManager, n),
+                                        CheckObjNumber(vm.engine.displayManager, obj)});
     if (!error.empty()) return error;
-    DisplayObject& o = displayManager.objArray[obj];
+    DisplayObject& o = vm.engine.displayManager.objArray[obj];
     ObjState* s = HoldsDecodedPicture(o.back)    ? &o.back
                   : HoldsDecodedPicture(o.front) ? &o.front
                                                  : nullptr;
     if (s == nullptr) return EmptyOrUnsupportedObjectText(obj);
     if (!t.error.empty()) return t.error;
-    UnlinkBuffer(n);
+    UnlinkBuffer(vm.engine.displayManager, n);
     ImageSurface rendered;
     int width = 0, height = 0;
     if (!RenderTransformedPicture(*s->image, t.transform, rendered, width, height)) {
-      ReleaseSurface(CgBufferAt(n).image);
+      ReleaseSurface(CgBufferAt(vm.engine.displayManager, n).image);
       return error;
     }
     const std::string pictureName = s->image->name;
-    StoreInBuffer(n, std::move(rendered), pictureName);
+    StoreInBuffer(vm.engine.displayManager, n, std::move(rendered), pictureName);
     FrameAnimationState& ani = s->frameAnimation;
     ani.aniMode = 0;
     ani.aniFrame = 0;
@@ -157,13 +160,14 @@ void CgbCopyToCgb(ScriptVm& vm) {
   const std::uint16_t d = FetchNumber16(vm);
   const std::uint16_t s = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckCgbNumber(d), CheckCgbNumber(s)});
+    ScriptErrorText error = FirstError(
+        {CheckCgbNumber(vm.engine.displayManager, d), CheckCgbNumber(vm.engine.displayManager, s)});
     if (!error.empty()) return error;
-    if (!IsLoaded(CgBufferAt(s).image)) return EmptyCgbText(s);
+    if (!IsLoaded(CgBufferAt(vm.engine.displayManager, s).image)) return EmptyCgbText(s);
     ImageSurface copy;
-    CloneSurface(copy, CgBufferAt(s).image);
-    const std::array<char, 260> name = CgBufferAt(s).name;
-    StoreInBuffer(d, std::move(copy), FieldText(name));
+    CloneSurface(copy, CgBufferAt(vm.engine.displayManager, s).image);
+    const std::array<char, 260> name = CgBufferAt(vm.engine.displayManager, s).name;
+    StoreInBuffer(vm.engine.displayManager, d, std::move(copy), FieldText(name));
     return error;
   });
 }
@@ -173,20 +177,21 @@ void CgbCopyToCgbTransformed(ScriptVm& vm) {
   const std::uint16_t s = FetchNumber16(vm);
   const TransformOperands t = FetchTransformOperands(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckCgbNumber(d), CheckCgbNumber(s)});
+    ScriptErrorText error = FirstError(
+        {CheckCgbNumber(vm.engine.displayManager, d), CheckCgbNumber(vm.engine.displayManager, s)});
     if (!error.empty()) return error;
-    const ImageSurface& source = CgBufferAt(s).image;
+    const ImageSurface& source = CgBufferAt(vm.engine.displayManager, s).image;
     if (!IsLoaded(source) || !IsDecodedSurface(source)) return EmptyOrUnsupportedCgbText(s);
     if (!t.error.empty()) return t.error;
-    UnlinkBuffer(d);
+    UnlinkBuffer(vm.engine.displayManager, d);
     ImageSurface rendered;
     int width = 0, height = 0;
     if (!RenderTransformedPicture(source, t.transform, rendered, width, height)) {
-      ReleaseSurface(CgBufferAt(d).image);
+      ReleaseSurface(CgBufferAt(vm.engine.displayManager, d).image);
       return error;
     }
-    const std::array<char, 260> name = CgBufferAt(s).name;
-    StoreInBuffer(d, std::move(rendered), FieldText(name));
+    const std::array<char, 260> name = CgBufferAt(vm.engine.displayManager, s).name;
+    StoreInBuffer(vm.engine.displayManager, d, std::move(rendered), FieldText(name));
     return error;
   });
 }
@@ -194,8 +199,8 @@ void CgbCopyToCgbTransformed(ScriptVm& vm) {
 void ReleaseCgb(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = CheckCgbNumber(n);
-    if (error.empty()) ReleaseBuffer(n);
+    ScriptErrorText error = CheckCgbNumber(vm.engine.displayManager, n);
+    if (error.empty()) ReleaseBuffer(vm.engine.displayManager, n);
     return error;
   });
 }
@@ -205,9 +210,11 @@ void ReleaseCgbRange(ScriptVm& vm) {
   const std::uint16_t a = FetchNumber16(vm);
   const std::uint16_t b = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckCgbNumber(a), CheckCgbNumber(b)});
+    ScriptErrorText error = FirstError(
+        {CheckCgbNumber(vm.engine.displayManager, a), CheckCgbNumber(vm.engine.displayManager, b)});
     if (!error.empty()) return error;
-    for (std::uint16_t n = std::min(a, b); n < std::max(a, b); ++n) ReleaseBuffer(n);
+    for (std::uint16_t n = std::min(a, b); n < std::max(a, b); ++n)
+      ReleaseBuffer(vm.engine.displayManager, n);
     return error;
   });
 }

@@ -24,25 +24,10 @@ void RegisterAudioCommands(CommandRegistry& r);
 void RegisterAllCommands(CommandRegistry& r);
 
 // The program's registry: every family's handlers, built on the first call (the entry function
-// makes it before any script runs) and only read afterwards.
+// makes it before any script runs) and only read afterwards. Each script VM dispatches through it
+// unless a test hands the VM its own.
 const CommandRegistry& ProgramCommands();
 // The registration errors of ProgramCommands(), a line each; empty when there are none.
 std::string CommandRegistrationErrors();
-
-// The registry the instruction cycle dispatches through: ProgramCommands(), or a test's stand-in.
-const CommandRegistry& DispatchedCommands();
-
-// While it lives, the instruction cycle dispatches through `registry` (a test's own handlers).
-// Made and ended while no script thread runs; `registry` outlives it.
-class CommandRegistryStandIn {
- public:
-  explicit CommandRegistryStandIn(const CommandRegistry& registry);
-  ~CommandRegistryStandIn();
-  CommandRegistryStandIn(const CommandRegistryStandIn&) = delete;
-  CommandRegistryStandIn& operator=(const CommandRegistryStandIn&) = delete;
-
- private:
-  const CommandRegistry* previous_;
-};
 
 }  // namespace ruvo

@@ -2,9 +2,9 @@
 #include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/commands/command_families.h"
+#include "script/debug/command_trace.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
-#include "shell/debug/command_trace.h"
 
 namespace ruvo {
 namespace {
@@ -17,12 +17,12 @@ void BlockEnd(ScriptVm& vm) {
   ScriptFrame& frame = CurrentFrame(vm);
   if (kind == kOpcodeWhile) {
     frame.ip = frame.seen->header.codeOffset + target;
-    AppendTrace("(while)");
+    AppendTrace(vm.engine.debug, "(while)");
   } else {
     frame.elsePending = 0;
-    AppendTrace(kind == kOpcodeIf ? "(if)" : "(else)");
+    AppendTrace(vm.engine.debug, kind == kOpcodeIf ? "(if)" : "(else)");
   }
-  TraceOffset(target);
+  TraceOffset(vm.engine.debug, target);
 }
 
 void Nop(ScriptVm&) {}

@@ -1,34 +1,34 @@
 // The display commands: the commit (Disp, DispWait), the composition lock, showing objects, and
 // reading object properties back into variables.
+#include "base/field_text.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/commands/picture_command_support.h"
+#include "script/engine.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
-#include "shell/field_text.h"
-#include "shell/shared_flags.h"
 
 namespace ruvo {
 namespace {
 
 // While the display is locked no frame is taken: the commit then does not wait for one, which
 // would stop the script for good. The frame is composed once the lock is cleared.
-void WaitForCommittedFrame() {
-  if (!displayManager.dispLocked) WaitFrameTaken(displayManager);
+void WaitForCommittedFrame(ScriptVm& vm) {
+  if (!vm.engine.displayManager.dispLocked) WaitFrameTaken(vm.engine.displayManager);
 }
 
 void Disp(ScriptVm& vm) {
-  CommitDisplay(displayManager, vm.pendingDispKind);
-  WaitForCommittedFrame();
+  CommitDisplay(vm.engine.displayManager, vm.pendingDispKind);
+  WaitForCommittedFrame(vm);
 }
 
 // Commits once, then waits until the process's effects have ended.
 void DispWait(ScriptVm& vm) {
-  if (displayManager.allEFMode && IsScreenEffectRunning()) {
+  if (vm.engine.displayManager.allEFMode && IsScreenEffectRunning()) {
     // Lets the effect workers go on writing while the transition runs.
-    ClearFrameFlags(displayManager, frame_flag::kDrawPending);
+    ClearFrameFlags(vm.engine.displayManager, frame_flag::kDrawPending);
     WaitForNextPass(vm);
     return;
   }
@@ -36,34 +36,34 @@ void DispWait(ScriptVm& vm) {
   const bool mainProc = vm.currentProc == 0;
   if (!frame.dispWaitActive) {
     frame.dispWaitActive = 1;
-    CommitDisplay(displayManager, vm.pendingDispKind);
-    WaitForCommittedFrame();
+    CommitDisplay(vm.engine.displayManager, vm.pendingDispKind);
+    WaitForCommittedFrame(vm);
   }
   if (ProcEffectCount(vm.currentProc) != 0) {
-    if (mainProc) mainDispWaiting = true;
+    if (mainProc) vm.engine.sched.mainDispWaiting = true;
     WaitForNextPass(vm);
     return;
   }
-  WaitForCommittedFrame();
+  WaitForCommittedFrame(vm);
   frame.dispWaitActive = 0;
   // The flags speak of process 0: another process ending its wait leaves them alone.
   if (mainProc) {
-    mainDispWaiting = false;
-    mainProcWaiting = false;
+    vm.engine.sched.mainDispWaiting = false;
+    vm.engine.sched.mainProcWaiting = false;
   }
 }
 
-void DispLock(ScriptVm& vm) { displayManager.dispLocked = FetchInt(vm) != 0 ? 1 : 0; }
+void DispLock(ScriptVm& vm) { vm.engine.displayManager.dispLocked = FetchInt(vm) != 0 ? 1 : 0; }
 
 void ShowObj(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   const bool show = FetchInt(vm) != 0;
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = CheckObjNumber(n);
+    ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, n);
     if (!error.empty()) return error;
-    DisplayObject& o = displayManager.objArray[n];
+    DisplayObject& o = vm.engine.displayManager.objArray[n];
     if (HoldsPicture(o.front) || HoldsPicture(o.back)) {
-      MarkObjectChanged(displayManager, n);
+      MarkObjectChanged(vm.engine.displayManager, n);
       o.visibleRequested = show ? 1 : 0;
     }
     return error;
@@ -75,8 +75,8 @@ void ShowObj(ScriptVm& vm) {
 template <class Read>
 void ReadObject(ScriptVm& vm, std::uint16_t n, Read&& read) {
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = CheckObjNumber(n);
-    if (error.empty()) read(displayManager.objArray[n]);
+    ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, n);
+    if (error.empty()) read(vm.engine.displayManager.objArray[n]);
     return error;
   });
 }

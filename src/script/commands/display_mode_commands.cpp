@@ -1,17 +1,16 @@
 // SetDisplay: the game in a window or full screen.
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/engine.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
-#include "shell/entry.h"
-#include "shell/set_display.h"
 
 namespace ruvo {
 namespace {
 
 void SetDisplayCommand(ScriptVm& vm) {
   const std::int32_t mode = FetchInt(vm);
-  if (platform::WindowSystem* window = mainWindow) SetDisplay(*window, mode);
+  vm.engine.windowRequests->SetDisplay(mode);
 }
 
 }  // namespace

@@ -5,17 +5,16 @@
 #include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/commands/command_families.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
+#include "script/engine.h"
+#include "script/exit_state.h"
 #include "script/expressions.h"
 #include "script/jumps.h"
 #include "script/key_interrupts.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
-#include "shell/entry.h"
-#include "shell/shared_flags.h"
-#include "shell/shutdown.h"
-#include "shell/system_config.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 namespace {
@@ -26,11 +25,11 @@ void GoToTarget(ScriptFrame& frame, std::uint32_t target) { frame.ip = CodeOrigi
 
 // A jump or call leaves whatever process 0 was waiting for.
 void EndMainWait(const ScriptVm& vm) {
-  if (vm.currentProc == 0) mainProcWaiting = false;
+  if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;
 }
 
 void TraceOwnOffset(ScriptVm& vm) {
-  TraceOffset(vm.instructionStart - CodeOrigin(CurrentFrame(vm)));
+  TraceOffset(vm.engine.debug, vm.instructionStart - CodeOrigin(CurrentFrame(vm)));
 }
 
 // A false if{ skips its block and lets a following else{ run.
@@ -71,13 +70,13 @@ void JumpOutOfBlocks(ScriptVm& vm, std::uint32_t target) {
 void Break(ScriptVm& vm) {
   const std::uint32_t loopStart = FetchRawU32(vm);
   const std::uint32_t target = FetchRawU32(vm);
-  TraceOffset(loopStart);
+  TraceOffset(vm.engine.debug, loopStart);
   JumpOutOfBlocks(vm, target);
 }
 
 void Continue(ScriptVm& vm) {
   const std::uint32_t target = FetchRawU32(vm);
-  TraceOffset(target);
+  TraceOffset(vm.engine.debug, target);
   JumpOutOfBlocks(vm, target);
 }
 
@@ -133,31 +132,32 @@ void ReleaseCallStack(ScriptVm& vm) {
     slot.callStack.pop_back();
   }
   if (vm.currentProc != 0) return;
-  mainProcWaiting = false;
+  vm.engine.sched.mainProcWaiting = false;
   HideShownChoices(vm);
 }
 
-void ShowUnknownReturnBox() {
-  if (mainWindow == nullptr) return;
-  mainWindow->ShowMessageBox(platform::FromUtf8("『return』命令の帰り先が不明です"),
-                             std::string_view(systemConfig.gameTitle),
-                             platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
+void ShowUnknownReturnBox(ScriptVm& vm) {
+  if (vm.engine.mainWindow == nullptr) return;
+  vm.engine.mainWindow->ShowMessageBox(platform::FromUtf8("『return』命令の帰り先が不明です"),
+                                       std::string_view(vm.engine.config.systemConfig.gameTitle),
+                                       platform::MessageBoxButtons::Ok,
+                                       platform::MessageBoxAnswer::Ok);
 }
 
 // Back to the caller's frame; false (after a plain message box) when there is none.
 bool ReturnToCaller(ScriptVm& vm) {
   ProcessSlot& slot = vm.slots[vm.currentProc];
   if (slot.callStack.empty()) {
-    ShowUnknownReturnBox();
+    ShowUnknownReturnBox(vm);
     return false;
   }
   if (slot.callStack.back().kind == CallKind::System) {
     for (CallStackNode& node : slot.callStack) {
-      if (node.frame->countState == 1) StartScaledClock(node.frame->countClock);
+      if (node.frame->countState == kCountRunning) StartScaledClock(node.frame->countClock);
     }
     if (vm.currentProc == 0) {
-      systemCallDepth = 0;
-      gameEndMode = 0;
+      vm.engine.sched.systemCallDepth = 0;
+      vm.engine.exit.gameEndMode = 0;
     }
   }
   slot.frame = std::move(slot.callStack.back().frame);
@@ -170,27 +170,27 @@ bool ReturnToCaller(ScriptVm& vm) {
 // After a return to a caller: process 0 stops waiting and shows where it is again.
 void ShowReturned(ScriptVm& vm) {
   EndMainWait(vm);
-  if (debugMode && vm.currentProc == 0) {
+  if (vm.engine.debug.debugMode && vm.currentProc == 0) {
     const ScriptFrame& frame = CurrentFrame(vm);
-    ShowMainSeenInTitle(frame.seenNo, frame.debugLine);
+    ShowMainSeenInTitle(vm.engine, frame.seenNo, frame.debugLine);
   }
 }
 
 // Every return ends the input lock of a load, also one that found no caller.
 void Return(ScriptVm& vm) {
   if (ReturnToCaller(vm)) ShowReturned(vm);
-  loadInputLock = false;
+  vm.engine.input.loadInputLock = false;
 }
 
 // The return that ends a loaded game's call: the load's interrupt locks end with it, but only when
 // there was a caller to go back to.
 void LoadToReturn(ScriptVm& vm) {
   if (ReturnToCaller(vm)) {
-    loadInterruptLock[0] = 0;
-    loadInterruptLock[1] = 0;
+    vm.engine.input.loadInterruptLock[0] = 0;
+    vm.engine.input.loadInterruptLock[1] = 0;
     ShowReturned(vm);
   }
-  loadInputLock = false;
+  vm.engine.input.loadInputLock = false;
 }
 
 void Jump(ScriptVm& vm) {

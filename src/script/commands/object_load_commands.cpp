@@ -5,26 +5,26 @@
 // Each command checks its operands and prepares the new picture first (a file is decoded before
 // drawLock is taken); then, under drawLock, it marks the object changed, empties the state that
 // SelectLoadState picks and fills it. Errors are shown once the lock is left.
-#include "graphics/cg_folder_picture.h"
+#include "base/field_text.h"
 #include "graphics/display_manager.h"
 #include "graphics/load_state.h"
 #include "graphics/transformed_picture.h"
 #include "platform/codepage.h"
+#include "script/cg_folder_picture.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/commands/picture_command_support.h"
 #include "script/operands.h"
-#include "shell/field_text.h"
 
 namespace ruvo {
 namespace {
 
 // Marks object n changed and empties the state its new picture goes to.
-ObjState& BeginLoad(std::uint16_t n) {
-  DisplayObject& o = displayManager.objArray[n];
-  MarkObjectChanged(displayManager, n);
+ObjState& BeginLoad(ScriptVm& vm, std::uint16_t n) {
+  DisplayObject& o = vm.engine.displayManager.objArray[n];
+  MarkObjectChanged(vm.engine.displayManager, n);
   o.aniSkippable = 0;
-  return SelectLoadState(displayManager, o, false);
+  return SelectLoadState(vm.engine.displayManager, o, false);
 }
 
 // A picture of a state's own, with its origin, name and the transform it was rendered with.
@@ -64,14 +64,14 @@ void LoadObj(ScriptVm& vm) {
   StrBuffer file;
   FetchStr(vm, file);
   const std::string_view name = BufferText(file);
-  if (ScriptErrorText error = CheckObjNumber(obj); !error.empty()) {
+  if (ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, obj); !error.empty()) {
     ReportScriptError(vm, error);
     return;
   }
   OwnedPicture p{{}, kOwnPicture, std::string(name)};
-  const bool loaded = LoadCgFolderPicture(name, p.picture);
+  const bool loaded = LoadCgFolderPicture(vm.engine, name, p.picture);
   UnderDrawLock(vm, [&] {
-    ObjState& s = BeginLoad(obj);
+    ObjState& s = BeginLoad(vm, obj);
     // A file that cannot be read leaves the chosen state empty.
     if (!loaded) return UnreadableImageText(name);
     p.width = p.picture.header->width;
@@ -87,16 +87,17 @@ void LoadObjTrans(ScriptVm& vm) {
   FetchStr(vm, file);
   const std::string_view name = BufferText(file);
   const TransformOperands t = FetchTransformOperands(vm);
-  if (ScriptErrorText error = FirstError({CheckObjNumber(obj), t.error}); !error.empty()) {
+  if (ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj), t.error});
+      !error.empty()) {
     ReportScriptError(vm, error);
     return;
   }
   ImageSurface loaded;
-  const bool readable = LoadCgFolderPicture(name, loaded);
+  const bool readable = LoadCgFolderPicture(vm.engine, name, loaded);
   OwnedPicture p = Rendered(&loaded, std::string(name), t);
   ReleaseSurface(loaded);
   UnderDrawLock(vm, [&] {
-    FillRendered(BeginLoad(obj), std::move(p));
+    FillRendered(BeginLoad(vm, obj), std::move(p));
     return readable ? ScriptErrorText() : UnreadableImageText(name);
   });
 }
@@ -108,16 +109,18 @@ void ObjTransCopy(ScriptVm& vm) {
   const std::uint16_t src = FetchNumber16(vm);
   const TransformOperands t = FetchTransformOperands(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckObjNumber(src)});
+    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
+                                        CheckObjNumber(vm.engine.displayManager, src)});
     if (!error.empty()) return error;
-    const DisplayObject& from = displayManager.objArray[src];
+    const DisplayObject& from = vm.engine.displayManager.objArray[src];
     if (!HoldsDecodedPicture(from.front)) return EmptyOrUnsupportedObjectText(src);
     if (!t.error.empty()) return t.error;
     // Rendered before the chosen state is emptied: obj and src may be the same object.
-    const bool intoFront = ChooseLoadState(displayManager.objArray[obj]) == LoadTarget::Front;
+    const bool intoFront =
+        ChooseLoadState(vm.engine.displayManager.objArray[obj]) == LoadTarget::Front;
     const ObjState& source = intoFront || !HoldsPicture(from.back) ? from.front : from.back;
     OwnedPicture p = Rendered(source.image, std::string(FieldText(source.fileName)), t);
-    FillRendered(BeginLoad(obj), std::move(p));
+    FillRendered(BeginLoad(vm, obj), std::move(p));
     return error;
   });
 }
@@ -127,11 +130,12 @@ void CgbLink(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t cgb = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
+                                        CheckCgbNumber(vm.engine.displayManager, cgb)});
     if (!error.empty()) return error;
-    ImageSurface& picture = CgBufferAt(cgb).image;
+    ImageSurface& picture = CgBufferAt(vm.engine.displayManager, cgb).image;
     if (!IsLoaded(picture)) return EmptyCgbText(cgb);
-    ObjState& s = BeginLoad(obj);
+    ObjState& s = BeginLoad(vm, obj);
     BorrowImage(s, picture, static_cast<std::int16_t>(cgb));
     s.isFramePack = 0;
     ResetLoadedState(s, picture.header->width, picture.header->height, nullptr);
@@ -144,9 +148,10 @@ void CgbCopy(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t cgb = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
+                                        CheckCgbNumber(vm.engine.displayManager, cgb)});
     if (!error.empty()) return error;
-    const CgBuffer& b = CgBufferAt(cgb);
+    const CgBuffer& b = CgBufferAt(vm.engine.displayManager, cgb);
     if (!IsLoaded(b.image)) return EmptyCgbText(cgb);
     const std::string_view name = FieldText(b.name);
     OwnedPicture p{{},
@@ -155,7 +160,7 @@ void CgbCopy(ScriptVm& vm) {
                    b.image.header->width,
                    b.image.header->height};
     CloneSurface(p.picture, b.image);
-    FillState(BeginLoad(obj), std::move(p));
+    FillState(BeginLoad(vm, obj), std::move(p));
     return error;
   });
 }
@@ -165,14 +170,15 @@ void CgbCopyTrans(ScriptVm& vm) {
   const std::uint16_t cgb = FetchNumber16(vm);
   const TransformOperands t = FetchTransformOperands(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(obj), CheckCgbNumber(cgb)});
+    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
+                                        CheckCgbNumber(vm.engine.displayManager, cgb)});
     if (!error.empty()) return error;
-    const ImageSurface& picture = CgBufferAt(cgb).image;
+    const ImageSurface& picture = CgBufferAt(vm.engine.displayManager, cgb).image;
     if (!IsLoaded(picture)) return EmptyCgbText(cgb);
     if (!IsDecodedSurface(picture)) return EmptyOrUnsupportedCgbText(cgb);
     if (!t.error.empty()) return t.error;
     OwnedPicture p = Rendered(&picture, picture.name, t);
-    FillRendered(BeginLoad(obj), std::move(p));
+    FillRendered(BeginLoad(vm, obj), std::move(p));
     return error;
   });
 }
@@ -181,13 +187,13 @@ void CgbCopyTrans(ScriptVm& vm) {
 void ReleaseObj(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   UnderDrawLock(vm, [&] {
-    ScriptErrorText error = CheckObjNumber(obj);
+    ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, obj);
     if (!error.empty()) return error;
-    DisplayObject& o = displayManager.objArray[obj];
+    DisplayObject& o = vm.engine.displayManager.objArray[obj];
     if (o.visibleNow) {
-      MarkObjectChanged(displayManager, obj);
-      InvalidateStatePicture(displayManager, o.back);
-      InvalidateStatePicture(displayManager, o.front);
+      MarkObjectChanged(vm.engine.displayManager, obj);
+      InvalidateStatePicture(vm.engine.displayManager, o.back);
+      InvalidateStatePicture(vm.engine.displayManager, o.front);
       o.visibleRequested = o.visibleNow = o.visibleBefore = o.inTransition = 0;
     }
     o.aniSkippable = 0;

@@ -26,13 +26,13 @@ bool SideFits(std::int64_t side) { return side >= 1 && side <= kMaxPictureSide; 
 
 std::uint16_t FetchNumber16(ScriptVm& vm) { return static_cast<std::uint16_t>(FetchInt(vm)); }
 
-ScriptErrorText CheckObjNumber(std::uint16_t n) {
-  if (n < displayManager.objCount) return {};
+ScriptErrorText CheckObjNumber(const DisplayManager& m, std::uint16_t n) {
+  if (n < m.objCount) return {};
   return NumberMessage("指定レイヤー番号「", n, "」が範囲外です");
 }
 
-ScriptErrorText CheckCgbNumber(std::uint16_t n) {
-  if (n < displayManager.cgbCount) return {};
+ScriptErrorText CheckCgbNumber(const DisplayManager& m, std::uint16_t n) {
+  if (n < m.cgbCount) return {};
   return NumberMessage("指定ＣＧバッファ番号「", n, "」が範囲外です");
 }
 

@@ -13,11 +13,10 @@
 #include "graphics/display_manager.h"
 #include "graphics/surface_transform.h"
 #include "script/script_error.h"
-#include "shell/global_services.h"
+#include "script/script_vm.h"
 
 namespace ruvo {
 
-struct ScriptVm;
 
 // A script error text in the game code page; empty for none.
 using ScriptErrorText = std::string;
@@ -27,7 +26,7 @@ template <class Change>
 void UnderDrawLock(ScriptVm& vm, Change&& change) {
   ScriptErrorText error;
   {
-    CountedLockHold hold(drawLock);
+    CountedLockHold hold(vm.engine.drawLock);
     error = std::forward<Change>(change)();
   }
   if (!error.empty()) ReportScriptError(vm, error);
@@ -37,8 +36,8 @@ void UnderDrawLock(ScriptVm& vm, Change&& change) {
 std::uint16_t FetchNumber16(ScriptVm& vm);
 
 // Empty when the number is an object (a CG buffer) of the display manager; else its range message.
-ScriptErrorText CheckObjNumber(std::uint16_t n);
-ScriptErrorText CheckCgbNumber(std::uint16_t n);
+ScriptErrorText CheckObjNumber(const DisplayManager& m, std::uint16_t n);
+ScriptErrorText CheckCgbNumber(const DisplayManager& m, std::uint16_t n);
 
 // The first error of a list of checks.
 ScriptErrorText FirstError(std::initializer_list<ScriptErrorText> errors);
@@ -49,7 +48,7 @@ ScriptErrorText EmptyOrUnsupportedObjectText(std::uint16_t n);
 ScriptErrorText EmptyCgbText(std::uint16_t n);
 ScriptErrorText EmptyOrUnsupportedCgbText(std::uint16_t n);
 
-inline CgBuffer& CgBufferAt(std::uint16_t n) { return displayManager.cgbArray[n]; }
+inline CgBuffer& CgBufferAt(DisplayManager& m, std::uint16_t n) { return m.cgbArray[n]; }
 inline bool HoldsDecodedPicture(const ObjStateFields& s) {
   return HoldsPicture(s) && IsDecodedSurface(*s.image);
 }

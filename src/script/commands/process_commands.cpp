@@ -4,21 +4,18 @@
 
 #include <cstdio>
 
+#include "base/counted_lock.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/engine.h"
 #include "script/jumps.h"
 #include "script/operands.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "shell/counted_lock.h"
-#include "shell/global_services.h"
-#include "shell/shared_flags.h"
 
 namespace ruvo {
-
-std::atomic<std::int32_t> procPriorityCount{0};
 
 namespace {
 
@@ -70,9 +67,9 @@ void ReleaseProcToNo(ScriptVm& vm) {
   ScriptFrame* frame = vm.slots[process].frame.get();
   if (frame == nullptr) return;
   if (frame->dispWaitActive != 0) {
-    WaitFrameTaken(displayManager);
+    WaitFrameTaken(vm.engine.displayManager);
     frame->dispWaitActive = 0;
-    mainDispWaiting = false;
+    vm.engine.sched.mainDispWaiting = false;
   }
   EndSubProcess(vm, static_cast<std::uint16_t>(process));
 }
@@ -81,8 +78,8 @@ void ReleaseProcToNo(ScriptVm& vm) {
 void GetProcOrgData(ScriptVm& vm) {
   std::int32_t& cell = FetchIntRef(vm);
   {
-    CountedLockHold hold(drawLock);
-    drawChangePending = 1;
+    CountedLockHold hold(vm.engine.drawLock);
+    vm.engine.displayManager.frame.drawChangePending = 1;
   }
   cell = CurrentFrame(vm).procOrgData;
 }
@@ -98,7 +95,7 @@ void ReportLockProc(ScriptVm& vm, const char* format, std::int32_t process) {
 void LockProc(ScriptVm& vm) {
   const std::int32_t process = FetchInt(vm);
   const std::int32_t on = FetchInt(vm);
-  if (IsDrawPending()) {
+  if (IsDrawPending(vm.engine.displayManager)) {
     WaitForNextPass(vm);
     return;
   }
@@ -120,10 +117,10 @@ void LockProc(ScriptVm& vm) {
   }
 }
 
-void RaisePriority(ScriptVm&) { procPriorityCount += 1; }
+void RaisePriority(ScriptVm& vm) { vm.engine.sched.procPriorityCount += 1; }
 
-void LowerPriority(ScriptVm&) {
-  if (procPriorityCount != 0) procPriorityCount -= 1;
+void LowerPriority(ScriptVm& vm) {
+  if (vm.engine.sched.procPriorityCount != 0) vm.engine.sched.procPriorityCount -= 1;
 }
 
 }  // namespace

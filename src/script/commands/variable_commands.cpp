@@ -7,6 +7,8 @@
 
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
 #include "script/expressions.h"
 #include "script/full_width.h"
 #include "script/operands.h"
@@ -15,39 +17,37 @@
 #include "script/script_vm.h"
 #include "script/typed_format.h"
 #include "script/variables.h"
-#include "shell/debug/command_trace.h"
-#include "shell/debug/debug_ini.h"
 
 namespace ruvo {
 namespace {
 
 constexpr std::size_t kCellTextMax = kStrCellSize - 1;
 
-void TraceStored(std::int32_t value) {
-  if (debugMode) AppendTrace("  = " + std::to_string(value));
+void TraceStored(ScriptVm& vm, std::int32_t value) {
+  if (vm.engine.debug.debugMode) AppendTrace(vm.engine.debug, "  = " + std::to_string(value));
 }
 
 // Stores a result into the cell fetched first and traces it.
-void StoreTraced(std::int32_t& cell, std::int32_t value) {
+void StoreTraced(ScriptVm& vm, std::int32_t& cell, std::int32_t value) {
   cell = value;
-  TraceStored(value);
+  TraceStored(vm, value);
 }
 
-void ClearIntArray(VarArray array) {
-  const std::span<std::int32_t> cells = IntCells(array);
+void ClearIntArray(ScriptVm& vm, VarArray array) {
+  const std::span<std::int32_t> cells = vm.variables.IntCells(array);
   std::fill(cells.begin(), cells.end(), 0);
 }
 
-void ClearStrArray(VarArray array) {
-  for (StrCell& cell : StrCells(array)) cell[0] = '\0';
+void ClearStrArray(ScriptVm& vm, VarArray array) {
+  for (StrCell& cell : vm.variables.StrCells(array)) cell[0] = '\0';
 }
 
-void InitDI(ScriptVm&) { ClearIntArray(VarArray::DI); }
-void InitDG(ScriptVm&) { ClearIntArray(VarArray::DG); }
-void InitDT(ScriptVm&) { ClearIntArray(VarArray::DT); }
-void InitSI(ScriptVm&) { ClearStrArray(VarArray::SI); }
-void InitSG(ScriptVm&) { ClearStrArray(VarArray::SG); }
-void InitST(ScriptVm&) { ClearStrArray(VarArray::ST); }
+void InitDI(ScriptVm& vm) { ClearIntArray(vm, VarArray::DI); }
+void InitDG(ScriptVm& vm) { ClearIntArray(vm, VarArray::DG); }
+void InitDT(ScriptVm& vm) { ClearIntArray(vm, VarArray::DT); }
+void InitSI(ScriptVm& vm) { ClearStrArray(vm, VarArray::SI); }
+void InitSG(ScriptVm& vm) { ClearStrArray(vm, VarArray::SG); }
+void InitST(ScriptVm& vm) { ClearStrArray(vm, VarArray::ST); }
 
 // Every cell from the lower reference to the higher one, both included, = value. Both must lie in
 // the same array and inside it; otherwise nothing is written.
@@ -64,7 +64,7 @@ void HenSetRange(ScriptVm& vm) {
     return;
   }
   if (!CheckVarIndex(vm, first) || !CheckVarIndex(vm, last)) return;
-  const std::span<std::int32_t> cells = IntCells(first.array);
+  const std::span<std::int32_t> cells = vm.variables.IntCells(first.array);
   const auto [lo, hi] = std::minmax(first.index, last.index);
   std::fill(cells.begin() + lo, cells.begin() + hi + 1, value);
 }
@@ -79,7 +79,7 @@ void BinaryOperation(ScriptVm& vm) {
   std::int32_t& cell = FetchIntRef(vm);
   const std::int32_t a = FetchInt(vm);
   const std::int32_t b = FetchInt(vm);
-  StoreTraced(cell, ApplyIntOperator(op, a, b));
+  StoreTraced(vm, cell, ApplyIntOperator(op, a, b));
 }
 
 void AssignExpression(ScriptVm& vm) {
@@ -91,7 +91,7 @@ void Rand(ScriptVm& vm) {
   std::int32_t& cell = FetchIntRef(vm);
   const std::int32_t a = FetchInt(vm);
   const std::int32_t b = FetchInt(vm);
-  StoreTraced(cell, DrawRandomBetween(a, b));
+  StoreTraced(vm, cell, DrawRandomBetween(a, b));
 }
 
 template <std::int32_t (*Calc)(std::int32_t, std::int32_t, std::int32_t)>
@@ -100,7 +100,7 @@ void CircleCoordinate(ScriptVm& vm) {
   const std::int32_t radius = FetchInt(vm);
   const std::int32_t angle = FetchInt(vm);
   const std::int32_t precision = FetchInt(vm);
-  StoreTraced(cell, Calc(radius, angle, precision));
+  StoreTraced(vm, cell, Calc(radius, angle, precision));
 }
 
 void Angle(ScriptVm& vm) {
@@ -110,7 +110,7 @@ void Angle(ScriptVm& vm) {
   const std::int32_t x2 = FetchInt(vm);
   const std::int32_t y2 = FetchInt(vm);
   const std::int32_t precision = FetchInt(vm);
-  StoreTraced(cell, CalcAngle(x1, y1, x2, y2, precision));
+  StoreTraced(vm, cell, CalcAngle(x1, y1, x2, y2, precision));
 }
 
 template <std::int32_t (*Move)(std::int32_t, std::int32_t)>
@@ -118,7 +118,7 @@ void MoveDecimalPoint(ScriptVm& vm) {
   std::int32_t& cell = FetchIntRef(vm);
   const std::int32_t value = FetchInt(vm);
   const std::int32_t precision = FetchInt(vm);
-  StoreTraced(cell, Move(value, precision));
+  StoreTraced(vm, cell, Move(value, precision));
 }
 
 void SetStr(ScriptVm& vm) {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/clock.h"
 #include "graphics/effects.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/input_state.h"
 #include "script/operands.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "shell/clock.h"
-#include "shell/input_state.h"
 
 namespace ruvo {
 namespace {
@@ -28,26 +28,18 @@ constexpr WaitForm kNotSkip{false, false};
 constexpr WaitForm kInput{true, true};
 constexpr WaitForm kInputNotSkip{false, true};
 
-constexpr std::uint8_t kCountStopped = 0;
-constexpr std::uint8_t kCountRunning = 1;
-constexpr std::uint8_t kCountPaused = 2;
-
 constexpr std::uint8_t kAutoArmed = 1;
 constexpr std::uint8_t kAutoClicked = 3;
-constexpr std::uint8_t kAutoEnterSkipsEffects = 3;
 
-// First-pass state of StopInput and StopInputNotSkip.
-std::uint8_t stopInputFirstPass = 0;
-std::uint8_t stopInputNotSkipFirstPass = 0;
-
-bool Interrupted(WaitForm form) {
-  if (form.endsOnSkip && skipActive != 0) return true;
-  return form.endsOnInput && (decideInput != 0 || autoEnterMode >= kAutoEnterSkipsEffects);
+bool Interrupted(ScriptVm& vm, WaitForm form) {
+  if (form.endsOnSkip && vm.engine.input.skipActive != 0) return true;
+  return form.endsOnInput && (vm.engine.input.decideInput != 0 ||
+                              vm.engine.input.autoEnterMode >= kAutoEnterSkipsEffects);
 }
 
 // The wait is over: process 0 no longer paces the scheduler for it.
 void EndWait(ScriptVm& vm) {
-  if (vm.currentProc == 0) mainProcWaiting = false;
+  if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;
 }
 
 void TimedWait(ScriptVm& vm, WaitForm form) {
@@ -61,7 +53,7 @@ void TimedWait(ScriptVm& vm, WaitForm form) {
   }
   const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
   const bool clicked = form.endsOnInput && vm.clickRequest != 0;
-  if (ReadClock(frame.waitClock) < ms && !Interrupted(form) && !clicked) {
+  if (ReadClock(frame.waitClock) < ms && !Interrupted(vm, form) && !clicked) {
     WaitForNextPass(vm);
     return;
   }
@@ -80,8 +72,9 @@ void StopInputWait(ScriptVm& vm, bool endsOnSkip, std::uint8_t& firstPass) {
     std::uint8_t idle = 0;
     vm.autoState.compare_exchange_strong(idle, kAutoArmed);
   }
-  const bool ends = decideInput != 0 || (endsOnSkip && skipActive != 0) ||
-                    vm.autoState == kAutoClicked || vm.clickRequest != 0 || autoEnterMode != 0;
+  const bool ends =
+      vm.engine.input.decideInput != 0 || (endsOnSkip && vm.engine.input.skipActive != 0) ||
+      vm.autoState == kAutoClicked || vm.clickRequest != 0 || vm.engine.input.autoEnterMode != 0;
   if (!ends) {
     WaitForNextPass(vm);
     return;
@@ -101,7 +94,7 @@ void WaitEffect(ScriptVm& vm) {
 
 // Ended by input, the wait takes every running effect to its end state.
 void EffectInputWait(ScriptVm& vm, WaitForm form) {
-  if (ProcEffectCount(vm.currentProc) != 0 && !Interrupted(form)) {
+  if (ProcEffectCount(vm.currentProc) != 0 && !Interrupted(vm, form)) {
     WaitForNextPass(vm);
     return;
   }
@@ -113,8 +106,8 @@ void Wait(ScriptVm& vm) { TimedWait(vm, kPlain); }
 void WaitNotSkip(ScriptVm& vm) { TimedWait(vm, kNotSkip); }
 void WaitInput(ScriptVm& vm) { TimedWait(vm, kInput); }
 void WaitInputNotSkip(ScriptVm& vm) { TimedWait(vm, kInputNotSkip); }
-void StopInput(ScriptVm& vm) { StopInputWait(vm, true, stopInputFirstPass); }
-void StopInputNotSkip(ScriptVm& vm) { StopInputWait(vm, false, stopInputNotSkipFirstPass); }
+void StopInput(ScriptVm& vm) { StopInputWait(vm, true, vm.stopInputFirstPass); }
+void StopInputNotSkip(ScriptVm& vm) { StopInputWait(vm, false, vm.stopInputNotSkipFirstPass); }
 void WaitEffectInput(ScriptVm& vm) { EffectInputWait(vm, kInput); }
 void WaitEffectInputNotSkip(ScriptVm& vm) { EffectInputWait(vm, kInputNotSkip); }
 void Loop(ScriptVm& vm) { WaitForNextPass(vm); }
@@ -178,7 +171,7 @@ void CountWait(ScriptVm& vm, WaitForm form) {
   const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
   const Counter counter = CounterOf(CurrentFrame(vm));
   const bool below = CounterMs(counter) < ms;
-  if (below && counter.state != kCountStopped && !Interrupted(form)) {
+  if (below && counter.state != kCountStopped && !Interrupted(vm, form)) {
     WaitForNextPass(vm);
     return;
   }

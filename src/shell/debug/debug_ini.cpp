@@ -1,3 +1,4 @@
+#include "shell/runtime.h"
 #include "shell/debug/debug_ini.h"
 
 #include <algorithm>
@@ -8,15 +9,12 @@
 
 #include "platform/codepage.h"
 #include "platform/ini.h"
-#include "shell/debug/trace_log.h"
-#include "shell/project_keys.h"
-#include "shell/system_config.h"
+#include "script/debug/trace_log.h"
+#include "base/project_keys.h"
+#include "script/system_config.h"
 
 namespace ruvo {
 
-std::atomic<bool> debugMode{false};
-std::atomic<std::uint16_t> debugStartSeen{0};
-DebugSettings debugSettings;
 
 namespace {
 
@@ -87,10 +85,11 @@ std::optional<std::int64_t> LeadingDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-bool KeyMatches(const platform::IniSection& debug) {
+bool KeyMatches(Runtime& rt, const platform::IniSection& debug) {
   const std::string key = debug.String("DebugKey", "").substr(0, kDebugKeyMax);
-  const std::string_view keyCode(
-      systemConfig.seenKeyCode, strnlen(systemConfig.seenKeyCode, sizeof systemConfig.seenKeyCode));
+  const SystemConfig& config = rt.config.systemConfig;
+  const std::string_view keyCode(config.seenKeyCode,
+                                 strnlen(config.seenKeyCode, sizeof config.seenKeyCode));
   return TransformDebugKey(key) == keyCode;
 }
 
@@ -115,11 +114,11 @@ TraceLogSettings ReadTraceLogSettings(const platform::IniSection& debug) {
   return settings;
 }
 
-void ReadToolSettings(const platform::IniSection& debug) {
-  debugSettings.soundDummyMode = debug.Int("SoundDummyMode", 0);
-  for (const auto& [key, member] : kHotKeys) debugSettings.hotKeys.*member = debug.Int(key, 0);
+void ReadToolSettings(Runtime& rt, const platform::IniSection& debug) {
+  rt.debug.debugSettings.soundDummyMode = debug.Int("SoundDummyMode", 0);
+  for (const auto& [key, member] : kHotKeys) rt.debug.debugSettings.hotKeys.*member = debug.Int(key, 0);
   const int textLogMax = debug.Int("TextLogMax", kDefaultTextLogMax);
-  debugSettings.textLogMax =
+  rt.debug.debugSettings.textLogMax =
       textLogMax <= 0 ? kDefaultTextLogMax : std::min(textLogMax, kTextLogMaxLimit);
 }
 
@@ -136,7 +135,7 @@ std::optional<DebugName> ParseNameItem(std::string_view item, std::uint32_t cell
 }
 
 // A faulty item is shown and empties its whole list.
-std::vector<DebugName> ReadNameList(platform::WindowSystem& window, const platform::Path& ini,
+std::vector<DebugName> ReadNameList(Runtime& rt, platform::WindowSystem& window, const platform::Path& ini,
                                     const NameListSpec& spec) {
   const platform::IniSection section(ini, spec.section);
   const int count = section.Int(spec.countKey, 0);
@@ -145,7 +144,7 @@ std::vector<DebugName> ReadNameList(platform::WindowSystem& window, const platfo
     char key[64];
     std::snprintf(key, sizeof key, "%s%04d", spec.itemPrefix, i);
     std::optional<DebugName> name =
-        ParseNameItem(section.String(key, ""), spec.cells(systemConfig));
+        ParseNameItem(section.String(key, ""), spec.cells(rt.config.systemConfig));
     if (!name) {
       window.ShowMessageBox(platform::FromUtf8(kRegistrationErrorText) + key, "RUVo",
                             platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
@@ -165,30 +164,30 @@ std::string TransformDebugKey(std::string_view key) {
   return transformed;
 }
 
-void ReadDebugIni(platform::WindowSystem& window, const platform::Path& gameFolder,
+void ReadDebugIni(Runtime& rt, platform::WindowSystem& window,
                   const std::vector<std::string>& args) {
-  ReleaseDebugState();
-  const auto folder = platform::FindGamePath(gameFolder, kDebugFolderName);
+  ReleaseDebugState(rt);
+  const auto folder = platform::FindGamePath(rt.gameFolder, kDebugFolderName);
   const auto ini = folder ? platform::FindGamePath(*folder, kDebugIniName) : std::nullopt;
   if (!ini || !platform::FileExists(*ini)) return;
   const platform::IniSection debug(*ini, "Debug");
-  if (!KeyMatches(debug)) return;
+  if (!KeyMatches(rt, debug)) return;
 
   // Everything below is read with a matching key, also when DebugON leaves debug mode off.
-  debugMode = debug.Int("DebugON", 0) == 1;
-  debugStartSeen = StartSeen(args, debug.Int("SeenNo", 0));
-  if (debug.Int("RUVoLog", 0) != 0) StartTraceLog(*folder, ReadTraceLogSettings(debug));
-  debugSettings.folder = *folder;
-  ReadToolSettings(debug);
+  rt.debug.debugMode = debug.Int("DebugON", 0) == 1;
+  rt.debug.debugStartSeen = StartSeen(args, debug.Int("SeenNo", 0));
+  if (debug.Int("RUVoLog", 0) != 0) StartTraceLog(rt.debug.traceLog, *folder, ReadTraceLogSettings(debug));
+  rt.debug.debugSettings.folder = *folder;
+  ReadToolSettings(rt, debug);
   for (std::size_t list = 0; list < kDebugNameListCount; ++list)
-    debugSettings.nameLists[list] = ReadNameList(window, *ini, kNameLists[list]);
+    rt.debug.debugSettings.nameLists[list] = ReadNameList(rt, window, *ini, kNameLists[list]);
 }
 
-void ReleaseDebugState() {
-  StopTraceLog();
-  debugSettings = {};
-  debugMode = false;
-  debugStartSeen = 0;
+void ReleaseDebugState(Runtime& rt) {
+  StopTraceLog(rt.debug.traceLog);
+  rt.debug.debugSettings = {};
+  rt.debug.debugMode = false;
+  rt.debug.debugStartSeen = 0;
 }
 
 }  // namespace ruvo

@@ -12,74 +12,11 @@
 
 #include "platform/files.h"
 #include "platform/window.h"
+#include "script/debug/debug_state.h"
 
 namespace ruvo {
 
-inline constexpr const char* kDebugFolderName = "RUVo_Debug";
-inline constexpr const char* kDebugIniName = "RUVo_Debug.ini";
-
-// The program-wide debug flag; every debug feature tests it.
-extern std::atomic<bool> debugMode;
-
-// The Seen process 0 starts in: 0 unless the debug ini or the command line sets it.
-extern std::atomic<std::uint16_t> debugStartSeen;
-
-// One named cell, object or channel of a name list.
-struct DebugName {
-  std::int16_t number = 0;
-  std::string name;  // game code page, at most 260 bytes
-};
-constexpr std::size_t kDebugNameSize = 260;
-
-// The fourteen name lists, in the order the ini is read.
-enum class DebugNameList {
-  Obj,
-  FlgLocal,
-  FlgGlobal,
-  DI,
-  DG,
-  DT,
-  SI,
-  SG,
-  ST,
-  Voice,
-  Bgm,
-  Se,
-  BgVoice,
-  BgSe,
-  Count
-};
-constexpr std::size_t kDebugNameListCount = static_cast<std::size_t>(DebugNameList::Count);
-
-// Virtual-key numbers of the debug hot keys; 0 = none.
-struct DebugHotKeys {
-  int repeatSe = 0;
-  int clipBoard = 0;
-  int textLog = 0;
-  int flg = 0;
-  int all = 0;
-  int realTimeAll = 0;
-  int realTimeTextLog = 0;
-  int realTimeFlg = 0;
-  int textSearchSkip = 0;
-};
-
-constexpr int kDefaultTextLogMax = 5;
-constexpr int kTextLogMaxLimit = 100;
-
-// What the debug ini set; fixed once start-up has read it.
-struct DebugSettings {
-  platform::Path folder;  // the debug folder; empty when the ini did not unlock
-  int soundDummyMode = 0;
-  DebugHotKeys hotKeys;
-  int textLogMax = kDefaultTextLogMax;  // entries of the text-log ring, 1..100
-  std::array<std::vector<DebugName>, kDebugNameListCount> nameLists;
-
-  const std::vector<DebugName>& List(DebugNameList list) const {
-    return nameLists[static_cast<std::size_t>(list)];
-  }
-};
-extern DebugSettings debugSettings;
+struct Runtime;
 
 // The byte-by-byte DebugKey transform (its own inverse): the ini's key, transformed, must equal the
 // adjusted key code.
@@ -88,10 +25,10 @@ std::string TransformDebugKey(std::string_view key);
 // Reads the debug ini of `gameFolder` with the adjusted key code and the cell counts of
 // `systemConfig`; `args` are the program's arguments ("Debug/N" starts at Seen N). A malformed
 // name-list item is shown in a message box on `window`.
-void ReadDebugIni(platform::WindowSystem& window, const platform::Path& gameFolder,
+void ReadDebugIni(Runtime& rt, platform::WindowSystem& window,
                   const std::vector<std::string>& args);
 
 // At the window's destruction: closes the CSV log and forgets the settings.
-void ReleaseDebugState();
+void ReleaseDebugState(Runtime& rt);
 
 }  // namespace ruvo

@@ -1,6 +1,6 @@
 // A game folder for the debug tests: a system.dat with a key code and eight cells, objects and
 // channels of every kind, a debug ini written by the authoring tool's writer, and the start-up
-// reading of both.
+// reading of both into the runtime it is given.
 #pragma once
 
 #include <filesystem>
@@ -10,8 +10,9 @@
 #include "common/config_description.h"
 #include "common/debug_ini_writer.h"
 #include "platform/window.h"
+#include "script/system_config.h"
 #include "shell/debug/debug_ini.h"
-#include "shell/system_config.h"
+#include "shell/runtime.h"
 #include "support/file_text.h"
 
 namespace ruvo::testing {
@@ -21,8 +22,8 @@ class DebugGame {
   static constexpr int kCells = 8;
 
   // `keyCode` is UTF-8.
-  explicit DebugGame(std::filesystem::path folder, const std::string& keyCode = "k3y")
-      : folder_(std::move(folder)) {
+  DebugGame(Runtime& rt, std::filesystem::path folder, const std::string& keyCode = "k3y")
+      : rt_(rt), folder_(std::move(folder)) {
     std::string description =
         "seenKeyCode = \"" + keyCode + "\"\ngameId = \"game\"\naudioChannelCount = 8\n";
     for (const char* count :
@@ -32,10 +33,8 @@ class DebugGame {
     systemDat_.assign(bytes.begin(), bytes.end());
     WriteText(folder_ / "system.dat", std::string(bytes.begin(), bytes.end()));
   }
-  ~DebugGame() {
-    ReleaseDebugState();
-    systemConfig = {};
-  }
+  // The log is closed before the folder goes.
+  ~DebugGame() { ReleaseDebugState(rt_); }
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path DebugFolder() const { return folder_ / kDebugFolderName; }
@@ -50,12 +49,14 @@ class DebugGame {
 
   // Reads system.dat and the debug ini as start-up does.
   void Start(platform::WindowSystem& window, const std::vector<std::string>& args = {}) const {
-    LoadSystemConfig(folder_);
-    AdjustSeenKeyCode(systemConfig);
-    ReadDebugIni(window, folder_, args);
+    rt_.gameFolder = folder_;
+    LoadSystemConfig(folder_, rt_.config);
+    AdjustSeenKeyCode(rt_.config.systemConfig);
+    ReadDebugIni(rt_, window, args);
   }
 
  private:
+  Runtime& rt_;
   std::filesystem::path folder_;
   std::vector<std::uint8_t> systemDat_;
 };

@@ -44,7 +44,8 @@ class DebugIniTest : public ::testing::Test {
   testing::ScopedEnv log;
   testing::ScopedEnv control;
   std::unique_ptr<platform::WindowSystem> window;
-  DebugGame game{temp / "game"};
+  Runtime rt;
+  DebugGame game{rt, temp / "game"};
 };
 
 TEST_F(DebugIniTest, TheKeyAndDebugOnUnlockDebugMode) {
@@ -67,10 +68,10 @@ TEST_F(DebugIniTest, TheKeyAndDebugOnUnlockDebugMode) {
     std::filesystem::remove_all(game.DebugFolder());
     Start(entries);
     const std::string where = std::string(c.key ? c.key : "own key") + " DebugON=" + c.debugOn;
-    EXPECT_EQ(debugMode.load(), c.on) << where;
-    EXPECT_EQ(debugStartSeen.load(), c.unlocked ? 12 : 0) << where;
-    EXPECT_EQ(debugSettings.textLogMax, c.unlocked ? 9 : kDefaultTextLogMax) << where;
-    EXPECT_EQ(debugSettings.folder.empty(), !c.unlocked) << where;
+    EXPECT_EQ(rt.debug.debugMode.load(), c.on) << where;
+    EXPECT_EQ(rt.debug.debugStartSeen.load(), c.unlocked ? 12 : 0) << where;
+    EXPECT_EQ(rt.debug.debugSettings.textLogMax, c.unlocked ? 9 : kDefaultTextLogMax) << where;
+    EXPECT_EQ(rt.debug.debugSettings.folder.empty(), !c.unlocked) << where;
     EXPECT_EQ(std::filesystem::exists(game.Log(1)), c.unlocked) << where;
   }
 }
@@ -82,13 +83,13 @@ TEST_F(DebugIniTest, TheFolderAndIniAreFoundWhateverTheirCase) {
   std::filesystem::remove(game.DebugFolder());
   std::filesystem::rename(temp / "other", game.folder() / "ruvo_DEBUG");
   game.Start(*window);
-  EXPECT_TRUE(debugMode);
+  EXPECT_TRUE(rt.debug.debugMode);
 }
 
 TEST_F(DebugIniTest, NoIniLeavesDebugModeOff) {
   game.Start(*window, {"Debug/5"});
-  EXPECT_FALSE(debugMode);
-  EXPECT_EQ(debugStartSeen, 0);
+  EXPECT_FALSE(rt.debug.debugMode);
+  EXPECT_EQ(rt.debug.debugStartSeen, 0);
   EXPECT_FALSE(std::filesystem::exists(game.DebugFolder()));
 }
 
@@ -110,7 +111,7 @@ TEST_F(DebugIniTest, TheCommandLineStartSeenOverridesSeenNo) {
   };
   for (const auto& c : cases) {
     Start({Debug("DebugON", "1"), Debug("SeenNo", c.seenNo)}, c.args);
-    EXPECT_EQ(debugStartSeen, c.expected)
+    EXPECT_EQ(rt.debug.debugStartSeen, c.expected)
         << (c.args.empty() ? "" : c.args.front()) << " " << c.seenNo;
   }
 }
@@ -118,12 +119,12 @@ TEST_F(DebugIniTest, TheCommandLineStartSeenOverridesSeenNo) {
 TEST_F(DebugIniTest, ToolSettingsAreReadWithTheirLimits) {
   Start({Debug("DebugON", "1"), Debug("SoundDummyMode", "6"), Debug("RUVoDebugBT_RepeatSE", "112"),
          Debug("RUVoDebugBT_TextSearchSkip", "123"), Debug("ruvodebugbt_flg", "65")});
-  EXPECT_EQ(debugSettings.soundDummyMode, 6);
-  EXPECT_EQ(debugSettings.hotKeys.repeatSe, 112);
-  EXPECT_EQ(debugSettings.hotKeys.textSearchSkip, 123);
-  EXPECT_EQ(debugSettings.hotKeys.flg, 65);
-  EXPECT_EQ(debugSettings.hotKeys.all, 0);
-  EXPECT_EQ(debugSettings.folder, game.DebugFolder());
+  EXPECT_EQ(rt.debug.debugSettings.soundDummyMode, 6);
+  EXPECT_EQ(rt.debug.debugSettings.hotKeys.repeatSe, 112);
+  EXPECT_EQ(rt.debug.debugSettings.hotKeys.textSearchSkip, 123);
+  EXPECT_EQ(rt.debug.debugSettings.hotKeys.flg, 65);
+  EXPECT_EQ(rt.debug.debugSettings.hotKeys.all, 0);
+  EXPECT_EQ(rt.debug.debugSettings.folder, game.DebugFolder());
 
   const struct {
     const char* value;
@@ -131,7 +132,7 @@ TEST_F(DebugIniTest, ToolSettingsAreReadWithTheirLimits) {
   } textLogMax[] = {{"1", 1}, {"100", 100}, {"150", 100}, {"0", 5}, {"-4", 5}, {"", 5}};
   for (const auto& c : textLogMax) {
     Start({Debug("TextLogMax", c.value)});
-    EXPECT_EQ(debugSettings.textLogMax, c.expected) << c.value;
+    EXPECT_EQ(rt.debug.debugSettings.textLogMax, c.expected) << c.value;
   }
 }
 
@@ -154,7 +155,7 @@ class NameListTest : public DebugIniTest {
   }
   std::vector<std::pair<int, std::string>> Names(DebugNameList list) const {
     std::vector<std::pair<int, std::string>> names;
-    for (const DebugName& name : debugSettings.List(list))
+    for (const DebugName& name : rt.debug.debugSettings.List(list))
       names.emplace_back(name.number, name.name);
     return names;
   }
@@ -201,8 +202,8 @@ TEST_F(NameListTest, AFaultyItemIsShownAndEmptiesItsList) {
                                           {"DebugDefine_SG", "FList_SG_0001", "7:last cell"}};
     if (*c.item != '\0') entries.push_back({"DebugDefine_DG", "FList_DG_0002", c.item});
     Start(entries);
-    EXPECT_TRUE(debugSettings.List(DebugNameList::DG).empty()) << c.why;
-    EXPECT_EQ(debugSettings.List(DebugNameList::SG).size(), 1u) << c.why;
+    EXPECT_TRUE(rt.debug.debugSettings.List(DebugNameList::DG).empty()) << c.why;
+    EXPECT_EQ(rt.debug.debugSettings.List(DebugNameList::SG).size(), 1u) << c.why;
     const std::vector<std::string> boxes = Boxes();
     EXPECT_EQ(
         std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(shown), boxes.end()),

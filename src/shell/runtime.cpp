@@ -1,0 +1,7 @@
+#include "shell/runtime.h"
+
+namespace ruvo {
+
+Runtime::Runtime(ClockSource& clockSource) : Engine(clockSource) { windowRequests = &requests; }
+
+}  // namespace ruvo

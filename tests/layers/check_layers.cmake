@@ -1,0 +1,35 @@
+# Fails when a file under src/ includes a header of a layer above its own. The layers, lowest
+# first: base, platform, graphics and media (side by side, neither includes the other), script,
+# shell, app. Run as `cmake -DSOURCE_DIR=... -P check_layers.cmake`.
+set(rank_base 0)
+set(rank_platform 1)
+set(rank_graphics 2)
+set(rank_media 2)
+set(rank_script 3)
+set(rank_shell 4)
+set(rank_app 5)
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(violations "")
+foreach(file ${files})
+  string(REGEX MATCH "^[^/]+" from ${file})
+  if(NOT DEFINED rank_${from})
+    string(APPEND violations "\n  src/${file}: folder '${from}' is no layer")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
+    string(REGEX MATCH "^[^/]+" to ${header})
+    if(NOT DEFINED rank_${to})
+      continue()  # a header beside the file, or of a library
+    endif()
+    if(rank_${to} GREATER rank_${from} OR (rank_${to} EQUAL rank_${from} AND NOT to STREQUAL from))
+      string(APPEND violations "\n  src/${file} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Includes that go up a layer:${violations}")
+endif()
