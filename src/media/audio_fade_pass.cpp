@@ -78,11 +78,14 @@ void StartWaitingSound(AudioPlayer& player, float full) {
 }
 
 // Releases a player whose sound has ended (or faded out to 0) after it was heard; an instance that
-// never reported playing waits for the next play on that player.
+// never played waits for the next play on that player. A sound so short that it ended before any
+// pass saw it playing counts as heard in this pass and is released in the next, so that the
+// channel still ends and the voice commands still see it sound.
 void ReleaseEnded(AudioChannel& channel, float full) {
   for (AudioPlayer* player : {channel.previous, channel.current}) {
     if (!player->instance) continue;
-    if (player->instance->IsPlaying() && !(player->stopping && player->volume == 0)) {
+    const bool sounds = player->instance->IsPlaying() && !(player->stopping && player->volume == 0);
+    if (sounds || (!player->started && player->instance->HasPlayed())) {
       player->started = true;
       continue;
     }

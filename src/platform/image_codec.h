@@ -32,4 +32,14 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::u
 std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 std::optional<DecodedImage> DecodeBmp(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 
+// A PNG's pixels as DecodePng gives them, with its transparency for the authoring tools: `alpha`
+// holds one value a pixel (top row first, no padding) when the file has an alpha channel or a
+// transparent colour, and is empty otherwise.
+struct DecodedPicture {
+  DecodedImage image;
+  std::vector<std::uint8_t> alpha;
+};
+std::optional<DecodedPicture> DecodePngWithAlpha(std::span<const std::uint8_t> file,
+                                                 std::uint32_t maxSide);
+
 }  // namespace ruvo::platform

@@ -77,4 +77,6 @@ void SoundInstance::SetVolume(float volume) {
 
 bool SoundInstance::IsPlaying() const { return mixer_.IsVoicePlaying(voice_); }
 
+bool SoundInstance::HasPlayed() const { return mixer_.HasVoicePlayed(voice_); }
+
 }  // namespace ruvo::platform

@@ -31,6 +31,9 @@ class SoundInstance {
   void SetVolume(float volume);
   // False once the sound has ended or was stopped.
   bool IsPlaying() const;
+  // True once Play has started the sound, also after it has ended: a sound of a few frames can
+  // start and end between two looks at IsPlaying.
+  bool HasPlayed() const;
 
  private:
   SoundInstance(SoundMixer& mixer, SoundMixer::VoiceId voice, std::uint64_t logId);

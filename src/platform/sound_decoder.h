@@ -1,4 +1,6 @@
-// Decoders for the sound files a game carries: RIFF WAV (8- and 16-bit PCM) and Ogg Vorbis.
+// Decoders for the sound files a game carries: RIFF WAV (PCM of 8, 16, 24 or 32 bits and float of
+// 32 or 64 bits, in plain or extensible format chunks) and Ogg Vorbis. Every sample becomes 16-bit:
+// wider ones are rounded to the nearest 16-bit value.
 #pragma once
 
 #include <cstdint>

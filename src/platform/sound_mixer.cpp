@@ -25,6 +25,7 @@ void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
   if (const auto found = voices_.find(id); found != voices_.end()) {
     found->second.repeatsLeft = repeat;
     found->second.playing = found->second.sound->FrameCount() > 0;
+    found->second.played = found->second.played || found->second.playing;
   }
 }
 
@@ -49,6 +50,12 @@ bool SoundMixer::IsVoicePlaying(VoiceId id) const {
   const std::lock_guard lock(mutex_);
   const auto found = voices_.find(id);
   return found != voices_.end() && found->second.playing;
+}
+
+bool SoundMixer::HasVoicePlayed(VoiceId id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = voices_.find(id);
+  return found != voices_.end() && found->second.played;
 }
 
 // Linear interpolation between neighbouring frames; a mono sound feeds both sides.

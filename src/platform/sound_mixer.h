@@ -35,6 +35,9 @@ class SoundMixer {
   // 0..100, the share of the sound's own amplitude.
   void SetVoiceVolume(VoiceId id, float volume);
   bool IsVoicePlaying(VoiceId id) const;
+  // Whether a start has played the voice, even if it has ended since: a sound of a few frames can
+  // begin and end within one mix.
+  bool HasVoicePlayed(VoiceId id) const;
 
   // Fills `stereo` (two samples a frame) with the next frames of every playing voice, summed and
   // clipped to 16 bits.
@@ -49,6 +52,7 @@ class SoundMixer {
     std::int32_t repeatsLeft = 0;
     float gain = 1.0f;
     bool playing = false;
+    bool played = false;  // a start found frames to play
   };
 
   void StepVoice(Voice& voice);

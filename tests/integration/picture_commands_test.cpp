@@ -14,10 +14,8 @@
 #include "graphics/picture_files.h"
 #include "support/file_text.h"
 #include "support/game_files.h"
-#include "support/headless_events.h"
+#include "support/headless_game.h"
 #include "support/png_read.h"
-#include "support/programs.h"
-#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace ruvo {
@@ -78,22 +76,11 @@ class PictureScriptTest : public ::testing::Test {
     for (const int ms : kCaptureTimesMs) {
       control += "at " + std::to_string(ms) + " capture " + Capture(ms).string() + "\n";
     }
-    testing::WriteText(temp / "control.txt", control + kEnd);
-    const testing::ScopedEnv env[] = {
-        {"RUVO_PLATFORM", "headless"},
-        {"RUVO_HEADLESS_SCRIPT", (temp / "control.txt").string()},
-        {"RUVO_HEADLESS_LOG", (temp / "events.log").string()},
-        {"XDG_RUNTIME_DIR", (temp / "runtime").string()},
-        {"XDG_DOCUMENTS_DIR", (temp / "documents").string()},
-        {"HOME", (temp / "home").string()},
-    };
-    for (const char* folder : {"runtime", "documents", "home"})
-      fs::create_directories(temp / folder);
-    EXPECT_EQ(testing::RunProgram({std::string(RUVO_BINARY_DIR) + "/ruvo", game.string()}).exitCode,
-              0);
+    const testing::HeadlessRun run = testing::RunHeadlessGame(temp.path(), game, control + kEnd);
+    EXPECT_EQ(run.exitCode, 0);
     lastFrame = testing::ReadPng(Capture(kCaptureTimesMs[std::size(kCaptureTimesMs) - 1]));
     EXPECT_EQ(lastFrame.width, 64);
-    return testing::ReadHeadlessEvents(temp / "events.log");
+    return run.events;
   }
 
   fs::path Capture(int ms) const { return temp / ("frame" + std::to_string(ms) + ".png"); }

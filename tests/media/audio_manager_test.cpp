@@ -174,6 +174,36 @@ TEST_F(AudioManagerTest, ASoundThatEndsIsReleasedAndTheChannelEmptied) {
   EXPECT_STREQ(Channel(kEffect).displayName, "効果音");
 }
 
+// The output moves the mix on in steps of about 10 ms, as the fade thread does its passes: a sound
+// of a few frames can start and end between two passes.
+TEST_F(AudioManagerTest, ASoundThatEndedBeforeAnyPassSawItSoundsForOnePassAndEndsTheChannel) {
+  const struct {
+    std::size_t frames;
+    std::int16_t value;
+  } cases[] = {{5, 0}, {5, 1000}, {100, 0}, {100, 1000}};
+  for (const auto& c : cases) {
+    WriteBytes(folder_ / "se" / "short.wav",
+               testing::Pcm16Wav(44100, 2, std::vector<std::int16_t>(2 * c.frames, c.value)));
+    ASSERT_TRUE(Play(kEffect, "se\\short.wav"));
+    manager_.mixer.Advance(441);
+    Passes(1);
+    EXPECT_TRUE(IsChannelSounding(manager_, kEffect)) << c.frames << " " << c.value;
+    EXPECT_TRUE(IsChannelPlaying(manager_, kEffect));
+    Passes(1);
+    EXPECT_FALSE(IsChannelPlaying(manager_, kEffect)) << c.frames << " " << c.value;
+    EXPECT_EQ(Current(kEffect).instance, nullptr);
+  }
+  // In fade mode 1 the sound waiting for it starts once it is released.
+  SetFadeMode(manager_, kVoice, 1);
+  ASSERT_TRUE(Play(kVoice, "se\\short.wav"));
+  ASSERT_TRUE(Play(kVoice, "bgm\\a.wav"));
+  manager_.mixer.Advance(441);
+  Passes(2);
+  EXPECT_EQ(Previous(kVoice).instance, nullptr);
+  ASSERT_NE(Current(kVoice).instance, nullptr);
+  EXPECT_TRUE(Current(kVoice).instance->IsPlaying());
+}
+
 TEST_F(AudioManagerTest, AnEndlessSoundIsNeverReleased) {
   SetRepeat(manager_, kMusic, -1);
   ASSERT_TRUE(Play(kMusic, "bgm\\a.wav"));

@@ -8,6 +8,8 @@
 // clang-format on
 
 #include "graphics/picture_files.h"
+#include "support/temp_folder.h"
+#include "tools/tool_test_support.h"
 
 namespace ruvo::platform {
 namespace {
@@ -97,6 +99,37 @@ TEST(DecodeImage, DropsPngAlphaAndKeepsTheColours) {
   const Picture picture = testing::Gradient(3, 1, false);
   const std::uint8_t alpha[] = {0, 100, 255};
   ExpectPicture(DecodeImage(testing::EncodePng(picture, alpha), kMaxSide), picture);
+}
+
+// The tools' reading keeps the transparency beside the pixels the runtime's reading gives.
+TEST(DecodePngWithAlpha, KeepsTheAlphaOrTheTransparentColourBesideTheSamePixels) {
+  using tools::test::PngLayout;
+  const struct {
+    const char* name;
+    PngLayout layout;
+    std::vector<std::uint16_t> samples;
+    std::vector<std::uint8_t> alpha;
+  } cases[] = {
+      {"RGBA", {2, 1, 4, 8}, {1, 2, 3, 0, 4, 5, 6, 200}, {0, 200}},
+      {"16-bit grey and alpha", {2, 1, 2, 16}, {0x1234, 0x80FF, 0xABCD, 0xFFFF}, {0x80, 0xFF}},
+      {"RGB", {2, 1, 3, 8}, {1, 2, 3, 4, 5, 6}, {}},
+      {"RGB with a transparent colour",
+       {3, 1, 3, 8, 0, 7},
+       {7, 7, 7, 7, 7, 8, 9, 9, 9},
+       {0, 255, 255}},
+      {"grey with a transparent grey", {2, 1, 1, 16, 0, 0x0102}, {0x0102, 0x0103}, {0, 255}},
+  };
+  testing::TempFolder folder;
+  for (const auto& c : cases) {
+    tools::test::WritePngSamples(folder / "a.png", c.layout, c.samples);
+    const Bytes png = tools::test::ReadBytes(folder / "a.png");
+    const std::optional<DecodedPicture> picture = DecodePngWithAlpha(png, kMaxSide);
+    const std::optional<DecodedImage> image = DecodePng(png, kMaxSide);
+    ASSERT_TRUE(picture && image) << c.name;
+    EXPECT_EQ(picture->image.width, c.layout.width) << c.name;
+    EXPECT_EQ(picture->image.rows, image->rows) << c.name;
+    EXPECT_EQ(picture->alpha, c.alpha) << c.name;
+  }
 }
 
 TEST(DecodeImage, ReadsBmpOfEveryDepth) {

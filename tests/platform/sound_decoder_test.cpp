@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
+#include <limits>
 
 #include "platform/files.h"
 #include "support/file_text.h"
@@ -61,6 +63,108 @@ ByteVector WithFormat(const ByteVector& format, const ByteVector& data = {1, 0, 
   return RiffWave(chunks);
 }
 
+// Each sample as stored, and the 16-bit sample it must become; every case is tried with a plain
+// and with an extensible format chunk.
+TEST(WavDecoder, WideAndFloatSamplesRoundToTheNearest16BitValue) {
+  const auto floatBytes = [](float value) {
+    ByteVector bytes;
+    PutLe(bytes, std::bit_cast<std::uint32_t>(value), 4);
+    return bytes;
+  };
+  const auto doubleBytes = [](double value) {
+    ByteVector bytes;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    PutLe(bytes, static_cast<std::uint32_t>(bits), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(bits >> 32), 4);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::uint16_t format, bits;
+    ByteVector sample;
+    std::int16_t expected;
+  } cases[] = {
+      {"24-bit zero", 1, 24, {0, 0, 0}, 0},
+      {"24-bit just under a half", 1, 24, {0x7F, 0, 0}, 0},
+      {"24-bit half rounds up", 1, 24, {0x80, 0, 0}, 1},
+      {"24-bit", 1, 24, {0x56, 0x34, 0x12}, 0x1234},
+      {"24-bit rounded up", 1, 24, {0x80, 0x34, 0x12}, 0x1235},
+      {"24-bit top clips", 1, 24, {0xFF, 0xFF, 0x7F}, 32767},
+      {"24-bit bottom", 1, 24, {0, 0, 0x80}, -32768},
+      {"24-bit minus a half", 1, 24, {0x80, 0xFF, 0xFF}, 0},
+      {"24-bit under minus a half", 1, 24, {0x7F, 0xFF, 0xFF}, -1},
+      {"32-bit", 1, 32, {0x78, 0x56, 0x34, 0x12}, 0x1234},
+      {"32-bit rounded up", 1, 32, {0, 0xC0, 0x34, 0x12}, 0x1235},
+      {"32-bit top clips", 1, 32, {0xFF, 0xFF, 0xFF, 0x7F}, 32767},
+      {"32-bit bottom", 1, 32, {0, 0, 0, 0x80}, -32768},
+      {"float half", 3, 32, floatBytes(0.5f), 16384},
+      {"float minus a quarter", 3, 32, floatBytes(-0.25f), -8192},
+      {"float one clips", 3, 32, floatBytes(1.0f), 32767},
+      {"float minus one", 3, 32, floatBytes(-1.0f), -32768},
+      {"float above one", 3, 32, floatBytes(3.0f), 32767},
+      {"float below minus one", 3, 32, floatBytes(-3.0f), -32768},
+      {"float half a step", 3, 32, floatBytes(0.5f / 32768), 1},
+      {"float not a number", 3, 32, floatBytes(std::numeric_limits<float>::quiet_NaN()), 0},
+      {"float infinity", 3, 32, floatBytes(std::numeric_limits<float>::infinity()), 32767},
+      {"double half", 3, 64, doubleBytes(0.5), 16384},
+      {"double minus 0.75", 3, 64, doubleBytes(-0.75), -24576},
+  };
+  for (const auto& c : cases) {
+    for (const bool extensible : {false, true}) {
+      const ByteVector format = extensible
+                                    ? testing::ExtensibleFormatChunk(c.format, 1, 8000, c.bits)
+                                    : FormatChunk(c.format, 1, 8000, c.bits);
+      const std::optional<DecodedSound> sound = DecodeWav(WithFormat(format, c.sample));
+      ASSERT_TRUE(sound) << c.name << (extensible ? " (extensible)" : "");
+      EXPECT_EQ(sound->samples, std::vector<std::int16_t>{c.expected})
+          << c.name << (extensible ? " (extensible)" : "");
+    }
+  }
+}
+
+// Files that sox writes in the wide formats decode to what sox itself makes of them in 16 bits
+// (without dither).
+TEST(WavDecoder, WideFormatsMatchSoxsSixteenBitConversion) {
+  if (!testing::ProgramInstalled("sox")) GTEST_SKIP() << "sox is not installed";
+  testing::TempFolder folder;
+  const struct {
+    const char* name;
+    std::vector<std::string> format;
+  } cases[] = {
+      {"24-bit", {"-b", "24"}},
+      {"24-bit plain header", {"-b", "24", "-t", "wavpcm"}},
+      {"32-bit", {"-b", "32"}},
+      {"32-bit float", {"-b", "32", "-e", "floating-point"}},
+      {"64-bit float", {"-b", "64", "-e", "floating-point"}},
+  };
+  for (const auto& c : cases) {
+    const std::string wide = (folder / "wide.wav").string();
+    const std::string narrow = (folder / "narrow.wav").string();
+    std::vector<std::string> make = {"sox", "-V1", "-n", "-r", "22050", "-c", "2"};
+    make.insert(make.end(), c.format.begin(), c.format.end());
+    // Two tones over the full range (the peaks clip) and a quiet one whose steps need rounding.
+    make.insert(make.end(),
+                {wide, "synth", "0.05", "sine", "440", "sine", "1000", "remix", "1", "2v0.001"});
+    ASSERT_EQ(testing::RunProgram(make).exitCode, 0) << c.name;
+    ASSERT_EQ(testing::RunProgram({"sox", "-D", "-V1", wide, "-b", "16", "-e", "signed-integer",
+                                   "-t", "wavpcm", narrow})
+                  .exitCode,
+              0)
+        << c.name;
+    const std::optional<Bytes> wideBytes = ReadWholeFile(wide);
+    const std::optional<Bytes> narrowBytes = ReadWholeFile(narrow);
+    ASSERT_TRUE(wideBytes && narrowBytes) << c.name;
+    const std::optional<DecodedSound> decoded = DecodeWav(*wideBytes);
+    const std::optional<DecodedSound> expected = DecodeWav(*narrowBytes);
+    ASSERT_TRUE(decoded) << c.name;
+    ASSERT_TRUE(expected) << c.name;
+    EXPECT_EQ(decoded->sampleRate, 22050u) << c.name;
+    EXPECT_EQ(decoded->channelCount, 2) << c.name;
+    EXPECT_EQ(decoded->FrameCount(), 1103u) << c.name;
+    EXPECT_EQ(decoded->samples, expected->samples) << c.name;
+  }
+}
+
 TEST(WavDecoder, MalformedFilesAreRejected) {
   ByteVector dataFirst;
   PutChunk(dataFirst, "data", {1, 0});
@@ -78,7 +182,16 @@ TEST(WavDecoder, MalformedFilesAreRejected) {
       {"float samples", WithFormat(FormatChunk(3, 1, 8000, 16))},
       {"three channels", WithFormat(FormatChunk(1, 3, 8000, 16))},
       {"no channels", WithFormat(FormatChunk(1, 0, 8000, 16))},
-      {"24-bit samples", WithFormat(FormatChunk(1, 1, 8000, 24))},
+      {"12-bit samples", WithFormat(FormatChunk(1, 1, 8000, 12))},
+      {"64-bit integer samples", WithFormat(FormatChunk(1, 1, 8000, 64), ByteVector(8, 1))},
+      {"extensible chunk without its extension", WithFormat(FormatChunk(0xFFFE, 1, 8000, 16))},
+      {"extensible chunk of an unknown sub-format", WithFormat([] {
+         ByteVector format = testing::ExtensibleFormatChunk(1, 1, 8000, 16);
+         format.back() ^= 1;
+         return format;
+       }())},
+      {"extensible float of 16 bits", WithFormat(testing::ExtensibleFormatChunk(3, 1, 8000, 16))},
+      {"less than one 24-bit frame", WithFormat(FormatChunk(1, 2, 8000, 24), {1, 2, 3, 4, 5})},
       {"rate 0", WithFormat(FormatChunk(1, 1, 0, 16))},
       {"absurd rate", WithFormat(FormatChunk(1, 1, 0x7FFFFFFF, 16))},
       {"short format chunk", WithFormat({1, 0, 1, 0})},

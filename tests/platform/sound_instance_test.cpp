@@ -92,5 +92,33 @@ TEST_F(SoundInstanceTest, UnreadableOrUndecodablePartsFailToOpen) {
   }
 }
 
+// A sound of a few frames starts and ends within one step of the output; whoever looks next must
+// still learn that it played, silent or not.
+TEST_F(SoundInstanceTest, AShortSoundThatEndedBetweenTwoLooksHasPlayed) {
+  const struct {
+    std::size_t frames;
+    std::int16_t value;
+  } cases[] = {{5, 0}, {5, 1000}, {100, 0}, {100, -1000}};
+  SoundMixer mixer(44'100);
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> wav =
+        testing::Pcm16Wav(44'100, 2, std::vector<std::int16_t>(2 * c.frames, c.value));
+    testing::WriteText(folder_ / "short.wav", std::string(wav.begin(), wav.end()));
+    const std::unique_ptr<SoundInstance> played =
+        SoundInstance::Open(mixer, folder_ / "short.wav", 0, 0);
+    const std::unique_ptr<SoundInstance> waiting =
+        SoundInstance::Open(mixer, folder_ / "short.wav", 0, 0);
+    ASSERT_NE(played, nullptr) << c.frames;
+    ASSERT_NE(waiting, nullptr) << c.frames;
+    EXPECT_FALSE(played->HasPlayed()) << c.frames;
+    played->Play(0);
+    mixer.Advance(441);  // one 10-ms step of the headless output
+    EXPECT_FALSE(played->IsPlaying()) << c.frames;
+    EXPECT_TRUE(played->HasPlayed()) << c.frames;
+    EXPECT_FALSE(waiting->IsPlaying()) << c.frames;
+    EXPECT_FALSE(waiting->HasPlayed()) << c.frames;
+  }
+}
+
 }  // namespace
 }  // namespace ruvo::platform

@@ -31,6 +31,18 @@ inline std::vector<std::uint8_t> FormatChunk(std::uint16_t format, std::uint16_t
   return body;
 }
 
+// A WAVE_FORMAT_EXTENSIBLE format chunk whose sub-format is `format` (1 PCM, 3 float).
+inline std::vector<std::uint8_t> ExtensibleFormatChunk(std::uint16_t format, std::uint16_t channels,
+                                                       std::uint32_t rate, std::uint16_t bits) {
+  std::vector<std::uint8_t> body = FormatChunk(0xFFFE, channels, rate, bits);
+  PutLe(body, 22, 2);                     // size of the extension
+  PutLe(body, bits, 2);                   // valid bits
+  PutLe(body, channels == 1 ? 4 : 3, 4);  // speakers: front centre, or front left and right
+  PutLe(body, format, 2);
+  body.insert(body.end(), {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+  return body;
+}
+
 // "RIFF" size "WAVE" followed by the chunks already written into `chunks`.
 inline std::vector<std::uint8_t> RiffWave(const std::vector<std::uint8_t>& chunks) {
   std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};

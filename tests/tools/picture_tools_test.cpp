@@ -17,6 +17,9 @@ class PictureTools : public ::testing::Test {
     WritePng(folder / "rgba.png", 2, 2, 4,
              Bytes{255, 0, 0, 0, 0, 255, 0, 85, 0, 0, 255, 170, 255, 255, 255, 255});
     WritePng(folder / "rgb.png", 2, 2, 3, Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    // rgb.png with an alpha channel in which every pixel is opaque.
+    WritePng(folder / "opaque.png", 2, 2, 4,
+             Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     WritePng(folder / "grey.png", 2, 2, 1, Bytes{7, 8, 9, 10});
     WritePng(folder / "grey3.png", 3, 1, 1, Bytes{1, 2, 3});
     WritePng(folder / "colour.png", 2, 1, 3, Bytes{5, 5, 5, 5, 6, 5});
@@ -41,6 +44,7 @@ TEST_F(PictureTools, MkcgTakesTheMaskFromTheMaskFileOrTheAlpha) {
       {{}, "rgba.png", {0, 85, 170, 255}},
       {{"--mask", At("grey.png")}, "rgba.png", {7, 8, 9, 10}},
       {{}, "rgb.png", {}},
+      {{}, "opaque.png", {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -61,6 +65,8 @@ TEST_F(PictureTools, MkcgWritesCg01WithTheAlphaAsMaskPicture) {
   ASSERT_EQ(read.mask.rgb.size(), 12u);
   EXPECT_EQ(read.mask.rgb[2], 170);
   EXPECT_EQ(read.mask.rgb[11], 85);
+  ASSERT_EQ(Run("ruvo-mkcg", {"--cg01", At("opaque.png"), At("out.cg")}).exitCode, 0);
+  EXPECT_EQ(ReadCg01(ReadBytes(folder / "out.cg")).maskLength, 0u);
 }
 
 TEST_F(PictureTools, MkmaskStoresTheGreyValuesBottomRowFirst) {

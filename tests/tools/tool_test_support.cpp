@@ -63,6 +63,61 @@ void WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint3
       << image.message;
 }
 
+namespace {
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+// libpng reports errors by longjmp: this frame holds nothing with a destructor.
+bool WriteRows(png_structp png, png_infop info, Bytes* out, const PngLayout& layout,
+               png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                             PNG_COLOR_TYPE_RGB_ALPHA};
+  png_set_write_fn(png, out, AppendToBytes, FlushNothing);
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bits,
+               colourTypes[layout.channels - 1], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (layout.gamma > 0) png_set_gAMA(png, info, layout.gamma);
+  if (layout.transparent >= 0) {
+    const auto key = static_cast<png_uint_16>(layout.transparent);
+    png_color_16 colour{0, key, key, key, key};
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void WritePngSamples(const std::filesystem::path& path, const PngLayout& layout,
+                     std::span<const std::uint16_t> samples) {
+  ASSERT_TRUE(layout.bits == 8 || layout.bits == 16);
+  ASSERT_TRUE(layout.channels >= 1 && layout.channels <= 4);
+  const std::size_t rowSamples = std::size_t{layout.width} * layout.channels;
+  ASSERT_EQ(samples.size(), rowSamples * layout.height);
+  Bytes stored;  // big-endian, as PNG keeps 16-bit samples
+  for (const std::uint16_t sample : samples) {
+    if (layout.bits == 16) stored.push_back(static_cast<std::uint8_t>(sample >> 8));
+    stored.push_back(static_cast<std::uint8_t>(sample));
+  }
+  std::vector<png_bytep> rows;
+  for (std::uint32_t y = 0; y < layout.height; ++y)
+    rows.push_back(stored.data() + y * rowSamples * (layout.bits / 8));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  const bool written = WriteRows(png, info, &out, layout, rows.data());
+  png_destroy_write_struct(&png, &info);
+  ASSERT_TRUE(written);
+  WriteBytes(path, out);
+}
+
 DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

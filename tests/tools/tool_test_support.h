@@ -32,6 +32,19 @@ using ruvo::testing::WriteText;
 // Writes an 8-bit PNG; `channels` 1 (grey), 3 (RGB) or 4 (RGBA); rows top-down.
 void WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
               int channels, std::span<const std::uint8_t> pixels);
+// A PNG of 8- or 16-bit samples (`channels` 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA), written
+// as given, with a gAMA chunk when `gamma` is above 0 and, for grey or RGB, a tRNS chunk naming
+// the grey (or the grey colour) `transparent` when it is 0 or more.
+struct PngLayout {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int channels = 3;
+  int bits = 8;
+  double gamma = 0;
+  int transparent = -1;
+};
+void WritePngSamples(const std::filesystem::path& path, const PngLayout& layout,
+                     std::span<const std::uint16_t> samples);
 struct DecodedPng {
   std::uint32_t width = 0;
   std::uint32_t height = 0;

@@ -23,7 +23,8 @@ Bytes EncodeCg01(const RgbPicture& picture, std::span<const std::uint8_t> mask,
 enum class CgFormat { Cg00, Cg01 };
 
 // A picture file from a PNG. The mask comes from `maskPng` (a grey PNG of the same size) when it is
-// given, else from the PNG's transparency when it has any; otherwise the picture has no mask.
+// given, else from the PNG's transparency when some pixel is not opaque; otherwise the picture has
+// no mask.
 Bytes EncodeCgFromPng(const platform::Path& png, const platform::Path& maskPng, CgFormat format);
 
 }  // namespace ruvo::tools

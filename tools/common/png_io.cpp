@@ -2,46 +2,37 @@
 
 #include <png.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
+#include "graphics/cg_header.h"
+#include "platform/image_codec.h"
+
 namespace ruvo::tools {
-namespace {
 
-struct PngReader {
-  png_image image{};
-  PngReader() { image.version = PNG_IMAGE_VERSION; }
-  ~PngReader() { png_image_free(&image); }
-};
-
-[[noreturn]] void FailPng(const platform::Path& path, const png_image& image) {
-  throw ToolError(path.string() + ": not a readable PNG picture (" + image.message + ")");
-}
-
-}  // namespace
-
+// The runtime's own reading: 16-bit channels cut to their high byte, gamma and colour-space
+// chunks ignored, so that a picture shows as the tool read it.
 RgbPicture ReadPng(const platform::Path& path) {
   const Bytes file = ReadInputFile(path);
-  PngReader reader;
-  if (!png_image_begin_read_from_memory(&reader.image, file.data(), file.size())) {
-    FailPng(path, reader.image);
+  std::optional<platform::DecodedPicture> decoded =
+      platform::DecodePngWithAlpha(file, kMaxPictureSide);
+  if (!decoded) {
+    throw ToolError(path.string() + ": not a readable PNG picture (damaged, or over " +
+                    std::to_string(kMaxPictureSide) + " pixels a side)");
   }
-  const bool hasAlpha = (reader.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  reader.image.format = PNG_FORMAT_RGBA;
-  RgbPicture picture;
-  picture.width = reader.image.width;
-  picture.height = reader.image.height;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(reader.image));
-  if (!png_image_finish_read(&reader.image, nullptr, rgba.data(), 0, nullptr)) {
-    FailPng(path, reader.image);
+  const platform::DecodedImage& image = decoded->image;
+  RgbPicture picture{image.width, image.height, {}, {}};
+  const std::size_t stride = platform::DecodedRowStride(image.width);
+  picture.rgb.reserve(std::size_t{3} * image.width * image.height);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* bgr = &image.rows[y * stride + 3 * x];
+      picture.rgb.insert(picture.rgb.end(), {bgr[2], bgr[1], bgr[0]});
+    }
   }
-  const std::size_t pixels = std::size_t{picture.width} * picture.height;
-  picture.rgb.resize(pixels * 3);
-  if (hasAlpha) picture.alpha.emplace(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::memcpy(&picture.rgb[i * 3], &rgba[i * 4], 3);
-    if (hasAlpha) (*picture.alpha)[i] = rgba[i * 4 + 3];
-  }
+  const auto opaque = [](std::uint8_t alpha) { return alpha == 255; };
+  if (!std::all_of(decoded->alpha.begin(), decoded->alpha.end(), opaque))
+    picture.alpha = std::move(decoded->alpha);
   return picture;
 }
 

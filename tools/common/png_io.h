@@ -14,8 +14,9 @@ namespace ruvo::tools {
 struct RgbPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgb;                   // 3 bytes a pixel: red, green, blue
-  std::optional<std::vector<std::uint8_t>> alpha;  // 1 byte a pixel, when the file has transparency
+  std::vector<std::uint8_t> rgb;  // 3 bytes a pixel: red, green, blue
+  // 1 byte a pixel, when some pixel of the file is not fully opaque.
+  std::optional<std::vector<std::uint8_t>> alpha;
 };
 
 struct GreyPlane {
@@ -24,6 +25,8 @@ struct GreyPlane {
   std::vector<std::uint8_t> values;  // 1 byte a pixel
 };
 
+// Reads the picture as the runtime does (16-bit channels cut to 8 bits, gamma ignored); sides over
+// the runtime's limit are refused.
 RgbPicture ReadPng(const platform::Path& path);
 // A picture whose every pixel is grey (red = green = blue); its alpha is ignored.
 GreyPlane ReadGreyPng(const platform::Path& path);

@@ -1,5 +1,6 @@
 // ruvo-mkcg [--cg01] [--mask MASK.png] PICTURE.png OUTPUT: a "RUVOCG00" picture file (or "RUVOCG01"
-// with --cg01). The mask is MASK.png when given, else the PNG's transparency, else none.
+// with --cg01). The mask is MASK.png when given, else the PNG's transparency when some pixel is not
+// opaque, else none.
 #include <string_view>
 #include <vector>
 
