@@ -155,9 +155,12 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
   if (!TakeEngineLocks()) return 0;
   gameFolder = folder;
   resourceArchives.SetGameFolder(gameFolder);
-  if (!LoadSystemConfig(gameFolder)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+  if (const SystemConfigLoad load = LoadSystemConfig(gameFolder); !load) {
+    // A value beyond its bound is named below the message.
+    std::string text(kSystemConfigReadFailedText);
+    if (!load.fault.empty()) text.append("\r\n").append(load.fault);
+    window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
+                          MessageBoxAnswer::Ok);
     return 0;
   }
   CheckSecondInstance(window);
