@@ -32,4 +32,9 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::u
 std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 std::optional<DecodedImage> DecodeBmp(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 
+// A PNG file with its alpha channel (opaque where it has none): rows of red, green, blue and alpha
+// bytes, 4 a pixel without padding, the top row first. For cursor pictures.
+std::optional<DecodedImage> DecodePngWithAlpha(std::span<const std::uint8_t> file,
+                                               std::uint32_t maxSide);
+
 }  // namespace ruvo::platform

@@ -1,7 +1,14 @@
 // PNG through libpng. libpng reports errors by longjmp; the jump lands in RunDecode, whose frame
 // holds no object with a destructor, and every result lives in the caller's PngJob.
+//
+// Game files are hostile, so libpng is held to what the picture needs: its width and height to the
+// largest side the caller accepts, every chunk's length (and so what libpng allocates for one) to
+// what a picture of that side can use, and the ancillary chunks the decoder never looks at (texts,
+// colour profiles, gamma, suggested palettes, Exif data) are skipped without being read or
+// inflated.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -12,11 +19,20 @@ namespace {
 
 // deflate expands at most 1032-fold: image data larger than this cannot come from the file.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
+// The longest chunk other than image data: the raw rows of the largest picture accepted (8 bytes a
+// pixel), within fixed bounds. Only the few critical chunks are ever held in memory.
+constexpr png_alloc_size_t kMinChunkLimit = 64 * 1024;
+constexpr png_alloc_size_t kMaxChunkLimit = 8 * 1024 * 1024;
+// At most this many ancillary chunks are kept (the skipped ones never are).
+constexpr png_uint_32 kChunkCacheLimit = 16;
+
+enum class PngOutput { Bgr, Rgba };
 
 struct PngJob {
   std::span<const std::uint8_t> file;
   std::size_t pos = 0;
   std::uint32_t maxSide = 0;
+  PngOutput output = PngOutput::Bgr;
   DecodedImage image;
   std::vector<png_bytep> rowPointers;
 };
@@ -31,17 +47,26 @@ void ReadFromJob(png_structp png, png_bytep out, png_size_t length) {
   job->pos += length;
 }
 
-bool RunDecode(png_structp png, png_infop info, PngJob* job) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, job, ReadFromJob);
-  png_set_user_limits(png, job->maxSide, job->maxSide);
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  if (width == 0 || height == 0 || width > job->maxSide || height > job->maxSide) return false;
-  const std::uint64_t rawBytes = std::uint64_t{png_get_rowbytes(png, info) + 1} * height;
-  if (rawBytes > kMaxInflateRatio * job->file.size()) return false;
+png_alloc_size_t ChunkLimit(std::uint32_t maxSide) {
+  const std::uint64_t rawBytes = std::uint64_t{8} * maxSide * maxSide;
+  return static_cast<png_alloc_size_t>(
+      std::clamp<std::uint64_t>(rawBytes, kMinChunkLimit, kMaxChunkLimit));
+}
 
+void LimitDecoder(png_structp png, const PngJob& job) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // A fuzzer's changes would almost all end at a checksum.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
+  png_set_user_limits(png, job.maxSide, job.maxSide);
+  png_set_chunk_malloc_max(png, ChunkLimit(job.maxSide));
+  png_set_chunk_cache_max(png, kChunkCacheLimit);
+  // A negative count: every chunk but the critical ones and tRNS is skipped unread.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
+// Asks libpng for 8-bit rows of blue, green, red, or of red, green, blue, alpha.
+void RequestOutput(png_structp png, png_infop info, PngOutput output) {
   const int colourType = png_get_color_type(png, info);
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -49,13 +74,34 @@ bool RunDecode(png_structp png, png_infop info, PngJob* job) {
     png_set_gray_to_rgb(png);
   }
   png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_bgr(png);
+  if (output == PngOutput::Bgr) {
+    png_set_strip_alpha(png);
+    png_set_bgr(png);
+  } else {
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no effect where there is alpha already
+  }
   png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != 3 * std::size_t{width}) return false;
+}
 
-  const std::size_t stride = DecodedRowStride(width);
+bool RunDecode(png_structp png, png_infop info, PngJob* job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, job, ReadFromJob);
+  LimitDecoder(png, *job);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (width == 0 || height == 0 || width > job->maxSide || height > job->maxSide) return false;
+  const std::uint64_t rawBytes = std::uint64_t{png_get_rowbytes(png, info) + 1} * height;
+  if (rawBytes > kMaxInflateRatio * job->file.size()) return false;
+
+  RequestOutput(png, info, job->output);
+  png_read_update_info(png, info);
+  const std::size_t pixelBytes = job->output == PngOutput::Bgr ? 3 : 4;
+  if (png_get_rowbytes(png, info) != pixelBytes * width) return false;
+
+  const std::size_t stride =
+      job->output == PngOutput::Bgr ? DecodedRowStride(width) : 4 * std::size_t{width};
   job->image.width = width;
   job->image.height = height;
   job->image.rows.assign(stride * height, 0);
@@ -67,9 +113,8 @@ bool RunDecode(png_structp png, png_infop info, PngJob* job) {
   return true;
 }
 
-}  // namespace
-
-std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::uint32_t maxSide) {
+std::optional<DecodedImage> Decode(std::span<const std::uint8_t> file, std::uint32_t maxSide,
+                                   PngOutput output) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return std::nullopt;
@@ -77,10 +122,22 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::u
   PngJob job;
   job.file = file;
   job.maxSide = maxSide;
+  job.output = output;
   const bool ok = info != nullptr && RunDecode(png, info, &job);
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (!ok) return std::nullopt;
   return std::move(job.image);
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::uint32_t maxSide) {
+  return Decode(file, maxSide, PngOutput::Bgr);
+}
+
+std::optional<DecodedImage> DecodePngWithAlpha(std::span<const std::uint8_t> file,
+                                               std::uint32_t maxSide) {
+  return Decode(file, maxSide, PngOutput::Rgba);
 }
 
 }  // namespace ruvo::platform
