@@ -26,7 +26,9 @@ void DecodeTemplateBlock(std::span<const FieldSpec> fields, std::uint32_t record
                          std::span<const std::uint8_t> block, std::array<Record, Count>& records) {
   for (std::size_t i = 0; i < Count; ++i) {
     records[i] = Record{};
-    DecodeStoredRecord(fields, BlockOf(block, i * recordSize, recordSize), records[i]);
+    // A record past the end of a short file stays zero.
+    if (i * recordSize < block.size())
+      DecodeStoredRecord(fields, BlockOf(block, i * recordSize, recordSize), records[i]);
   }
 }
 
