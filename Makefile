@@ -6,7 +6,7 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-asan bench fuzz clean
+.PHONY: deps configure build run test test-asan bench fuzz fuzz-run clean
 
 deps:
 	@scripts/install-deps
@@ -37,6 +37,11 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@echo "fuzz targets in $(FUZZ_BUILD)/fuzz/"
+
+# Every fuzz target for FUZZ_SECONDS over its seeds in fuzz/corpus/ (what CI runs).
+FUZZ_SECONDS ?= 20
+fuzz-run: fuzz
+	fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
