@@ -14,10 +14,10 @@
 #include "graphics/picture_files.h"
 #include "support/file_text.h"
 #include "support/game_files.h"
+#include "support/headless_environment.h"
 #include "support/headless_events.h"
 #include "support/png_read.h"
 #include "support/programs.h"
-#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace ruvo {
@@ -79,16 +79,7 @@ class PictureScriptTest : public ::testing::Test {
       control += "at " + std::to_string(ms) + " capture " + Capture(ms).string() + "\n";
     }
     testing::WriteText(temp / "control.txt", control + kEnd);
-    const testing::ScopedEnv env[] = {
-        {"RUVO_PLATFORM", "headless"},
-        {"RUVO_HEADLESS_SCRIPT", (temp / "control.txt").string()},
-        {"RUVO_HEADLESS_LOG", (temp / "events.log").string()},
-        {"XDG_RUNTIME_DIR", (temp / "runtime").string()},
-        {"XDG_DOCUMENTS_DIR", (temp / "documents").string()},
-        {"HOME", (temp / "home").string()},
-    };
-    for (const char* folder : {"runtime", "documents", "home"})
-      fs::create_directories(temp / folder);
+    const testing::HeadlessEnvironment environment(temp.path());
     EXPECT_EQ(testing::RunProgram({std::string(RUVO_BINARY_DIR) + "/ruvo", game.string()}).exitCode,
               0);
     lastFrame = testing::ReadPng(Capture(kCaptureTimesMs[std::size(kCaptureTimesMs) - 1]));
