@@ -160,9 +160,12 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   if (!TakeEngineLocks(rt)) return false;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
-  if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+  if (const SystemConfigLoad load = LoadSystemConfig(rt.gameFolder, rt.config); !load) {
+    // A value beyond its bound is named below the message.
+    std::string text(kSystemConfigReadFailedText);
+    if (!load.fault.empty()) text.append("\r\n").append(load.fault);
+    window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
+                          MessageBoxAnswer::Ok);
     return false;
   }
   SystemConfig& config = rt.config.systemConfig;
