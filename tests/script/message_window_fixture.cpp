@@ -124,21 +124,38 @@ std::string MessageWindowFixture::SpeakerName() {
   return platform::ToUtf8(engine.msgWnd.speakerName);
 }
 
-BgrColor MessageWindowFixture::StrongestTextColour() {
-  CountedLockHold hold(engine.drawLock);
-  const ImageSurface& picture = *Obj(kTextObject).front.image;
+namespace {
+
+// The most opaque pixel of the message text object's front picture.
+struct Strongest {
   BgrColor colour;
-  int strongest = -1;
+  int mask = 0;
+};
+
+Strongest StrongestTextPixel(DisplayObject& text) {
+  const ImageSurface& picture = *text.front.image;
+  Strongest strongest{{}, -1};
   for (int y = 0; y < StoredHeight(picture); ++y) {
     for (int x = 0; x < StoredWidth(picture); ++x) {
       const int m = GetMaskValue(picture, x, y);
-      if (m <= strongest) continue;
-      strongest = m;
+      if (m <= strongest.mask) continue;
       const std::uint8_t* p = GetPixelAddress(picture, x, y);
-      colour = {p[0], p[1], p[2]};
+      strongest = {{p[0], p[1], p[2]}, m};
     }
   }
-  return colour;
+  return strongest;
+}
+
+}  // namespace
+
+BgrColor MessageWindowFixture::StrongestTextColour() {
+  CountedLockHold hold(engine.drawLock);
+  return StrongestTextPixel(Obj(kTextObject)).colour;
+}
+
+int MessageWindowFixture::StrongestTextMask() {
+  CountedLockHold hold(engine.drawLock);
+  return StrongestTextPixel(Obj(kTextObject)).mask;
 }
 
 }  // namespace ruvo::testing

@@ -60,8 +60,9 @@ class MessageWindowFixture : private FakeClockHolder, public ScriptVmFixture {
   std::string PageText();
   std::string SpeakerName();
   DisplayObject& Obj(int n) { return engine.displayManager.objArray[n]; }
-  // The colour of the text picture's most opaque pixel.
+  // The colour and the mask value of the text picture's most opaque pixel.
   BgrColor StrongestTextColour();
+  int StrongestTextMask();
 
   bool fontsInstalled = false;
 

@@ -132,6 +132,31 @@ TEST_F(PageTest, PauseContinuesThePageWhichIsTypedAgainAfterIt) {
   EXPECT_EQ(PageText(), "あいうえ");
 }
 
+TEST_F(PageTest, TheOldTextFadesFor150MillisecondsBeforeANewPage) {
+  LoadPages(
+      "MsgWndShow 2\nDisp\nSetTextSpeed 0\nMSGWNDTEXT \"あい\"\nNoWaitR\nSetTxtChengeFade 1\n"
+      "SetTextSpeed 40\nMSGWNDTEXT \"うえ\"\nR\nstop: GOTO stop");
+  ASSERT_TRUE(RunUntil([&] { return PageText() == "あい" && vm.msgWnd.newPage == 1; }));
+  const int before = StrongestTextMask();
+  Run(3);
+  for (int elapsed = 0; elapsed < 140; elapsed += 20) {
+    Advance(20);
+    Run(1);
+    EXPECT_EQ(PageText(), "あい") << "still fading at " << elapsed + 20 << " ms";
+  }
+  EXPECT_LT(StrongestTextMask(), before / 2);
+  Advance(20);
+  ASSERT_TRUE(RunUntil([&] { return PageText() == "う"; }, 5));
+}
+
+TEST_F(PageTest, GlyphFadesOfAPageShownAtOnceRunAtItsEnd) {
+  LoadPages(
+      "MsgWndShow 2\nDisp\nSetTxtPutFade 1\nSetTextSpeed 0\nMSGWNDTEXT \"あ\"\nR\nstop: GOTO stop");
+  ASSERT_TRUE(RunUntil([&] { return WaitsAtPageEnd(); }));
+  EXPECT_FALSE(vm.msgWnd.msgTextRenderer->HasGlyphFades()) << "every step ran before the wait";
+  EXPECT_EQ(StrongestTextMask(), 255) << "the glyph at its full coverage";
+}
+
 TEST_F(PageTest, NoWaitREndsThePageWithoutWaiting) {
   LoadPages(
       "MsgWndShow 2\nDisp\nSetTextSpeed 0\nMSGWNDTEXT \"あい\"\nNoWaitR\nDI[0] = 1\n"
