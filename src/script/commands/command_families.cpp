@@ -22,6 +22,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

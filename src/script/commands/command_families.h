@@ -19,6 +19,9 @@ void RegisterProcessCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
+void RegisterTransitionCommands(CommandRegistry& r);
+void RegisterMaskCommands(CommandRegistry& r);
+void RegisterObjectTransitionCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
