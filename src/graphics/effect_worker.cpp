@@ -35,7 +35,7 @@ bool FinishesAtOnce(const DisplayManager& m, const EffectWorker& w) {
   if (m.procEffects.procEffectStop[p].load() != 0) return true;
   if (w.EndsWhenScreenComplete() && m.frame.screenEffectComplete.load() != 0) return true;
   const std::uint32_t stepMs = m.presentation.effectStepMs.load();
-  return w.Params().durationMs <= 0 || stepMs == 0 || stepMs > kMaxEffectStepMs;
+  return w.DurationMs() == 0 || stepMs == 0 || stepMs > kMaxEffectStepMs;
 }
 
 // A sleeping worker wakes early for what ends it at once.

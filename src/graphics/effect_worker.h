@@ -109,7 +109,10 @@ class EffectWorker {
   std::uint16_t Process() const {
     return static_cast<std::uint16_t>(params_.starterProc % kEffectProcessCount);
   }
-  std::uint32_t DurationMs() const { return static_cast<std::uint32_t>(params_.durationMs); }
+  // The duration; 0 for a negative one (such an effect finishes at once).
+  std::uint32_t DurationMs() const {
+    return params_.durationMs <= 0 ? 0 : static_cast<std::uint32_t>(params_.durationMs);
+  }
 
  protected:
   virtual void TakeRecord() = 0;
