@@ -23,6 +23,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
   RegisterMessageWindowCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
