@@ -1,7 +1,11 @@
 #include "platform/frame_pixels.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "platform/cpu_features.h"
 
 namespace ruvo::platform {
 
@@ -20,17 +24,63 @@ Rect UniteRects(const Rect& a, const Rect& b) {
 
 bool IsEmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+namespace {
+
+// One row of `count` pixels: blue, green, red bytes into 0x00RRGGBB texels.
+void WidenRowScalar(const std::uint8_t* src, std::uint32_t* dst, int count) {
+  for (int x = 0; x < count; ++x, src += 3) {
+    dst[x] = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
+             static_cast<std::uint32_t>(src[2]) << 16;
+  }
+}
+
+// Four pixels of the 16 bytes loaded (the first 12 used) into four texels, the fourth byte 0.
+__attribute__((target("ssse3"))) inline __m128i WidenFour(__m128i bytes) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  return _mm_shuffle_epi8(bytes, spread);
+}
+
+// Sixteen pixels a step from three 16-byte loads; the rest pixel by pixel.
+__attribute__((target("ssse3"))) void WidenRowSsse3(const std::uint8_t* src, std::uint32_t* dst,
+                                                    int count) {
+  int x = 0;
+  for (; x + 16 <= count; x += 16, src += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    __m128i* out = reinterpret_cast<__m128i*>(dst + x);
+    _mm_storeu_si128(out, WidenFour(a));
+    _mm_storeu_si128(out + 1, WidenFour(_mm_alignr_epi8(b, a, 12)));
+    _mm_storeu_si128(out + 2, WidenFour(_mm_alignr_epi8(c, b, 8)));
+    _mm_storeu_si128(out + 3, WidenFour(_mm_srli_si128(c, 4)));
+  }
+  WidenRowScalar(src, dst + x, count - x);
+}
+
+// Eight pixels a step: 32 bytes loaded, their first 24 spread over the two 128-bit halves, four
+// pixels each. A step reads 8 bytes past its pixels, so the last ones of the row go 16 at a time.
+__attribute__((target("avx2"))) void WidenRowAvx2(const std::uint8_t* src, std::uint32_t* dst,
+                                                  int count) {
+  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int x = 0;
+  for (; x + 11 <= count; x += 8, src += 24) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread));
+  }
+  WidenRowSsse3(src, dst + x, count - x);
+}
+
+}  // namespace
+
 void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& target) {
   const Rect r = IntersectRects(IntersectRects(area, {0, 0, frame.width, frame.height}),
                                 {0, 0, target.width, target.height});
-  for (int y = r.top; y < r.bottom; ++y) {
-    const std::uint8_t* src = frame.pixels + frame.stride * y + 3 * r.left;
-    std::uint32_t* dst = target.Row(y) + r.left;
-    for (int x = r.left; x < r.right; ++x, src += 3) {
-      *dst++ = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
-               static_cast<std::uint32_t>(src[2]) << 16;
-    }
-  }
+  const auto widen = HasAvx2() ? WidenRowAvx2 : HasSsse3() ? WidenRowSsse3 : WidenRowScalar;
+  for (int y = r.top; y < r.bottom; ++y)
+    widen(frame.pixels + frame.stride * y + 3 * r.left, target.Row(y) + r.left, r.Width());
 }
 
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
