@@ -21,7 +21,7 @@ Tone ScaleToneForMaskWeight(const Tone& tone, int weight) {
               scaledSai(tone.saiR), scaledSai(tone.saiG), scaledSai(tone.saiB)};
 }
 
-ToneFilter::ToneFilter(const Tone& tone)
+ToneFilter::ToneFilter(const Tone& tone, Use use)
     : hasSaturation_(tone.saiR != 100 || tone.saiG != 100 || tone.saiB != 100),
       hasValue_(tone.valueR != 0 || tone.valueG != 0 || tone.valueB != 0),
       hasLight_(tone.lightR != 0 || tone.lightG != 0 || tone.lightB != 0),
@@ -31,13 +31,16 @@ ToneFilter::ToneFilter(const Tone& tone)
   // trunc(float(k) / 100 * sai + m) equals m + floor(float(k) / 100 * sai) whenever the sum is not
   // negative: the product is exact in double and so is adding m. Negative sums end as 0 either way.
   for (int c = 0; c < 3; ++c) {
-    for (int k = -255; k <= 255; ++k) {
+    for (int k = -255; k <= 255 && hasSaturation_; ++k) {
       const double scaled = static_cast<double>(static_cast<float>(k) / 100.0f) * sai_[c];
       satFloor_[c][k + 255] = static_cast<int>(std::floor(scaled));
     }
     for (int v = 0; v < 256; ++v) finish_[c][v] = Finish(c, v);
   }
-  BuildVectorTables();
+  if (use == Use::Rows && platform::HasAvx2()) {
+    BuildVectorTables();
+    vectorRows_ = !hasSaturation_ || vector_.saturation;
+  }
 }
 
 void ToneFilter::BuildVectorTables() {
@@ -50,7 +53,7 @@ void ToneFilter::BuildVectorTables() {
     t.value[c] = static_cast<std::int16_t>(value_[c]);
     t.light[c] = static_cast<std::int16_t>(light_[c]);
     t.saiRest[c] = static_cast<std::int16_t>(sai_[c] - 100 * hundreds);
-    for (int k = -170; k <= 170; ++k) {
+    for (int k = -170; k <= 170 && hasSaturation_; ++k) {
       const int n = k * sai_[c];
       const int exact = n >= 0 ? n / 100 : -((-n + 99) / 100);
       const int below = exact - satFloor_[c][k + 255];
@@ -111,7 +114,7 @@ void ToneFilter::ToneRowScalar(const std::uint8_t* from, std::uint8_t* to,
 }
 
 void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
-  if (platform::HasAvx2() && (!hasSaturation_ || vector_.saturation)) {
+  if (vectorRows_) {
     ToneRowAvx2(from, to, count);
   } else {
     ToneRowScalar(from, to, count);
@@ -285,10 +288,9 @@ __attribute__((target("avx2"))) inline bool SaturateSixteen(const std::uint8_t* 
   const __m256i largest = _mm256_max_epi16(ch[0], _mm256_max_epi16(ch[1], ch[2]));
   const __m256i over = _mm256_cmpgt_epi16(largest, s.overflow);
   if (!_mm256_testz_si256(over, over)) return false;
-  const __m256i lower =
-      _mm256_and_si256(_mm256_cmpgt_epi16(largest, byteMax),
-                       _mm256_and_si256(_mm256_add_epi16(largest, s.one), byteMax));
+  // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i lower = _mm256_max_epi16(_mm256_subs_epi16(largest, byteMax), zero);
   for (int c = 0; c < 3; ++c) {
     __m256i v = _mm256_max_epi16(_mm256_sub_epi16(ch[c], lower), zero);
     if constexpr (kValue) {

@@ -54,7 +54,10 @@ struct ToneVectorTables {
 // below at 0.
 class ToneFilter {
  public:
-  explicit ToneFilter(const Tone& tone);
+  // A filter used only pixel by pixel (Apply) skips making the tables of the vector forms, and its
+  // rows go pixel by pixel too.
+  enum class Use : std::uint8_t { Rows, Pixels };
+  explicit ToneFilter(const Tone& tone, Use use = Use::Rows);
   // Pixels are blue, green, red.
   void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
   // With AVX2 many pixels at a time, with the same results. Reads and writes only the row.
@@ -74,6 +77,7 @@ class ToneFilter {
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
+  bool vectorRows_ = false;  // the vector tables are made and the processor has AVX2
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
