@@ -77,7 +77,7 @@ class ToneFilter {
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
-  bool vectorRows_ = false;  // the vector tables are made and the processor has AVX2
+  bool vectorRows_ = false;  // rows go by the vector forms: AVX2, tables made, saturation covered
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
