@@ -57,20 +57,30 @@ __attribute__((target("ssse3"))) void WidenRowSsse3(const std::uint8_t* src, std
   WidenRowScalar(src, dst + x, count - x);
 }
 
-// Eight pixels a step: 32 bytes loaded, their first 24 spread over the two 128-bit halves, four
-// pixels each. A step reads 8 bytes past its pixels, so the last ones of the row go 16 at a time.
-__attribute__((target("avx2"))) void WidenRowAvx2(const std::uint8_t* src, std::uint32_t* dst,
-                                                  int count) {
+// The first 24 bytes of `bytes` (eight pixels) into eight texels: spread over the two 128-bit
+// halves, four pixels each, and shuffled there.
+__attribute__((target("avx2"))) inline void StoreEight(std::uint32_t* dst, __m256i bytes) {
   const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                      _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread));
+}
+
+// Eight pixels a step from a 32-byte load, which reads 8 bytes past them; the last steps of the
+// row read their 24 bytes as 16 and 8, and the last pixels, fewer than eight, go one by one.
+__attribute__((target("avx2"))) void WidenRowAvx2(const std::uint8_t* src, std::uint32_t* dst,
+                                                  int count) {
   int x = 0;
-  for (; x + 11 <= count; x += 8, src += 24) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread));
+  for (; x + 11 <= count; x += 8, src += 24)
+    StoreEight(dst + x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+  for (; x + 8 <= count; x += 8, src += 24) {
+    StoreEight(dst + x,
+               _mm256_inserti128_si256(
+                   _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 16)), 1));
   }
-  WidenRowSsse3(src, dst + x, count - x);
+  WidenRowScalar(src, dst + x, count - x);
 }
 
 }  // namespace
@@ -79,8 +89,15 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
   const Rect r = IntersectRects(IntersectRects(area, {0, 0, frame.width, frame.height}),
                                 {0, 0, target.width, target.height});
   const auto widen = HasAvx2() ? WidenRowAvx2 : HasSsse3() ? WidenRowSsse3 : WidenRowScalar;
-  for (int y = r.top; y < r.bottom; ++y)
+  const auto row = [&](int y) {
     widen(frame.pixels + frame.stride * y + 3 * r.left, target.Row(y) + r.left, r.Width());
+  };
+  // Rows in the order they lie in memory, which the processor reads ahead best.
+  if (frame.stride < 0) {
+    for (int y = r.bottom - 1; y >= r.top; --y) row(y);
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) row(y);
+  }
 }
 
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
