@@ -158,6 +158,8 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
     } else if (down == kKeyReleased) {
+      // Pressed and released since the last cycle: the press counts before the release.
+      if (rt_.input.keyState[key].load() == key_phase::kUp) PressedKey(key, action, nowMs);
       ReleasedKey(key, action);
     }
   }

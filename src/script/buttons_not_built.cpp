@@ -1,8 +1,0 @@
-// Not built yet: script buttons and choices that take input as buttons; no button script runs.
-#include "script/buttons.h"
-
-namespace ruvo {
-
-void RunButtonScripts(ScriptVm&, int) {}
-
-}  // namespace ruvo
