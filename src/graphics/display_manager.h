@@ -118,7 +118,7 @@ struct DisplayManager {
   ScreenEffect screenEffect;
   std::uint8_t allEFMode = 1;
   std::uint8_t transitionDrawnOnce = 0;
-  std::uint32_t dispIntervalMs = 16;
+  std::atomic<std::uint32_t> dispIntervalMs{16};  // the script sets it, the frame tick reads it
   Clock frameClock;
   std::atomic<std::uint8_t> dispLocked{0};
   std::unique_ptr<CgBuffer[]> cgbArray;

@@ -11,6 +11,7 @@
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
+#include "script/auto_mode.h"
 #include "script/buttons.h"
 #include "script/choices.h"
 #include "script/command_registry.h"
@@ -299,6 +300,7 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   ProcessSlot& slot = vm.slots[process];
   if (slot.lockedBy == -1 && slot.frame != nullptr) Dispatch(vm);
   RunCommonTail(vm);
+  if (process == 0) NoteMainProcPosition(vm);
 }
 
 }  // namespace ruvo

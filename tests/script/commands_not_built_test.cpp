@@ -134,56 +134,12 @@ KeyInterrupt
   InProcJumpLabel
   InProcJump
   LoadInsCallLock
-Button
-  SetButtonOrgData
-  SetButtonRect
-  SetButtonOBJ
-  SetButtonChain
-  ReleaseButtonChain
-  SelectButton
-  ReleaseButton
-  ReleaseButtonAll
-  StopButton
-  ButtonPush
-  ButtonPop
-  ReleaseButtonStack
-  SetButtonUpDown
-  ButtonInputOneLock
-  StopButtonNoReset
-  ReleaseButtonNoReset
-  ReleaseButtonAllNoReset
 TextBox
   SetTextBox
   SetTextBoxEx
   ReleaseTextBox
   SetFontBox
   ReleaseFontBox
-Mouse
-  MouseOnOff
-  MousePos
-  SetMouseCursor
-  StartAutoMode
-  StopAutoMode
-  GetKey
-  GetMouseWheel
-  GetMouseWheelEx
-  ResetWheelCount
-  GetMouseInputDT
-  GetMouseDT
-  GetMousePushDT
-  ClearMousePushDT
-  SetDispFPS
-  MouseHide
-  MouseCheckBarrage
-  MouseCheckBarrageReset
-  MouseCheckDistance
-  MouseCapture
-  MouseCheckMovePoint
-  MouseCheckClickCount
-  MouseCheckClickCountReset
-  AutoModeVoiceWait
-  SetTextAllShow
-  ClearKeyPushDT
 Animation
   SetAniPat
   SetAniPatEx
