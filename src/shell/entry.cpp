@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "base/worker_protocol.h"
@@ -149,16 +150,36 @@ void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& wo
   StartWorkers(rt, window, workers);
 }
 
-// The start up to the message loop; false when the game ends before it.
-bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
-             const std::vector<std::string>& args) {
-  if (!TakeEngineLocks(rt)) return false;
+// What is missing for a game in `folder`, as a line for the terminal.
+std::string MissingGameLine(const platform::Path& folder) {
+  const std::string name = folder.string();
+  if (!platform::FolderExists(folder)) {
+    return "ruvo: " + name + (platform::FileExists(folder) ? ": not a folder" : ": no such folder");
+  }
+  if (const auto file = platform::FindGamePath(folder, "system.dat");
+      file && platform::FileExists(*file)) {
+    return "ruvo: " + file->string() + ": cannot be read";
+  }
+  return "ruvo: " + name + ": no game here (system.dat is missing)";
+}
+
+// How the start up to the message loop went.
+enum class StartResult {
+  Running,
+  Ended,   // on purpose: another start of this game or of the setting program runs, ...
+  Failed,  // the game cannot start here; said on standard error
+};
+
+StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
+                    const std::vector<std::string>& args) {
+  if (!TakeEngineLocks(rt)) return StartResult::Ended;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
   if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
+    std::fprintf(stderr, "%s\n", MissingGameLine(folder).c_str());
     window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
                           MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-    return false;
+    return StartResult::Failed;
   }
   SystemConfig& config = rt.config.systemConfig;
   CheckSecondInstance(rt, window);
@@ -173,7 +194,8 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   // A game size of 0 still gets a window to close.
   const int width = std::max<int>(config.screenWidth, 1);
   const int height = std::max<int>(config.screenHeight, 1);
-  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle)) return false;
+  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle))
+    return StartResult::Failed;
   rt.mainWindow = &window;
   window.SetEventHandler(
       [&rt, &window](const platform::WindowEvent& event) { MainWindowProc(rt, window, event); });
@@ -187,7 +209,7 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
                    {config.cgbCount, config.objCount, config.mskCount, config.objRangeBound1,
                     config.objRangeBound2});
   StartWindowGeometry(rt, window);
-  return true;
+  return StartResult::Running;
 }
 
 // After the message loop: every worker has left, and what draws into the window lets go of it.
@@ -216,7 +238,14 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
     return 1;
   }
   Runtime rt;
-  if (!StartUp(rt, window, folder, args)) return 0;
+  switch (StartUp(rt, window, folder, args)) {
+    case StartResult::Running:
+      break;
+    case StartResult::Ended:
+      return 0;
+    case StartResult::Failed:
+      return kStartFailedExitCode;
+  }
   WorkerThreads workers;
   if (rt.instance.quitAtStart.load()) {
     window.PostClose();
