@@ -182,6 +182,9 @@ StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform:
     return StartResult::Failed;
   }
   SystemConfig& config = rt.config.systemConfig;
+  // The boxes' buttons read in the game's language, as its system menu does.
+  window.SetMessageBoxLanguage(config.language == 0 ? platform::MessageBoxLanguage::Japanese
+                                                    : platform::MessageBoxLanguage::English);
   CheckSecondInstance(rt, window);
   if (!rt.instance.quitAtStart.load()) {
     AdjustSeenKeyCode(config);
