@@ -1,8 +1,12 @@
 // ruvo [GAME_FOLDER] [Debug/N]: plays the game in GAME_FOLDER (default: the program's folder) on
 // the SDL2 window system, or on the headless one when RUVO_PLATFORM=headless. --help and --version
 // answer on standard output; an option it does not know ends it with a line on standard error.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,9 +39,19 @@ std::filesystem::path ProgramFolder() {
 
 bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
+// The configuration and every file reader bound what they ask for, so an allocation that fails is
+// the machine out of memory: the program says so and ends with a failure code, from whichever
+// thread it happens on, instead of aborting on an uncaught exception.
+[[noreturn]] void EndOutOfMemory() {
+  static constexpr char kText[] = "ruvo: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  _exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(EndOutOfMemory);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   for (const std::string& argument : arguments) {
     if (argument == "-h" || argument == "--help") {

@@ -1,8 +1,11 @@
 #include "shell/entry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,6 +38,9 @@ namespace {
 using platform::MessageBoxAnswer;
 using platform::MessageBoxButtons;
 namespace style = platform::window_style;
+
+// How long the workers get to leave once the message loop has ended.
+constexpr std::chrono::milliseconds kWorkerLeaveTimeout{3000};
 
 // The style the window is created with; the first SetDisplay applies the real one.
 constexpr std::uint32_t kCreationStyle =
@@ -150,17 +156,18 @@ void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& wo
   StartWorkers(rt, window, workers);
 }
 
-// What is missing for a game in `folder`, as a line for the terminal.
-std::string MissingGameLine(const platform::Path& folder) {
+// What is missing for a game in `folder`, as a line for the terminal; `fault` names a value of its
+// system.dat beyond its bound (empty when the file could not be read at all).
+std::string MissingGameLine(const platform::Path& folder, const std::string& fault) {
   const std::string name = folder.string();
   if (!platform::FolderExists(folder)) {
     return "ruvo: " + name + (platform::FileExists(folder) ? ": not a folder" : ": no such folder");
   }
-  if (const auto file = platform::FindGamePath(folder, "system.dat");
-      file && platform::FileExists(*file)) {
-    return "ruvo: " + file->string() + ": cannot be read";
-  }
-  return "ruvo: " + name + ": no game here (system.dat is missing)";
+  const auto file = platform::FindGamePath(folder, "system.dat");
+  if (!file || !std::filesystem::exists(*file))
+    return "ruvo: " + name + ": no game here (system.dat is missing)";
+  if (!platform::FileExists(*file)) return "ruvo: " + file->string() + ": not a regular file";
+  return "ruvo: " + file->string() + (fault.empty() ? ": cannot be read" : ": " + fault);
 }
 
 // How the start up to the message loop went.
@@ -175,10 +182,13 @@ StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform:
   if (!TakeEngineLocks(rt)) return StartResult::Ended;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
-  if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
-    std::fprintf(stderr, "%s\n", MissingGameLine(folder).c_str());
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+  if (const SystemConfigLoad load = LoadSystemConfig(rt.gameFolder, rt.config); !load) {
+    std::fprintf(stderr, "%s\n", MissingGameLine(folder, load.fault).c_str());
+    // A value beyond its bound is named below the message.
+    std::string text(kSystemConfigReadFailedText);
+    if (!load.fault.empty()) text.append("\r\n").append(load.fault);
+    window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
+                          MessageBoxAnswer::Ok);
     return StartResult::Failed;
   }
   SystemConfig& config = rt.config.systemConfig;
@@ -215,9 +225,17 @@ StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform:
   return StartResult::Running;
 }
 
-// After the message loop: every worker has left, and what draws into the window lets go of it.
+// After the message loop: every worker has left, and what draws into the window lets go of it. A
+// worker that has not left after kWorkerLeaveTimeout is stuck (the window's calls are refused by
+// now, so it waits on nothing the program can give): the process ends without it, saying so.
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
   rt.workers.stopWorkers = true;
+  if (!rt.workers.WaitUntilAllLeft(kWorkerLeaveTimeout)) {
+    std::fprintf(stderr, "ruvo: %d worker thread(s) did not stop; the program ends without them\n",
+                 rt.workers.liveWorkerCount.load());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   workers.JoinAll();
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;

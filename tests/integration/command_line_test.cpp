@@ -103,6 +103,7 @@ TEST_F(CommandLineTest, AnUnknownOptionIsRefused) {
 TEST_F(CommandLineTest, AFolderWithoutAGameIsNamedAndTheStartFails) {
   fs::create_directories(temp / "empty");
   testing::WriteText(temp / "file", "not a folder");
+  fs::create_directories(temp / "odd" / "System.DAT");  // found, but no file to read
   const struct {
     fs::path folder;
     std::string line;
@@ -111,6 +112,7 @@ TEST_F(CommandLineTest, AFolderWithoutAGameIsNamedAndTheStartFails) {
       {temp / "file", "ruvo: " + (temp / "file").string() + ": not a folder\n"},
       {temp / "empty",
        "ruvo: " + (temp / "empty").string() + ": no game here (system.dat is missing)\n"},
+      {temp / "odd", "ruvo: " + (temp / "odd" / "System.DAT").string() + ": not a regular file\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = Run({c.folder.string()});

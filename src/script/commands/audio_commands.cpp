@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -141,10 +142,12 @@ PlayOutcome PlaySoundFile(ScriptVm& vm, std::uint16_t channel, SoundKind kind,
                   static_cast<std::uint32_t>(found.offset), found.size, noRestart, false)) {
     return PlayOutcome::Played;
   }
-  return found.inArchive ||
-                 platform::FindGamePath(vm.engine.audioManager.soundBaseFolder, found.path)
-             ? PlayOutcome::Unplayable
-             : PlayOutcome::Missing;
+  // A file that is there as a regular file does not play; anything else (a named pipe, say) is
+  // no sound file of the game at all.
+  const std::optional<platform::Path> path =
+      platform::FindGamePath(vm.engine.audioManager.soundBaseFolder, found.path);
+  return found.inArchive || (path && platform::FileExists(*path)) ? PlayOutcome::Unplayable
+                                                                  : PlayOutcome::Missing;
 }
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }

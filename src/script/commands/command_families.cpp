@@ -23,6 +23,10 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterMessageWindowCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
