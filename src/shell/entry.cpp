@@ -13,6 +13,7 @@
 #include "script/input_state.h"
 #include "script/resource_files.h"
 #include "script/system_config.h"
+#include "script/text_box_list.h"
 #include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
@@ -194,6 +195,8 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
   rt.workers.stopWorkers = true;
   workers.JoinAll();
+  // The boxes over the picture go with the runtime they write to.
+  CloseAllTextBoxes(rt.textBoxList, window);
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
   rt.instance.instanceHandles.beacon.Stop();

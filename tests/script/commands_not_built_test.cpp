@@ -152,12 +152,6 @@ Button
   StopButtonNoReset
   ReleaseButtonNoReset
   ReleaseButtonAllNoReset
-TextBox
-  SetTextBox
-  SetTextBoxEx
-  ReleaseTextBox
-  SetFontBox
-  ReleaseFontBox
 Mouse
   MouseOnOff
   MousePos

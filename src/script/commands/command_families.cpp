@@ -22,6 +22,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterTextBoxCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
