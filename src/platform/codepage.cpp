@@ -192,6 +192,7 @@ std::size_t CharCount(std::string_view gameText) {
 }
 
 std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();  // all of it fits
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t length =

@@ -260,38 +260,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-MessageWindow
-  MSGWNDNAME
-  MSGWNDTEXT
-  SetInsStrNo
-  R
-  D
-  PAUSE
-  SetMsgWndMode
-  MsgWndShow
-  MsgWndObjShow
-  SelectMsgWnd
-  SelectSelWnd
-  SetFontNo
-  SetFontTypeFace
-  SetKaigyouToFont
-  SetKaigyouToPixel
-  SetTextSpeed
-  TxtDefaultColor
-  TxtColorLock
-  TxtColorON
-  TxtColorOFF
-  MsgWndBgColor
-  MsgTxtClear
-  SetTxtChengeFade
-  SetTxtPutFade
-  TxtShadow
-  MsgWndFrameReColor
-  TxtKidokuSpeed
-  CheckMsgWait
-  Click
-  CheckMsgWndShow
-  NoWaitR
 Choice
   SEL
   GetSelCount
@@ -345,45 +313,6 @@ ProgramEffect
   AllEFMode
   IsEffect
   IsEffectALL
-Transition
-  EFAllAlpha
-  EFAllBAlpha
-  EFAllAlphaC
-  EFAllBAlphaC
-  EFAllColor
-  EFAllBColor
-  EFAllAlphaMsk
-  EFAllAlphaMskB
-  EFAllAlphaMskC
-  EFAllAlphaMskCB
-  EFAllAlphaMskMove
-  EFAllAlphaMskMoveB
-  EFAllMskMove
-  EFAllMskMoveB
-  EFAllAlphaMskCMove
-  EFAllAlphaMskCMoveB
-  EFAllMskCMove
-  EFAllMskCMoveB
-  EFAllAlphaZoom
-  EFAllAlphaZoomB
-  EFAllAlphaZoomBak
-  EFAllAlphaZoomBakB
-Mask
-  LoadMSK
-  ReleaseMSK
-ObjectTransition
-  EFObjAlpha
-  EFObjAlphaMsk
-  EFObjAlphaMskMove
-  EFObjMskMove
-  EFAObjAlpha
-  EFAObjAlphaMsk
-  EFAObjAlphaMskMove
-  EFAObjMskMove
-  EFGObjAlpha
-  EFGObjAlphaMsk
-  EFGObjAlphaMskMove
-  EFGObjMskMove
 Shake
   ObjShake
   ObjShakeEx

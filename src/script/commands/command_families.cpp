@@ -22,6 +22,10 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterMessageWindowCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
   RegisterTextBoxCommands(r);
 }
 

@@ -19,6 +19,10 @@ void RegisterProcessCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
+void RegisterMessageWindowCommands(CommandRegistry& r);
+void RegisterTransitionCommands(CommandRegistry& r);
+void RegisterMaskCommands(CommandRegistry& r);
+void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 
 // Runs every family's registration.
