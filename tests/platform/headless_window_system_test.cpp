@@ -483,11 +483,12 @@ TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
 
 // The text boxes: what the player types goes to the box that has the keyboard (the one opened
 // last, or the one clicked), one character after another; a TAB and characters the code page lacks
-// are not typed, and an edit the owner refuses leaves the box as it was.
+// are not typed, and an edit the owner refuses leaves the box as it was. The actions all fall due at
+// once: each still takes effect in its turn.
 TEST_F(HeadlessWindowTest, TypingGoesToTheBoxWithTheKeyboard) {
   StartWithWindow(
-      "at 0 type ab\tc한!d\nat 10 keydown 8\nat 20 keyup 8\nat 30 click 5 5\n"
-      "at 40 type 名前xy\nat 50 click 300 300\nat 60 type x\n",
+      "at 0 type ab\tc한!d\nat 0 keydown 8\nat 0 keyup 8\nat 0 click 5 5\n"
+      "at 0 type 名前xy\nat 0 click 300 300\nat 0 type x\n",
       "ignored type x");
   RecordEvents();
   windows->Show();

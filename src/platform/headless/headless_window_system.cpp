@@ -541,7 +541,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   }
 
   // A click into a text box gives it the keyboard and goes no further; a click elsewhere gives the
-  // keyboard back to the window. Mutex held.
+  // keyboard back to the window. User-interface thread, mutex held.
   bool ClickTakenByBoxLocked(Point pos) {
     for (const auto& [id, box] : textBoxes_) {
       if (!Inside(box.spec.rect, pos)) continue;
@@ -671,14 +671,27 @@ class HeadlessWindowSystem final : public WindowSystemBase {
           ": the window is not active");
       return;
     }
-    // A text box with the keyboard takes the presses; releases still reach the window.
-    if (down && textBoxes_.count(focusedBox_) != 0) {
-      if (action.key == vk::kBackspace) PostToUi([this] { EraseLastCharacter(); });
+    const WindowEvent event{.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
+                            .key = action.key,
+                            .systemKey = systemKey};
+    // Which box has the keyboard is settled on the user-interface thread, in turn with the typing
+    // and the clicks before the press.
+    if (down && !textBoxes_.empty()) {
+      PostToUi([this, event] { PressWithBoxes(event); });
       return;
     }
-    PostEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
-               .key = action.key,
-               .systemKey = systemKey});
+    PostEvent(event);
+  }
+
+  // A text box with the keyboard takes the presses; releases still reach the window.
+  void PressWithBoxes(const WindowEvent& event) {
+    bool boxHasKeyboard = false;
+    {
+      std::lock_guard lock(mutex_);
+      boxHasKeyboard = textBoxes_.count(focusedBox_) != 0;
+    }
+    if (!boxHasKeyboard) return DispatchEvent(event);
+    if (event.key == vk::kBackspace) EraseLastCharacter();
   }
 
   void UseMouse(const PlayerAction& action) {
@@ -692,14 +705,36 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       PostEvent({.kind = EventKind::Wheel, .delta = action.value, .pos = pointer_});
       return;
     }
-    if (action.kind == PlayerActionKind::Click && ClickTakenByBoxLocked(pointer_)) return;
+    if (action.kind == PlayerActionKind::Click && (!textBoxes_.empty() || listBox_)) {
+      PostToUi([this, pos = pointer_, button = action.key] { ClickWithBoxes(pos, button); });
+      return;
+    }
     PostEvent({.kind = EventKind::MouseMove, .pos = pointer_});
-    if (action.kind != PlayerActionKind::Click) return;
+    if (action.kind == PlayerActionKind::Click) ClickLocked(pointer_, action.key);
+  }
+
+  void ClickLocked(Point pos, int button) {
     ActivateLocked(true);
-    keys_[action.key] = true;
-    PostEvent({.kind = EventKind::MouseDown, .key = action.key, .pos = pointer_});
-    keys_[action.key] = false;
-    PostEvent({.kind = EventKind::MouseUp, .key = action.key, .pos = pointer_});
+    keys_[button] = true;
+    PostEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
+    keys_[button] = false;
+    PostEvent({.kind = EventKind::MouseUp, .key = button, .pos = pos});
+  }
+
+  // On the user-interface thread, in turn with the typing: a click a box takes, or one for the
+  // window, handed to it at once.
+  void ClickWithBoxes(Point pos, int button) {
+    bool activates = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (ClickTakenByBoxLocked(pos) || !exists_ || !visible_ || minimized_) return;
+      activates = !active_;
+      active_ = true;
+    }
+    DispatchEvent({.kind = EventKind::MouseMove, .pos = pos});
+    if (activates) DispatchEvent({.kind = EventKind::Activate, .byClick = true});
+    DispatchEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
+    DispatchEvent({.kind = EventKind::MouseUp, .key = button, .pos = pos});
   }
 
   void Capture(const std::string& file) {

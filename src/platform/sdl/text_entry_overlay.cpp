@@ -303,7 +303,15 @@ void TextEntryOverlay::EnsureFonts() {
     fonts_[key] = font;
   }
   if (atlas.Fonts.empty()) atlas.AddFontDefault();
-  atlas.Build();
+  if (!atlas.Build()) {
+    // A face the builder cannot read: the boxes fall back to the widgets' own font (and the
+    // atlas is not built again for them).
+    atlas.Clear();
+    atlas.FontBuilderIO = nullptr;
+    atlas.AddFontDefault();
+    atlas.Build();
+    for (const FontKey& key : keys) fonts_[key] = nullptr;
+  }
   atlas.SetTexID(kFontAtlasTexture);
 }
 
