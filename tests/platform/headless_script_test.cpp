@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"at 0 close", {{.atMs = 0, .kind = Kind::Close}}},
         ActionCase{"at 0 kill\r", {{.atMs = 0, .kind = Kind::Kill}}},
         ActionCase{"at 3 deactivate", {{.atMs = 3, .kind = Kind::Deactivate}}},
-        ActionCase{"at 3 activate", {{.atMs = 3, .kind = Kind::Activate}}}));
+        ActionCase{"at 3 activate", {{.atMs = 3, .kind = Kind::Activate}}},
+        ActionCase{"at 4 type  名前 abc\t", {{.atMs = 4, .kind = Kind::Type, .text = "名前 abc"}}},
+        ActionCase{"at 4 TYPE a\tb", {{.atMs = 4, .kind = Kind::Type, .text = "a\tb"}}},
+        ActionCase{"at 4 select 2", {{.atMs = 4, .kind = Kind::Select, .value = 2}}}));
 
 class BadLineTest : public ::testing::TestWithParam<const char*> {};
 
@@ -58,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(ControlFile, BadLineTest,
                                            "at x close", "at 1 keydown 0", "at 1 keydown 256",
                                            "at 1 key", "at 1 move 3", "at 1 click 1 2 side",
                                            "at 1 wheel", "at 1 capture", "at 1 close now",
-                                           "at 1 jump", "click 1 2"));
+                                           "at 1 jump", "click 1 2", "at 1 type", "at 1 select",
+                                           "at 1 select first"));
 
 TEST(HeadlessScript, ActionsRunByTimeAndAnswersQueueInFileOrder) {
   const HeadlessScript script = ParseHeadlessScript(

@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless_log.h"
 #include "base/time.h"
+#include "platform/codepage.h"
+#include "platform/headless_log.h"
 #include "support/headless_events.h"
 #include "support/png_read.h"
 #include "support/scoped_env.h"
@@ -478,6 +479,63 @@ TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
                                       "cursor hand.cur unreadable", "cursor arrow"}));
   EXPECT_EQ(LogLinesStartingWith("mouse"),
             (std::vector<std::string>{"mouse captured", "mouse released"}));
+}
+
+// The text boxes: what the player types goes to the box that has the keyboard (the one opened
+// last, or the one clicked), one character after another; a TAB and characters the code page lacks
+// are not typed, and an edit the owner refuses leaves the box as it was. The actions all fall due at
+// once: each still takes effect in its turn.
+TEST_F(HeadlessWindowTest, TypingGoesToTheBoxWithTheKeyboard) {
+  StartWithWindow(
+      "at 0 type ab\tc한!d\nat 0 keydown 8\nat 0 keyup 8\nat 0 click 5 5\n"
+      "at 0 type 名前xy\nat 0 click 300 300\nat 0 type x\n",
+      "ignored type x");
+  RecordEvents();
+  windows->Show();
+  std::vector<std::string> edits[2];
+  for (int id : {0, 1}) {
+    TextEntryBox box;
+    box.rect = {0, id * 30, 100, id * 30 + 20};
+    box.text = id == 1 ? "=" : "";
+    box.characterLimit = id == 1 ? 5 : 3;
+    windows->OpenTextEntry(id, box, [&edits, id](std::string_view text) {
+      edits[id].push_back(ToUtf8(text));
+      return text.find('!') == std::string_view::npos;
+    });
+  }
+  windows->RunMessageLoop();
+  EXPECT_EQ(edits[1], (std::vector<std::string>{"=a", "=ab", "=abc", "=abc!", "=abcd", "=abc"}));
+  EXPECT_EQ(edits[0], (std::vector<std::string>{"名", "名前", "名前x"}));
+  EXPECT_EQ(LogLinesStartingWith("text box text"),
+            (std::vector<std::string>{"text box text 1 =abcd", "text box text 1 =abc",
+                                      "text box text 0 名前x"}));
+  // The box took the press and the click; the release and the click beside the boxes reached the
+  // window.
+  std::vector<std::string> input;
+  for (const std::string& event : events) {
+    if (event.starts_with("Key") || event.starts_with("Mouse")) input.push_back(event);
+  }
+  EXPECT_EQ(input, (std::vector<std::string>{"KeyUp 8", "MouseMove 300,300", "MouseDown 1 300,300",
+                                             "MouseUp 1 300,300"}));
+  windows->CloseTextEntry(0);
+  windows->CloseTextEntry(0);
+  EXPECT_EQ(LogLinesStartingWith("text box closed"),
+            (std::vector<std::string>{"text box closed 0"}));
+}
+
+TEST_F(HeadlessWindowTest, TheListBoxReportsTheEntryThePlayerSelects) {
+  StartWithWindow("at 0 select 1\nat 10 select 2\n", "ignored select");
+  std::vector<int> selected;
+  windows->OpenListBox({.rect = {10, 10, 200, 100}, .entries = {"a", "\x82\xA0"}, .selected = 0},
+                       [&selected](int entry) { selected.push_back(entry); });
+  windows->RunMessageLoop();
+  EXPECT_EQ(selected, std::vector<int>{1});
+  EXPECT_EQ(LogLinesStartingWith("list box"),
+            (std::vector<std::string>{"list box opened 10 10 200 100 0: a | あ",
+                                      "list box selected 1 あ"}));
+  windows->CloseListBox();
+  windows->CloseListBox();
+  EXPECT_EQ(LogLinesStartingWith("list box closed").size(), 1u);
 }
 
 }  // namespace

@@ -151,12 +151,6 @@ Button
   StopButtonNoReset
   ReleaseButtonNoReset
   ReleaseButtonAllNoReset
-TextBox
-  SetTextBox
-  SetTextBoxEx
-  ReleaseTextBox
-  SetFontBox
-  ReleaseFontBox
 Mouse
   MouseOnOff
   MousePos

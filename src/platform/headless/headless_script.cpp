@@ -114,12 +114,20 @@ std::vector<PlayerAction> ParseTimedActions(std::int64_t atMs, std::string_view 
     action.key = *button;
     return ending(PlayerActionKind::Click);
   }
-  if (EqualsIgnoringCase(verb, "wheel") || EqualsIgnoringCase(verb, "menu")) {
+  if (EqualsIgnoringCase(verb, "wheel") || EqualsIgnoringCase(verb, "menu") ||
+      EqualsIgnoringCase(verb, "select")) {
     const auto value = ParseNumber<int>(NextWord(rest));
     if (!value) return {};
     action.value = *value;
+    if (EqualsIgnoringCase(verb, "select")) return ending(PlayerActionKind::Select);
     return ending(EqualsIgnoringCase(verb, "wheel") ? PlayerActionKind::Wheel
                                                     : PlayerActionKind::Menu);
+  }
+  if (EqualsIgnoringCase(verb, "type")) {
+    action.text = std::string(Trimmed(rest));
+    if (action.text.empty()) return {};
+    action.kind = PlayerActionKind::Type;
+    return {action};
   }
   if (EqualsIgnoringCase(verb, "capture")) {
     action.file = std::string(Trimmed(rest));

@@ -25,6 +25,8 @@ enum class PlayerActionKind {
   Kill,
   Activate,
   Deactivate,
+  Type,    // text: UTF-8, typed into the text box that has the keyboard
+  Select,  // value: the entry of the open list box to select
 };
 
 struct PlayerAction {
@@ -32,8 +34,9 @@ struct PlayerAction {
   PlayerActionKind kind = PlayerActionKind::Close;
   int key = 0;         // KeyDown, KeyUp: virtual key; Click: the button's virtual key (1, 2 or 4)
   Point pos{};         // Move, Click: client coordinates
-  int value = 0;       // Wheel: notches; Menu: item id
+  int value = 0;       // Wheel: notches; Menu: item id; Select: entry
   std::string file{};  // Capture: the PNG file
+  std::string text{};  // Type: the text
   bool operator==(const PlayerAction&) const = default;
 };
 

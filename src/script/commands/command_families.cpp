@@ -27,6 +27,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterTextBoxCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
