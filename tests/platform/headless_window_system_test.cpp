@@ -297,8 +297,8 @@ TEST_F(HeadlessWindowTest, CallsOnceTheLoopHasEndedReturnFalseWithoutRunning) {
 TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
   StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" + At(3) +
                   "key 32\n" + At(35) + "keyup 18\n" + At(40) + "click 100 200 right\n" + At(41) +
-                  "wheel -1\n" + At(42) + "menu 1003\n" + At(43) + "menu 1007\n" + At(44) +
-                  "deactivate\n" + At(45) + "keydown 13\n" + At(46) + "click 1 2\n" + At(47) +
+                  "wheel -1\n" + At(80) + "menu 1003\n" + At(81) + "menu 1007\n" + At(82) +
+                  "deactivate\n" + At(83) + "keydown 13\n" + At(84) + "click 1 2\n" + At(120) +
                   "close\n");
   windows->SetSystemMenu(
       {{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
@@ -316,8 +316,8 @@ TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
                                               "KeyUp 18 system",
                                               "MouseMove 100,200",
                                               "MouseDown 2 100,200",
-                                              "MouseUp 2 100,200",
                                               "Wheel -1 100,200",
+                                              "MouseUp 2 100,200",
                                               "MenuOpened",
                                               "MenuClosed",
                                               "MenuCommand 1003",

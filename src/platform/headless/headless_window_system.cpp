@@ -474,6 +474,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       case PlayerActionKind::Click:
       case PlayerActionKind::Wheel:
         return UseMouse(action);
+      case PlayerActionKind::ButtonUp:
+        return ReleaseButton(action.key);
       case PlayerActionKind::Capture:
         return Capture(action.file);
       case PlayerActionKind::Menu:
@@ -526,8 +528,17 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     ActivateLocked(true);
     keys_[action.key] = true;
     PostEvent({.kind = EventKind::MouseDown, .key = action.key, .pos = pointer_});
-    keys_[action.key] = false;
-    PostEvent({.kind = EventKind::MouseUp, .key = action.key, .pos = pointer_});
+  }
+
+  void ReleaseButton(int key) {
+    std::lock_guard lock(mutex_);
+    if (!keys_[key]) return;
+    keys_[key] = false;
+    if (!exists_ || !visible_ || minimized_) {
+      Log("ignored mouse input: no window to receive it");
+      return;
+    }
+    PostEvent({.kind = EventKind::MouseUp, .key = key, .pos = pointer_});
   }
 
   void Capture(const std::string& file) {
