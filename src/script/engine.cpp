@@ -14,4 +14,6 @@ Engine::Engine(ClockSource& clockSource)
                      clockSource),
       effectClock(clockSource) {}
 
+Engine::~Engine() { CloseVideoWindow(videoWindow); }
+
 }  // namespace ruvo

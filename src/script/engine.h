@@ -35,6 +35,9 @@ namespace ruvo {
 struct Engine {
   // `clockSource` drives the program's own clocks (the input, main, frame and effect clocks).
   explicit Engine(ClockSource& clockSource = SystemClockSource());
+  // Closes the video window first: its player draws into the presenter and sounds through the
+  // mixer, which are destroyed before it.
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 

@@ -194,6 +194,7 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
   rt.workers.stopWorkers = true;
   workers.JoinAll();
+  CloseVideoWindow(rt.videoWindow);
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
   rt.instance.instanceHandles.beacon.Stop();

@@ -22,6 +22,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterVideoCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
