@@ -237,7 +237,8 @@ bool HasVideoEncoder(const std::string& name) {
 }
 
 Bytes EncodeTestVideo(const TestVideoSpec& spec) {
-  av_log_set_level(AV_LOG_ERROR);
+  // Failures are reported by the ToolError; the coders' own remarks would only fill the output.
+  av_log_set_level(AV_LOG_FATAL);
   if (spec.width <= 0 || spec.height <= 0 || spec.framesPerSecond <= 0 || spec.seconds <= 0 ||
       spec.colours.empty()) {
     throw ToolError("video: size, rate, length and colours must be given");

@@ -182,7 +182,10 @@ struct GpuCore {
     if (shown.drawPicture && texture != nullptr && !lost) {
       const SDL_Rect source = ToSdl(shown.source);
       const SDL_Rect dest = ToSdl(shown.dest);
-      SDL_RenderCopy(renderer, texture, &source, &dest);
+      // A video over the whole picture hides it: the frame is not drawn under it.
+      const bool hidden = shownVideo.picture != nullptr &&
+                          IntersectRects(shownVideo.dest, shown.dest) == shown.dest;
+      if (!hidden) SDL_RenderCopy(renderer, texture, &source, &dest);
       DrawVideo(shownVideo, videoNew);
     }
     DrawOverlay(renderer);
