@@ -74,8 +74,8 @@ add_custom_command(OUTPUT ${out}
   VERBATIM)
 list(APPEND RUVO_DEMO_OUTPUTS ${out})
 
-# The opening film: two seconds of colours, a moving square and a tone.
-set(out ${RUVO_DEMO_DIR}/video/opening.mpg)
+# The closing film: two seconds of colours, a moving square and a tone.
+set(out ${RUVO_DEMO_DIR}/video/closing.mpg)
 add_custom_command(OUTPUT ${out}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/video
   COMMAND ruvo-mkvideo --size 320x240 --seconds 2 ${out}

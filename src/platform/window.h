@@ -19,7 +19,9 @@
 
 namespace ruvo::platform {
 
-struct Point {
+// Aligned as one 64-bit word, so that std::atomic<Point> is lock-free with clang too (which would
+// otherwise call into libatomic).
+struct alignas(8) Point {
   int x = 0;
   int y = 0;
   bool operator==(const Point&) const = default;

@@ -4,7 +4,6 @@
 
 #include "base/time.h"
 #include "graphics/effects.h"
-#include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"

@@ -61,9 +61,10 @@ void LoadFromArchives(const std::vector<ArchiveListEntry>& entries, std::string_
   }
 }
 
-void LoadLooseFiles(const std::optional<platform::Path>& seenPath, std::string_view keyCode,
-                    const ShowLoaderMessage& show, LoadedScenarios& result) {
-  const auto files = seenPath ? platform::ListFolder(*seenPath, "seen????.sdt")
+void LoadLooseFiles(const platform::Path& gameFolder, const std::optional<platform::Path>& seenPath,
+                    std::string_view keyCode, const ShowLoaderMessage& show,
+                    LoadedScenarios& result) {
+  const auto files = seenPath ? platform::ListFolder(*seenPath, "seen????.sdt", gameFolder)
                               : std::vector<platform::FolderEntry>();
   if (files.empty()) {
     show(platform::FromUtf8("テキストデータの読み込みに失敗しました"));
@@ -96,7 +97,8 @@ LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, std::string_view s
     }
   }
   const platform::Path gameFolder = archives.GameFolder();
-  LoadLooseFiles(seenFolder.empty() ? std::optional(gameFolder)
+  LoadLooseFiles(gameFolder,
+                 seenFolder.empty() ? std::optional(gameFolder)
                                     : platform::ResolveGamePath(gameFolder, seenFolder),
                  keyCode, show, result);
   return result;

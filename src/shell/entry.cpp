@@ -1,7 +1,9 @@
 #include "shell/entry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
@@ -34,6 +36,9 @@ namespace {
 using platform::MessageBoxAnswer;
 using platform::MessageBoxButtons;
 namespace style = platform::window_style;
+
+// How long the workers get to leave once the message loop has ended.
+constexpr std::chrono::milliseconds kWorkerLeaveTimeout{3000};
 
 // The style the window is created with; the first SetDisplay applies the real one.
 constexpr std::uint32_t kCreationStyle =
@@ -155,9 +160,12 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   if (!TakeEngineLocks(rt)) return false;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
-  if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
+  if (const SystemConfigLoad load = LoadSystemConfig(rt.gameFolder, rt.config); !load) {
+    // A value beyond its bound is named below the message.
+    std::string text(kSystemConfigReadFailedText);
+    if (!load.fault.empty()) text.append("\r\n").append(load.fault);
+    window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
+                          MessageBoxAnswer::Ok);
     return false;
   }
   SystemConfig& config = rt.config.systemConfig;
@@ -190,9 +198,17 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   return true;
 }
 
-// After the message loop: every worker has left, and what draws into the window lets go of it.
+// After the message loop: every worker has left, and what draws into the window lets go of it. A
+// worker that has not left after kWorkerLeaveTimeout is stuck (the window's calls are refused by
+// now, so it waits on nothing the program can give): the process ends without it, saying so.
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
   rt.workers.stopWorkers = true;
+  if (!rt.workers.WaitUntilAllLeft(kWorkerLeaveTimeout)) {
+    std::fprintf(stderr, "ruvo: %d worker thread(s) did not stop; the program ends without them\n",
+                 rt.workers.liveWorkerCount.load());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   workers.JoinAll();
   CloseVideoWindow(rt.videoWindow);
   ClosePresenter(rt.presenter);

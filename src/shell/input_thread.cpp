@@ -30,8 +30,6 @@ using platform::Point;
 
 constexpr std::uint32_t kDecideRepeatDelayMs = 800;
 constexpr int kFirstKeyboardKey = 8;
-constexpr std::uint8_t kMsgWndHiddenByPlayer = 1;
-constexpr std::uint8_t kMsgWndShown = 2;
 
 bool IsMouseButton(int key) {
   return key == vk::kLeftButton || key == vk::kRightButton || key == vk::kMiddleButton;
@@ -67,12 +65,13 @@ bool InGameArea(Runtime& rt, Point game) {
 Point Displaced(Point game) { return {game.x + kNoPosition, game.y + kNoPosition}; }
 
 // Hides or shows the objects of the message-window range that hold a picture; under drawLock.
-void ShowMessageWindowRange(DisplayManager& m, bool shown) {
+void ShowMessageWindowRange(Runtime& rt, bool shown) {
+  DisplayManager& m = rt.displayManager;
   const ObjRange range = m.objRanges[1];
   for (int n = std::max(range.first, 0); n < std::min(range.end, m.objCount); ++n) {
     DisplayObject& o = m.objArray[n];
     if (!HoldsPicture(o.front) && !HoldsPicture(o.back)) continue;
-    if (shown && StaysHiddenWithMessageWindow(n)) continue;
+    if (shown && StaysHiddenWithMessageWindow(rt, n)) continue;
     o.visibleBefore = o.visibleNow;
     o.visibleNow = o.visibleRequested = shown ? 1 : 0;
     o.dirty = 1;
@@ -97,7 +96,7 @@ void ToggleMessageWindow(Runtime& rt) {
             ? kMsgWndShown
             : kMsgWndHiddenByPlayer;
     rt.msgWnd.msgWndState = state;
-    ShowMessageWindowRange(rt.displayManager, state == kMsgWndShown);
+    ShowMessageWindowRange(rt, state == kMsgWndShown);
     SetFrameFlags(rt.displayManager, frame_flag::kDrawPending | frame_flag::kFrameRequested);
   }
   WaitFrameTaken(rt.displayManager);

@@ -16,6 +16,7 @@
 #include "platform/virtual_keys.h"
 #include "support/png_read.h"
 #include "support/programs.h"
+#include "support/sanitizers.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/x_windows.h"
@@ -36,6 +37,7 @@ constexpr int kWaitMs = 30'000;
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testing::kThreadSanitizer) GTEST_SKIP() << testing::kForkUnderThreadSanitizer;
     for (const char* program : {"Xvfb", "xdotool", "xwininfo", "import"}) {
       if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
     }

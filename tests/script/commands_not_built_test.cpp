@@ -258,38 +258,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-MessageWindow
-  MSGWNDNAME
-  MSGWNDTEXT
-  SetInsStrNo
-  R
-  D
-  PAUSE
-  SetMsgWndMode
-  MsgWndShow
-  MsgWndObjShow
-  SelectMsgWnd
-  SelectSelWnd
-  SetFontNo
-  SetFontTypeFace
-  SetKaigyouToFont
-  SetKaigyouToPixel
-  SetTextSpeed
-  TxtDefaultColor
-  TxtColorLock
-  TxtColorON
-  TxtColorOFF
-  MsgWndBgColor
-  MsgTxtClear
-  SetTxtChengeFade
-  SetTxtPutFade
-  TxtShadow
-  MsgWndFrameReColor
-  TxtKidokuSpeed
-  CheckMsgWait
-  Click
-  CheckMsgWndShow
-  NoWaitR
 Choice
   SEL
   GetSelCount

@@ -237,8 +237,11 @@ TEST_F(MessageWindowToggleTest, WaitsForAPendingFrame) {
 }
 
 // Objects 3..5 form the message-window range; of them 3 and 5 hold pictures, as does 7 outside it.
+// The name objects are object 4, which holds none.
 TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
   InitDisplayScene(rt.displayManager, nullptr, 64, 48, {1, 10, 1, 3, 6});
+  SysObjNumbers& objects = rt.config.systemConfig.sysObjNumbers;
+  objects.nameBgObj = objects.nameFrameObj = objects.nameTextObj = 1;
   for (int n : {3, 5, 7}) {
     auto picture = std::make_unique<ImageSurface>();
     ASSERT_TRUE(CreatePackedSurface(*picture, 4, 4, false));

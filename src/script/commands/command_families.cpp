@@ -23,6 +23,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
   RegisterVideoCommands(r);
+  RegisterMessageWindowCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
