@@ -70,8 +70,8 @@ void LimitDecoder(png_structp png, const PngJob& job) {
 void RequestOutput(png_structp png, png_infop info, PngJob& job) {
   const PngOutput output = job.output;
   const int colourType = png_get_color_type(png, info);
-  job.hadAlpha =
-      (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  job.hadAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                 png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
     png_set_expand_gray_1_2_4_to_8(png);

@@ -22,8 +22,8 @@
 #include "common/script_assembler.h"
 #include "graphics/picture_files.h"
 #include "support/game_files.h"
-#include "support/headless_events.h"
 #include "support/headless_game.h"
+#include "support/headless_events.h"
 #include "support/programs.h"  // environ
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
