@@ -35,8 +35,8 @@ namespace ruvo {
 struct Engine {
   // `clockSource` drives the program's own clocks (the input, main, frame and effect clocks).
   explicit Engine(ClockSource& clockSource = SystemClockSource());
-  // Closes the video window first: its player draws into the presenter and sounds through the
-  // mixer, which are destroyed before it.
+  // Closes the video window and ends the effect workers first, while everything they use (the
+  // presenter, the mixer, the display manager) still stands.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;

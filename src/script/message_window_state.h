@@ -76,9 +76,11 @@ struct MessageWindowState {
   std::array<MsgWndTemplatePictures, kWindowTemplateCount> msgWndPictures;
   std::array<SelWndTemplatePictures, kWindowTemplateCount> selWndPictures;
 
-  // The script thread's: the page was shown at once by a fast-forward condition; it was shown at
-  // once because the decide key is held (the next `R` advances at once); the source line shown.
-  std::uint8_t textFastForward = 0;
+  // The page was shown at once by a fast-forward condition; atomic: the effect workers read it (an
+  // effect of process 0 then ends at once too).
+  std::atomic<std::uint8_t> textFastForward{0};
+  // The script thread's: the page was shown at once because the decide key is held (the next `R`
+  // advances at once); the source line shown.
   std::uint8_t heldDecideAdvance = 0;
   std::int32_t currentLineNo = 0;
   Typewriter typewriter;

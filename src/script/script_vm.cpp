@@ -76,7 +76,7 @@ void InitScriptVm(ScriptVm& vm) {
     vm.slots[i].frame.reset();
     vm.slots[i].callStack.clear();
     vm.slots[i].lockedBy = -1;
-    ClearProcessEffects(static_cast<std::uint16_t>(i));
+    ClearProcessEffects(vm.engine.displayManager, static_cast<std::uint16_t>(i));
   }
   vm.liveSubProcCount = 0;
   vm.slots[0].frame = std::make_unique<ScriptFrame>();

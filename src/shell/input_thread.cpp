@@ -107,7 +107,7 @@ InputCycle::InputCycle(Runtime& rt, platform::WindowSystem& window)
 
 void InputCycle::Run(std::uint32_t nowMs) {
   ReleaseCtrlAltChord();
-  if (IsScreenEffectRunning() || rt_.input.loadInterruptLock[0].load() != 0) {
+  if (IsScreenEffectRunning(rt_.displayManager) || rt_.input.loadInterruptLock[0].load() != 0) {
     DropKeysDuringTransition();
   } else {
     UpdateKeys(nowMs);

@@ -311,45 +311,6 @@ ProgramEffect
   AllEFMode
   IsEffect
   IsEffectALL
-Transition
-  EFAllAlpha
-  EFAllBAlpha
-  EFAllAlphaC
-  EFAllBAlphaC
-  EFAllColor
-  EFAllBColor
-  EFAllAlphaMsk
-  EFAllAlphaMskB
-  EFAllAlphaMskC
-  EFAllAlphaMskCB
-  EFAllAlphaMskMove
-  EFAllAlphaMskMoveB
-  EFAllMskMove
-  EFAllMskMoveB
-  EFAllAlphaMskCMove
-  EFAllAlphaMskCMoveB
-  EFAllMskCMove
-  EFAllMskCMoveB
-  EFAllAlphaZoom
-  EFAllAlphaZoomB
-  EFAllAlphaZoomBak
-  EFAllAlphaZoomBakB
-Mask
-  LoadMSK
-  ReleaseMSK
-ObjectTransition
-  EFObjAlpha
-  EFObjAlphaMsk
-  EFObjAlphaMskMove
-  EFObjMskMove
-  EFAObjAlpha
-  EFAObjAlphaMsk
-  EFAObjAlphaMskMove
-  EFAObjMskMove
-  EFGObjAlpha
-  EFGObjAlphaMsk
-  EFGObjAlphaMskMove
-  EFGObjMskMove
 Shake
   ObjShake
   ObjShakeEx

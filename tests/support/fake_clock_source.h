@@ -2,6 +2,7 @@
 // and timers the test fires.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,7 +13,8 @@ namespace ruvo::testing {
 
 class FakeClockSource final : public ClockSource {
  public:
-  std::int64_t nowMs = 0;
+  // Atomic: the test moves it while workers of the engine read their clocks.
+  std::atomic<std::int64_t> nowMs{0};
   bool failTimers = false;
 
   std::int64_t ReadCounter() override { return nowMs; }

@@ -24,6 +24,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterAudioCommands(r);
   RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

@@ -21,6 +21,9 @@ void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
 void RegisterVideoCommands(CommandRegistry& r);
 void RegisterMessageWindowCommands(CommandRegistry& r);
+void RegisterTransitionCommands(CommandRegistry& r);
+void RegisterMaskCommands(CommandRegistry& r);
+void RegisterObjectTransitionCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);

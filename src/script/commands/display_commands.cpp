@@ -26,7 +26,7 @@ void Disp(ScriptVm& vm) {
 
 // Commits once, then waits until the process's effects have ended.
 void DispWait(ScriptVm& vm) {
-  if (vm.engine.displayManager.allEFMode && IsScreenEffectRunning()) {
+  if (vm.engine.displayManager.allEFMode && IsScreenEffectRunning(vm.engine.displayManager)) {
     // Lets the effect workers go on writing while the transition runs.
     ClearFrameFlags(vm.engine.displayManager, frame_flag::kDrawPending);
     WaitForNextPass(vm);
@@ -39,7 +39,7 @@ void DispWait(ScriptVm& vm) {
     CommitDisplay(vm.engine.displayManager, vm.pendingDispKind);
     WaitForCommittedFrame(vm);
   }
-  if (ProcEffectCount(vm.currentProc) != 0) {
+  if (ProcEffectCount(vm.engine.displayManager, vm.currentProc) != 0) {
     if (mainProc) vm.engine.sched.mainDispWaiting = true;
     WaitForNextPass(vm);
     return;
