@@ -1,6 +1,7 @@
 #include "platform/video_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -468,8 +469,12 @@ std::unique_ptr<VideoFile::Impl> OpenSource(std::unique_ptr<ByteSource> source,
 
 std::unique_ptr<VideoFile> VideoFile::Open(const Path& path, std::uint32_t soundRate,
                                            std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Opened without waiting (a named pipe or a device in its place would wait for ever) and read
+  // only when it is a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
     error = "cannot be read";
     return nullptr;
   }

@@ -26,6 +26,9 @@ constexpr double kMaxSoundLeadIn = 2.0;
 // A picture's time lies at most this far after the one before it (a damaged time stamp must not
 // keep the video waiting).
 constexpr double kMaxPictureGap = 2.0;
+// Larger pictures are converted smaller, keeping their shape, so that the pictures held stay a few
+// tens of megabytes whatever the file says (the presenter scales them to their place anyway).
+constexpr double kMaxPicturePixels = 2560.0 * 1600.0;
 // The longest sleep between two looks at the clock.
 constexpr double kMaxSleepSeconds = 0.05;
 
@@ -96,6 +99,12 @@ struct Playback {
     Point size = sink.PictureSize(native);
     if (size.x <= 0 || size.y <= 0) size = native;
     size = {std::min(size.x, kMaxVideoSide), std::min(size.y, kMaxVideoSide)};
+    const double pixels = static_cast<double>(size.x) * size.y;
+    if (pixels > kMaxPicturePixels) {
+      const double scale = std::sqrt(kMaxPicturePixels / pixels);
+      size = {std::max(1, static_cast<int>(size.x * scale)),
+              std::max(1, static_cast<int>(size.y * scale))};
+    }
     for (std::shared_ptr<XrgbPicture>& held : pool) {
       if (held.use_count() != 1) continue;
       // Whoever let go of it has finished reading it.

@@ -1,7 +1,9 @@
 #include "platform/video_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,13 +150,18 @@ TEST(VideoFile, BytesThatAreNoVideoAreRefusedWithAReason) {
   }
 }
 
-TEST(VideoFile, AMissingFileCannotBeRead) {
+// A missing file, a folder and a named pipe (which would wait for a writer) are no video files.
+TEST(VideoFile, OnlyARegularFileIsRead) {
   testing::TempFolder temp;
-  std::string error;
-  EXPECT_EQ(VideoFile::Open(temp / "none.mpg", kRate, error), nullptr);
-  EXPECT_EQ(error, "cannot be read");
+  std::filesystem::create_directory(temp / "folder.mpg");
+  ASSERT_EQ(mkfifo((temp / "pipe.mpg").c_str(), 0600), 0);
+  for (const char* name : {"none.mpg", "folder.mpg", "pipe.mpg"}) {
+    std::string error;
+    EXPECT_EQ(VideoFile::Open(temp / name, kRate, error), nullptr) << name;
+    EXPECT_EQ(error, "cannot be read") << name;
+  }
   testing::WriteBytes(temp / "clip.mpg", testing::TwoSecondClip());
-  error.clear();
+  std::string error;
   EXPECT_NE(VideoFile::Open(temp / "clip.mpg", kRate, error), nullptr) << error;
 }
 

@@ -113,15 +113,20 @@ TEST_F(VideoPlayerTest, PlaysEveryPictureInItsTimeAndStopsAtTheEnd) {
   EXPECT_TRUE(NearVideoColour(sink.Last()->At(80, 100), kClipColours[1]));
 }
 
+// A size too large to hold a few of is scaled down, keeping the shape.
 TEST_F(VideoPlayerTest, PicturesComeInTheSizeTheSinkAsksFor) {
-  RecordingSink sink({40, 30});
-  const std::unique_ptr<VideoPlayer> player = Open(nullptr, sink);
-  ASSERT_NE(player, nullptr);
-  player->Play();
-  ASSERT_TRUE(player->WaitUntilStopped(kWaitMs));
-  ASSERT_NE(sink.Last(), nullptr);
-  EXPECT_EQ(sink.Last()->width, 40);
-  EXPECT_EQ(sink.Last()->height, 30);
+  const struct {
+    Point asked, expected;
+  } cases[] = {{{40, 30}, {40, 30}}, {{0, 0}, {160, 120}}, {{4000, 3000}, {2336, 1752}}};
+  for (const auto& c : cases) {
+    RecordingSink sink(c.asked);
+    const std::unique_ptr<VideoPlayer> player = Open(nullptr, sink);
+    ASSERT_NE(player, nullptr);
+    player->Play();
+    ASSERT_TRUE(player->WaitUntilStopped(kWaitMs));
+    ASSERT_NE(sink.Last(), nullptr);
+    EXPECT_EQ((Point{sink.Last()->width, sink.Last()->height}), c.expected) << c.asked.x;
+  }
 }
 
 // The tone of the clip reaches the mix at the volume set, on the media window's scale of 1000.
