@@ -56,11 +56,13 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    TolerateX11ErrorsOnGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ruvo: no display: %s\n", SDL_GetError());
       return;
     }
     videoReady_ = true;
+    TolerateX11ErrorsOnGoneWindows();
     wakeEventType_ = SDL_RegisterEvents(1);
     RefreshDisplay();
   }
@@ -68,6 +70,12 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   ~SdlWindowSystemImpl() override {
     SetPresentOverlay({});
     if (!videoReady_) return;
+    // No thread wakes the loop from here on: a wake-up is an X event sent to a window, and one sent
+    // to the window destroyed below would only be an X error.
+    {
+      std::lock_guard lock(wakeMutex_);
+      wakeUps_ = false;
+    }
     if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -414,7 +422,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   void WakeEventLoop() {
-    if (wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
+    std::lock_guard lock(wakeMutex_);
+    if (!wakeUps_ || wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
     SDL_Event event{};
     event.type = wakeEventType_;
     SDL_PushEvent(&event);
@@ -823,6 +832,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   bool videoReady_ = false;
   std::atomic<Uint32> wakeEventType_{0};
+  std::mutex wakeMutex_;  // guards wakeUps_, and is held while a wake-up is pushed
+  bool wakeUps_ = true;
   // User-interface thread only.
   SDL_Window* window_ = nullptr;
   SDL_Cursor* customCursor_ = nullptr;
