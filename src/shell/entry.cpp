@@ -238,8 +238,9 @@ void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& worker
     std::_Exit(1);
   }
   workers.JoinAll();
-  // The boxes over the picture go with the runtime they write to.
+  // The boxes over the picture and the video go with the runtime they write to.
   CloseAllTextBoxes(rt.textBoxList, window);
+  CloseVideoWindow(rt.videoWindow);
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
   rt.instance.instanceHandles.beacon.Stop();

@@ -1,15 +1,17 @@
-#include "shell/runtime.h"
 #include "shell/main_window_requests.h"
 
 #include <functional>
 #include <string_view>
 
-#include "shell/background_brush.h"
-#include "shell/set_display.h"
-#include "shell/stretch_screen.h"
-#include "shell/entry.h"
+#include "graphics/video_layer.h"
+#include "media/video_window.h"
 #include "script/engine.h"
 #include "script/input_state.h"
+#include "shell/background_brush.h"
+#include "shell/entry.h"
+#include "shell/runtime.h"
+#include "shell/set_display.h"
+#include "shell/stretch_screen.h"
 #include "shell/window_geometry.h"
 
 namespace ruvo {
@@ -94,17 +96,36 @@ bool MainWindowRequests::FontDialogClose() {
   });
 }
 
+namespace {
+
+// The video window's sound goes into the mixer once the sound output runs; its pictures over the
+// game picture.
+VideoOutput VideoOutputOf(Runtime& rt) {
+  return {rt.audioManager.audioStarted.load() ? &rt.audioManager.mixer : nullptr,
+          [&rt](const platform::Rect& gameRect) {
+            return std::make_unique<VideoLayer>(rt.displayManager, gameRect);
+          }};
+}
+
+}  // namespace
+
+// The saves stay locked while the video window exists: counted once for the window however many
+// videos it plays, so that the close that ends it unlocks them.
 bool MainWindowRequests::VideoOpen() {
   return Send(rt_, "REQ_VIDEO_OPEN", [this](platform::WindowSystem&) {
     const CountedLockHold hold(rt_.drawLock);
-    OpenVideoWindow(rt_.videoWindow);
-    rt_.sched.saveLoadLockCount += 1;
+    if (OpenVideoWindow(rt_.videoWindow, VideoOutputOf(rt_))) rt_.sched.saveLoadLockCount += 1;
   });
 }
 
 bool MainWindowRequests::VideoClose() {
-  return Send(rt_, "REQ_VIDEO_CLOSE",
-              [this](platform::WindowSystem&) { CloseDialog(rt_, [this] { CloseVideoWindow(rt_.videoWindow); }); });
+  return Send(rt_, "REQ_VIDEO_CLOSE", [this](platform::WindowSystem&) {
+    const CountedLockHold hold(rt_.drawLock);
+    ApplyBackgroundBrush(rt_.displayManager, true);
+    const bool wasOpen = CloseVideoWindow(rt_.videoWindow);
+    ApplyBackgroundBrush(rt_.displayManager, false);
+    if (wasOpen) DecrementIfPositive(rt_.sched.saveLoadLockCount);
+  });
 }
 
 bool MainWindowRequests::TitleBarShown(bool shown) {

@@ -298,8 +298,8 @@ TEST_F(HeadlessWindowTest, CallsOnceTheLoopHasEndedReturnFalseWithoutRunning) {
 TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
   StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" + At(3) +
                   "key 32\n" + At(35) + "keyup 18\n" + At(40) + "click 100 200 right\n" + At(41) +
-                  "wheel -1\n" + At(42) + "menu 1003\n" + At(43) + "menu 1007\n" + At(44) +
-                  "deactivate\n" + At(45) + "keydown 13\n" + At(46) + "click 1 2\n" + At(47) +
+                  "wheel -1\n" + At(80) + "menu 1003\n" + At(81) + "menu 1007\n" + At(82) +
+                  "deactivate\n" + At(83) + "keydown 13\n" + At(84) + "click 1 2\n" + At(120) +
                   "close\n");
   windows->SetSystemMenu(
       {{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
@@ -317,8 +317,8 @@ TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
                                               "KeyUp 18 system",
                                               "MouseMove 100,200",
                                               "MouseDown 2 100,200",
-                                              "MouseUp 2 100,200",
                                               "Wheel -1 100,200",
+                                              "MouseUp 2 100,200",
                                               "MenuOpened",
                                               "MenuClosed",
                                               "MenuCommand 1003",
@@ -483,12 +483,12 @@ TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
 
 // The text boxes: what the player types goes to the box that has the keyboard (the one opened
 // last, or the one clicked), one character after another; a TAB and characters the code page lacks
-// are not typed, and an edit the owner refuses leaves the box as it was. The actions all fall due at
-// once: each still takes effect in its turn.
+// are not typed, and an edit the owner refuses leaves the box as it was. The actions fall due at
+// once (but for the click's release, 30 ms later, and the last type): each takes effect in its turn.
 TEST_F(HeadlessWindowTest, TypingGoesToTheBoxWithTheKeyboard) {
   StartWithWindow(
       "at 0 type ab\tc한!d\nat 0 keydown 8\nat 0 keyup 8\nat 0 click 5 5\n"
-      "at 0 type 名前xy\nat 0 click 300 300\nat 0 type x\n",
+      "at 0 type 名前xy\nat 0 click 300 300\nat 100 type x\n",
       "ignored type x");
   RecordEvents();
   windows->Show();

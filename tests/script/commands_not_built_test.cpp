@@ -90,14 +90,6 @@ Backlog
   SetKaigyouToPixel
   D_BakLogShadow
   BakLogONOFF
-Video
-  PlayVideo
-  PlayVideoPos
-  ReleaseVideo
-  VideoWait
-  VideoWaitNotSkip
-  SetVideoVolume
-  GetVideoPlayMode
 GameControl
   GameEnd
   SetGameEndCall

@@ -646,6 +646,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       case PlayerActionKind::Click:
       case PlayerActionKind::Wheel:
         return UseMouse(action);
+      case PlayerActionKind::ButtonUp:
+        return ReleaseButton(action.key);
       case PlayerActionKind::Capture:
         return Capture(action.file);
       case PlayerActionKind::Menu:
@@ -727,12 +729,10 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     ActivateLocked(true);
     keys_[button] = true;
     PostEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
-    keys_[button] = false;
-    PostEvent({.kind = EventKind::MouseUp, .key = button, .pos = pos});
   }
 
-  // On the user-interface thread, in turn with the typing: a click a box takes, or one for the
-  // window, handed to it at once.
+  // On the user-interface thread, in turn with the typing: a click a box takes, or the press of
+  // one for the window, handed to it at once (its release comes as the button's own action).
   void ClickWithBoxes(Point pos, int button) {
     bool activates = false;
     {
@@ -740,11 +740,22 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       if (ClickTakenByBoxLocked(pos) || !exists_ || !visible_ || minimized_) return;
       activates = !active_;
       active_ = true;
+      keys_[button] = true;
     }
     DispatchEvent({.kind = EventKind::MouseMove, .pos = pos});
     if (activates) DispatchEvent({.kind = EventKind::Activate, .byClick = true});
     DispatchEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
-    DispatchEvent({.kind = EventKind::MouseUp, .key = button, .pos = pos});
+  }
+
+  void ReleaseButton(int key) {
+    std::lock_guard lock(mutex_);
+    if (!keys_[key]) return;
+    keys_[key] = false;
+    if (!exists_ || !visible_ || minimized_) {
+      Log("ignored mouse input: no window to receive it");
+      return;
+    }
+    PostEvent({.kind = EventKind::MouseUp, .key = key, .pos = pointer_});
   }
 
   void Capture(const std::string& file) {

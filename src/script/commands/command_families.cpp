@@ -23,6 +23,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
