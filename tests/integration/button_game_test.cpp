@@ -4,6 +4,7 @@
 // times in the log).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,38 @@ idle:
   EXPECT_LT(*turned1 - *first, 2000);
   EXPECT_GE(*turned2 - *second, 300) << "the delay";
   EXPECT_LT(*turned2 - *second, 1000) << "without waiting for the voice";
+}
+
+// The sample game shows its own pointer; its switch in the top left corner lights under the
+// pointer, and a click on it turns auto mode on without turning the page, which then turns by
+// itself.
+TEST(SampleGameButton, TheSwitchTurnsOnAutoMode) {
+  testing::TempFolder temp;
+  // The game writes its save folder next to itself: it runs from a copy.
+  fs::copy(fs::path(RUVO_BINARY_DIR) / "demo", temp / "demo", fs::copy_options::recursive);
+  const auto frame = [&temp](const char* name) { return temp / (std::string(name) + ".png"); };
+  const auto capture = [&frame](int ms, const char* name) {
+    return "at " + std::to_string(ms) + " capture " + frame(name).string() + "\n";
+  };
+  const testing::HeadlessRun run = testing::RunHeadlessGame(
+      temp.path(), temp / "demo",
+      capture(4500, "plain") + "at 4600 move 30 20\n" + capture(5200, "lit") +
+          "at 5400 click 30 20\n" + capture(6000, "on") + capture(9500, "turned") +
+          "answer Yes\nat 10000 close\nat 30000 kill\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.events.begin(), run.events.end(), "cursor cursor.cur"), run.events.end());
+  const testing::PngPixels plain = testing::ReadPng(frame("plain"));
+  const testing::PngPixels lit = testing::ReadPng(frame("lit"));
+  const testing::PngPixels on = testing::ReadPng(frame("on"));
+  const testing::PngPixels turned = testing::ReadPng(frame("turned"));
+  ASSERT_EQ(plain.width, 640);
+  constexpr testing::PixelArea kSwitch{8, 8, 64, 36};
+  constexpr testing::PixelArea kText{34, 360, 606, 460};
+  EXPECT_GT(testing::PixelsDiffering(plain, lit, kSwitch), 100) << "lit under the pointer";
+  EXPECT_GT(testing::PixelsDiffering(lit, on, kSwitch), 100) << "switched on";
+  EXPECT_EQ(testing::PixelsDiffering(lit, on, kText), 0)
+      << "the click on the switch does not turn the page";
+  EXPECT_GT(testing::PixelsDiffering(on, turned, kText), 200) << "auto mode turned the page";
 }
 
 }  // namespace
