@@ -86,7 +86,7 @@ upper_click:
     LoadOBJ 5, "yellow_half.cg"
     ShowOBJ 5, 1
     Disp
-    WaitNotSkip 400
+    WaitNotSkip 800
     LoadOBJ 5, "white_half.cg"
     LoadOBJ 7, "green.cg"
     ShowOBJ 5, 1
@@ -154,11 +154,11 @@ TEST_F(ButtonGameTest, TheTopmostOpaqueButtonTakesThePointerAndTheClick) {
   Picture("green.cg", Solid(4, 4, {0, 255, 0}));
   Picture("magenta.cg", Solid(4, 4, {255, 0, 255}));
   const std::string control =
-      "at 1000 move 10 10\n" + CaptureAt(1500, "hover") + "at 1600 click 10 10\n" +
-      CaptureAt(1800, "pressed") + CaptureAt(2600, "released") + "at 2800 move 30 10\n" +
-      CaptureAt(3300, "left") + "at 3400 click 30 10\n" + CaptureAt(3900, "lower") +
-      "at 4000 click 50 30\n" + CaptureAt(4500, "nothing") +
-      "answer Yes\nat 5000 close\nat 30000 kill\n";
+      "at 2000 move 10 10\n" + CaptureAt(2500, "hover") + "at 2600 click 10 10\n" +
+      CaptureAt(2900, "pressed") + CaptureAt(4000, "released") + "at 4200 move 30 10\n" +
+      CaptureAt(4700, "left") + "at 4800 click 30 10\n" + CaptureAt(5300, "lower") +
+      "at 5400 click 50 30\n" + CaptureAt(5900, "nothing") +
+      "answer Yes\nat 6400 close\nat 30000 kill\n";
   const testing::HeadlessRun run = testing::RunHeadlessGame(temp.path(), game, control);
   EXPECT_EQ(run.exitCode, 0);
 
@@ -210,14 +210,17 @@ mark:
   Picture("blue.cg", Solid(4, 4, {255, 0, 0}));
   constexpr int kDown = 0x28;
   constexpr int kUp = 0x26;
+  // Each key is held for 150 ms (less than the repeat delay), from two seconds on, when the
+  // buttons are set even on a busy machine.
   const auto key = [](int ms, int vk) {
-    return "at " + std::to_string(ms) + " key " + std::to_string(vk) + "\n";
+    return "at " + std::to_string(ms) + " keydown " + std::to_string(vk) + "\nat " +
+           std::to_string(ms + 150) + " keyup " + std::to_string(vk) + "\n";
   };
   const std::string control =
-      key(1000, kDown) + CaptureAt(1400, "first") + key(1500, kDown) + CaptureAt(1900, "second") +
-      key(2000, kDown) + CaptureAt(2400, "past_missing") + key(2500, kDown) +
-      CaptureAt(2900, "wrapped") + key(3000, kUp) + CaptureAt(3400, "up_wrapped") +
-      "answer Yes\nat 4000 close\nat 30000 kill\n";
+      key(2000, kDown) + CaptureAt(2500, "first") + key(2600, kDown) + CaptureAt(3100, "second") +
+      key(3200, kDown) + CaptureAt(3700, "past_missing") + key(3800, kDown) +
+      CaptureAt(4300, "wrapped") + key(4400, kUp) + CaptureAt(4900, "up_wrapped") +
+      "answer Yes\nat 5200 close\nat 30000 kill\n";
   const testing::HeadlessRun run = testing::RunHeadlessGame(temp.path(), game, control);
   EXPECT_EQ(run.exitCode, 0);
 
@@ -301,9 +304,9 @@ TEST(SampleGameButton, TheSwitchTurnsOnAutoMode) {
   };
   const testing::HeadlessRun run = testing::RunHeadlessGame(
       temp.path(), temp / "demo",
-      capture(4500, "plain") + "at 4600 move 30 20\n" + capture(5200, "lit") +
-          "at 5400 click 30 20\n" + capture(6000, "on") + capture(9500, "turned") +
-          "answer Yes\nat 10000 close\nat 30000 kill\n");
+      capture(6000, "plain") + "at 6100 move 30 20\n" + capture(6700, "lit") +
+          "at 6900 click 30 20\n" + capture(7500, "on") + capture(11000, "turned") +
+          "answer Yes\nat 11500 close\nat 30000 kill\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(std::find(run.events.begin(), run.events.end(), "cursor cursor.cur"), run.events.end());
   const testing::PngPixels plain = testing::ReadPng(frame("plain"));
