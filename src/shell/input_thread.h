@@ -12,7 +12,6 @@
 
 namespace ruvo {
 
-
 // One cycle of the input thread, with what the thread keeps from cycle to cycle.
 class InputCycle {
  public:
@@ -24,6 +23,7 @@ class InputCycle {
 
  private:
   void ReleaseCtrlAltChord();
+  void MarkPressesSeen();
   void DropKeysDuringTransition();
   void UpdateKeys(std::uint32_t nowMs);
   void PressedKey(int key, std::uint8_t action, std::uint32_t nowMs);
@@ -35,8 +35,9 @@ class InputCycle {
 
   Runtime& rt_;
   platform::WindowSystem& window_;
-  // Per key: its current press has been acted on.
+  // Per key: its current press has been acted on; a cycle has seen it down.
   std::array<bool, kKeyCount> taken_{};
+  std::array<bool, kKeyCount> pressSeen_{};
   bool ctrlAltHeld_ = false;
   std::int64_t travelSumX_ = 0;
   std::int64_t travelSumY_ = 0;
