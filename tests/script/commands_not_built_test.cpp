@@ -266,12 +266,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Choice
-  SEL
-  GetSelCount
-  GetSelObjNo
-  GetSelObjPos
-  GetSelKidoku
 ExtendedChoice
   SelEXflgparm
   SelEXSet

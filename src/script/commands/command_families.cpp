@@ -23,6 +23,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
   RegisterMessageWindowCommands(r);
+  RegisterChoiceCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);

@@ -20,6 +20,7 @@ void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
 void RegisterMessageWindowCommands(CommandRegistry& r);
+void RegisterChoiceCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
