@@ -266,14 +266,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-ExtendedChoice
-  SelEXflgparm
-  SelEXSet
-  SelEXLoop
-  SelEXEnd
-  D_SelEXShow
-  SelEXPulsSet
-  SelEXPulsReSet
 Indicator
   SetClickOBJ
   SetKoeRepeatOBJ

@@ -24,6 +24,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterAudioCommands(r);
   RegisterMessageWindowCommands(r);
   RegisterChoiceCommands(r);
+  RegisterExtendedChoiceCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
