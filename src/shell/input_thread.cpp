@@ -127,7 +127,7 @@ void InputCycle::ReleaseCtrlAltChord() {
     for (int key : {vk::kControl, vk::kAlt}) {
       std::uint8_t pressed = kKeyPressed;
       if (rt_.input.keyDown[key].compare_exchange_strong(pressed, kKeyReleased))
-        pressSeen_[key] = true;
+        seenPressed_[key] = true;
     }
   }
   ctrlAltHeld_ = held;
@@ -136,7 +136,7 @@ void InputCycle::ReleaseCtrlAltChord() {
 // Keys that are down now are not taken as quick presses when they come up.
 void InputCycle::MarkPressesSeen() {
   for (int key = 1; key < kKeyCount; ++key) {
-    if (rt_.input.keyDown[key].load() != kKeyUp) pressSeen_[key] = true;
+    if (rt_.input.keyDown[key].load() != kKeyUp) seenPressed_[key] = true;
   }
 }
 
@@ -160,20 +160,20 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
                                     ? KEY_ACTION_MSGWND
                                     : KeyAction(rt_.input.interruptKeyTable, key);
     const std::uint8_t down = rt_.input.keyDown[key].load();
-    if (down == kKeyUp) taken_[key] = pressSeen_[key] = false;
+    if (down == kKeyUp) taken_[key] = seenPressed_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
     if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) {
-      if (down != kKeyUp) pressSeen_[key] = true;
+      if (down != kKeyUp) seenPressed_[key] = true;
       continue;
     }
     if (down == kKeyPressed) {
-      pressSeen_[key] = true;
+      seenPressed_[key] = true;
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
     } else if (down == kKeyReleased) {
       // Pressed and released since the last cycle: the press counts before the release.
-      if (!pressSeen_[key]) PressedKey(key, action, nowMs);
-      pressSeen_[key] = false;
+      if (!seenPressed_[key]) PressedKey(key, action, nowMs);
+      seenPressed_[key] = false;
       ReleasedKey(key, action);
     }
   }

@@ -47,7 +47,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
 Shell
-  DebugIF{
   DebugMessage
   GetSysModeNo
   OpenUrlFiles

@@ -121,6 +121,19 @@ TEST_F(InputThreadTest, DecideRemembersItsSource) {
   });
 }
 
+// A tap whose press and release both come before a cycle (a touchpad tap, or both events in one
+// delivery) still decides, once, whether the decide fires on the press or on the release.
+TEST_F(InputThreadTest, APressReleasedBeforeAnyCycleSawItStillDecidesOnce) {
+  for (const bool onRelease : {false, true}) {
+    rt.input.decideOnRelease = onRelease;
+    WithCycle([&](InputCycle& cycle) {
+      rt.input.keyDown[vk::kLeftButton] = kKeyReleased;
+      EXPECT_EQ(DecideTimes(rt, cycle, 5), (std::vector<std::uint32_t>{0})) << onRelease;
+      EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyUp);
+    });
+  }
+}
+
 TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
   rt.input.decideOnRelease = true;
   WithCycle([&](InputCycle& cycle) {
@@ -176,18 +189,15 @@ struct QuickPressCase {
   std::uint8_t keyState;  // what the interpreter is handed
 };
 
-// A press and its release that both come between two cycles (a quick click) count as a press and
-// then a release; a press the cycles saw, or one made while keys are dropped, counts once or not.
-TEST_F(InputThreadTest, APressReleasedBeforeTheNextCycleStillCounts) {
+// A quick press of a key hands the interpreter the key's press too; a press made while keys are
+// dropped stays dropped when it is released later, and a press a cycle saw counts once.
+TEST_F(InputThreadTest, AQuickPressReachesTheInterpreterUnlessKeysWereDropped) {
   const auto hidden = [](Runtime& rt) {
     rt.msgWnd.msgWndMode = 1;
     rt.msgWnd.msgWndState = kMsgWndHiddenByPlayer;
   };
   const std::vector<QuickPressCase> cases = {
-      {"a click", vk::kLeftButton, [](Runtime&) {}, true, key_phase::kPressed},
       {"the decide key", vk::kEnter, [](Runtime&) {}, true, key_phase::kPressed},
-      {"decide on release", vk::kEnter, [](Runtime& rt) { rt.input.decideOnRelease = true; }, true,
-       key_phase::kPressed},
       {"an arrow key", vk::kDown, [](Runtime&) {}, false, key_phase::kPressed},
       {"the window hidden by the player", vk::kEnter, hidden, false, key_phase::kUp},
       {"a load locking the keys", vk::kEnter,

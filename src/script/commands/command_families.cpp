@@ -13,6 +13,7 @@ CommandRegistry BuildProgramCommands() {
 
 void RegisterAllCommands(CommandRegistry& r) {
   RegisterCoreCommands(r);
+  RegisterShellCommands(r);
   RegisterVariableCommands(r);
   RegisterDisplayCommands(r);
   RegisterCgBufferCommands(r);

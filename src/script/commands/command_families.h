@@ -10,6 +10,7 @@
 namespace ruvo {
 
 void RegisterCoreCommands(CommandRegistry& r);
+void RegisterShellCommands(CommandRegistry& r);
 void RegisterVariableCommands(CommandRegistry& r);
 void RegisterDisplayCommands(CommandRegistry& r);
 void RegisterCgBufferCommands(CommandRegistry& r);
