@@ -41,6 +41,19 @@ class ChoiceTest : public testing::ChoiceFixture {
   }
   bool Visible(int item, int part) { return Part(item, part).visibleNow != 0; }
   std::uint8_t Hover() const { return vm.choice.hoverItem; }
+  static bool Near(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 4)
+        return false;
+    }
+    return true;
+  }
+  // The last composed frame's pixel, 0x00RRGGBB.
+  std::uint32_t ComposedPixel(int x, int y) {
+    CountedLockHold hold(engine.drawLock);
+    const std::uint8_t* p = GetPixelAddress(*engine.displayManager.frameSurface, x, y);
+    return p == nullptr ? 0xFFFFFFFF : std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+  }
 };
 
 TEST_F(ChoiceTest, ShowsTheItemsAtOnceAndWaitsForADecision) {
@@ -212,6 +225,15 @@ TEST_F(ChoiceTest, UpFromNoItemPointsAtTheLast) {
 
 TEST_F(ChoiceTest, DecideTakesThePointedItemAndRecordsTheOption) {
   ShowChoice();
+  int x = 0;
+  int y = 0;
+  {
+    CountedLockHold hold(engine.drawLock);
+    x = Part(2, 1).front.destRect.left + 1;
+    y = Part(2, 1).front.destRect.top + 1;
+  }
+  EXPECT_TRUE(Near(ComposedPixel(x, y), testing::kChoiceFrameColours[0]))
+      << "the frame on the screen";
   PointOutside();
   Decide();
   Run(2);
@@ -231,6 +253,10 @@ TEST_F(ChoiceTest, DecideTakesThePointedItemAndRecordsTheOption) {
   for (int k = 0; k < 3; ++k) {
     for (int part = 0; part < 4; ++part) EXPECT_FALSE(Visible(k, part)) << k << " " << part;
   }
+  const std::uint32_t after = ComposedPixel(x, y);
+  EXPECT_FALSE(Near(after, testing::kChoiceFrameColours[0]) ||
+               Near(after, testing::kChoiceFrameColours[1]))
+      << "drawn again without the item";
   Run(1);
   EXPECT_EQ(DI(1), 1) << "the script goes on after the SEL";
 }
