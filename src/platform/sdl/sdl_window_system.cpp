@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
+#include "platform/sdl/text_entry_overlay.h"
 #include "platform/sdl/title_bar_overlay.h"
 #include "platform/sdl/x11_view.h"
 #include "platform/virtual_keys.h"
@@ -56,6 +57,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The text-entry boxes show the whole composition of the input method themselves.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     TolerateX11ErrorsOnGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ruvo: no display: %s\n", SDL_GetError());
@@ -362,6 +365,34 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
+  void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) override {
+    OnUi([&] {
+      textEntries_.OpenBox(id, box, std::move(edited), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseTextEntry(int id) override {
+    OnUi([&] {
+      textEntries_.CloseBox(id, State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) override {
+    OnUi([&] {
+      textEntries_.OpenList(list, std::move(selected), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseListBox() override {
+    OnUi([&] {
+      textEntries_.CloseList(State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
@@ -557,8 +588,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
-        if (TakeMenuEvent(event) || TakeTitleBarEvent(event)) continue;
-        if (!eventHook_ || !eventHook_(event)) Translate(event);
+        if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeTextEntryEvent(event) &&
+            (!eventHook_ || !eventHook_(event))) {
+          Translate(event);
+        }
+        if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
       } while (SDL_PollEvent(&event));
     }
     RefreshPointer();
@@ -635,13 +669,41 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return outcome.taken;
   }
 
-  // The open menu and the shown title bar are drawn over every presented picture.
+  // The text-entry boxes take the keyboard while one of them has it, and presses on them; text
+  // input and the input method's composition go to them. True when the window must not see the
+  // event.
+  bool TakeTextEntryEvent(const SDL_Event& event) {
+    if (!textEntries_.IsShown()) return false;
+    Uint32 windowId = InputWindowId(event);
+    if (event.type == SDL_TEXTINPUT) windowId = event.text.windowID;
+    if (event.type == SDL_TEXTEDITING) windowId = event.edit.windowID;
+    if (event.type == SDL_TEXTEDITING_EXT) windowId = event.editExt.windowID;
+    if (!IsOurWindow(windowId)) return false;
+    const TextEntryOverlay::Outcome outcome = textEntries_.TakeEvent(event, State().clientSize);
+    if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
+    if (outcome.redraw) TextEntriesChanged();
+    return outcome.taken;
+  }
+
+  // What the boxes show changed: the picture is painted again under them, and the input method's
+  // candidates follow the caret.
+  void TextEntriesChanged() {
+    UpdatePresentOverlay();
+    if (videoReady_) {
+      if (std::optional<SDL_Rect> caret = textEntries_.CaretRect()) SDL_SetTextInputRect(&*caret);
+    }
+    DispatchEvent({.kind = EventKind::Paint});
+  }
+
+  // The open menu, the shown title bar and the text-entry boxes are drawn over every presented
+  // picture.
   void UpdatePresentOverlay() {
-    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown()) {
+    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown()) {
       SetPresentOverlay({});
       return;
     }
     SetPresentOverlay([this](SDL_Renderer* renderer) {
+      textEntries_.Draw(renderer);
       titleBar_.Draw(renderer);
       menuOverlay_.Draw(renderer);
     });
@@ -846,6 +908,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   std::function<bool(const SDL_Event&)> eventHook_;
   SystemMenuOverlay menuOverlay_;
   TitleBarOverlay titleBar_;
+  TextEntryOverlay textEntries_;
 
   mutable std::mutex mutex_;
   WindowState state_;
