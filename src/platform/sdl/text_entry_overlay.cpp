@@ -201,7 +201,7 @@ void TextEntryOverlay::CloseBox(int id, Point clientSize) {
 void TextEntryOverlay::OpenList(const ListBoxSpec& list, ListBoxSelected selected,
                                 Point clientSize) {
   widgets_.Activate();
-  List& opened = list_.emplace();
+  List& opened = list_.emplace(List{});
   opened.spec = list;
   if (opened.spec.selected >= static_cast<int>(list.entries.size())) opened.spec.selected = -1;
   opened.selected = std::move(selected);
