@@ -4,9 +4,12 @@
 // SelEXPulsReSet, D_SelEXShow, the window hidden by the player, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/virtual_keys.h"
 #include "script/choice_fixture.h"
 #include "script/choices.h"
 #include "script/engine.h"
@@ -16,6 +19,7 @@
 namespace ruvo {
 namespace {
 
+namespace vk = platform::vk;
 using testing::kChoiceFrameWidth;
 
 constexpr int kRect = 0;
@@ -95,6 +99,55 @@ TEST_F(ExtendedChoiceTest, BuildsShowsDecidesAgainAndEnds) {
     for (int part = 0; part < 4; ++part) EXPECT_FALSE(Visible(k, part));
   }
 }
+
+TEST_F(ExtendedChoiceTest, ArrowKeysStepThroughTheItemsAndWrapRound) {
+  LoadChoices("SelEXSet \"あ\", \"い\", \"う\"\nSelEXLoop DI[0]\nstop: GOTO stop");
+  PointOutside();
+  RunToLoop();
+  ASSERT_EQ(vm.choice.exHoverItem, kNoItem);
+  const std::vector<std::pair<int, std::uint8_t>> steps = {
+      {vk::kDown, 0}, {vk::kUp, 2}, {vk::kUp, 1}, {vk::kDown, 2}, {vk::kDown, 0}};
+  for (const auto& [key, hover] : steps) {
+    PressKey(key);
+    Run(1);
+    EXPECT_EQ(vm.choice.exHoverItem, hover) << "after " << (key == vk::kUp ? "Up" : "Down");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Visible(k, kHighlight), k == hover) << k;
+  }
+  Decide();
+  Run(1);
+  EXPECT_EQ(DI(0), 0);
+}
+
+struct ExtendedSkipCase {
+  const char* name;
+  std::uint8_t throughChoices;
+};
+
+class ExtendedChoiceSkip : public ExtendedChoiceTest,
+                           public ::testing::WithParamInterface<ExtendedSkipCase> {};
+
+// Building stops the skip; it goes on after SelEXEnd only when it skips through choices.
+TEST_P(ExtendedChoiceSkip, StopsAtTheBuildAndGoesOnAfterTheEndOnlyThroughChoices) {
+  LoadChoices("SelEXSet \"あ\", \"い\"\nSelEXLoop DI[0]\nSelEXEnd\nDI[1] = 1\nstop: GOTO stop");
+  engine.input.skipActive = engine.input.skipOn = 1;
+  engine.input.skipThroughChoices = GetParam().throughChoices;
+  Run(1);
+  EXPECT_EQ(engine.input.skipActive.load(), 0);
+  EXPECT_EQ(engine.input.skipOn.load(), 0);
+  EXPECT_EQ(engine.input.inputMuteCount.load(), 0) << "no muting while skipping";
+  RunToLoop();
+  PointAt(1);
+  Decide();
+  ASSERT_TRUE(RunUntil([&] { return DI(1) == 1; }, 5));
+  EXPECT_EQ(DI(0), 1);
+  EXPECT_EQ(engine.input.skipActive.load(), GetParam().throughChoices);
+  EXPECT_EQ(engine.input.skipOn.load(), GetParam().throughChoices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExtendedChoiceSkip,
+                         ::testing::Values(ExtendedSkipCase{"SkipStops", 0},
+                                           ExtendedSkipCase{"SkipGoesOnThroughChoices", 1}),
+                         testing::CaseName());
 
 struct FramesCase {
   const char* name;
@@ -236,6 +289,23 @@ TEST_F(ExtendedChoiceTest, TooManyTextsOrFlagsAreReported) {
                                       "選択肢の数がバッファサイズをオーバーしました"}));
   EXPECT_EQ(vm.msgWnd.selCount, 3);
   EXPECT_EQ(Mask(0), 0b111u);
+}
+
+TEST_F(ExtendedChoiceTest, AChoicePointOutsideTheMasksIsReportedAndTheItemsStillWork) {
+  LoadChoices(
+      "SelEXPulsSet \"あ\", 1, \"い\", 0\nSelEXLoop DI[0]\nSelEXPulsReSet 1, 1\nSelEXEnd\n"
+      "DI[1] = 1\nstop: GOTO stop");
+  seen.selKidokuMasks.clear();
+  RunToLoop();
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"SelEXPulsSet(0)：選択肢番号が範囲外です"});
+  EXPECT_EQ(vm.msgWnd.selCount, 2);
+  EXPECT_EQ(FrameShown(0, kFrame), 0) << "no mask: no option was chosen before";
+  PointAt(1);
+  Decide();
+  ASSERT_TRUE(RunUntil([&] { return DI(1) == 1; }, 5));
+  EXPECT_EQ(DI(0), 1);
+  EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{"SelEXPulsSet(0)：選択肢番号が範囲外です",
+                                                    "SelEXPulsReSet(0)：選択肢番号が範囲外です"}));
 }
 
 // The bytes of SelEXPulsSet whose second text has no flag: the list ends where it is due.
