@@ -15,6 +15,7 @@
 #include "common/config_description.h"
 #include "common/script_assembler.h"
 #include "graphics/picture_files.h"
+#include "support/frame_areas.h"
 #include "support/game_files.h"
 #include "support/headless_game.h"
 #include "support/png_read.h"
@@ -314,8 +315,8 @@ TEST(SampleGameButton, TheSwitchTurnsOnAutoMode) {
   const testing::PngPixels on = testing::ReadPng(frame("on"));
   const testing::PngPixels turned = testing::ReadPng(frame("turned"));
   ASSERT_EQ(plain.width, 640);
-  constexpr testing::PixelArea kSwitch{8, 8, 64, 36};
-  constexpr testing::PixelArea kText{34, 360, 606, 460};
+  constexpr testing::FrameArea kSwitch{8, 8, 64, 36};
+  constexpr testing::FrameArea kText{34, 360, 606, 460};
   EXPECT_GT(testing::PixelsDiffering(plain, lit, kSwitch), 100) << "lit under the pointer";
   EXPECT_GT(testing::PixelsDiffering(lit, on, kSwitch), 100) << "switched on";
   EXPECT_EQ(testing::PixelsDiffering(lit, on, kText), 0)

@@ -44,21 +44,4 @@ inline bool NearColour(std::uint32_t a, std::uint32_t b, int steps = 3) {
   return true;
 }
 
-// A rectangle of a frame: [left, right) x [top, bottom).
-struct PixelArea {
-  int left, top, right, bottom;
-};
-
-// How many pixels of `area` differ between two frames of one size.
-inline int PixelsDiffering(const PngPixels& a, const PngPixels& b, const PixelArea& area) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      const auto i = static_cast<std::size_t>(y * a.width + x);
-      count += a.rgb.at(i) != b.rgb.at(i);
-    }
-  }
-  return count;
-}
-
 }  // namespace ruvo::testing
