@@ -17,7 +17,6 @@
 
 namespace ruvo {
 
-
 // A script error text in the game code page; empty for none.
 using ScriptErrorText = std::string;
 
@@ -61,5 +60,9 @@ struct TransformOperands {
   ScriptErrorText error;
 };
 TransformOperands FetchTransformOperands(ScriptVm& vm);
+// The same for operands fetched already: the source rectangle as left, top, right, bottom.
+TransformOperands MakeTransformOperands(const ScriptVm& vm, std::int32_t outW, std::int32_t outH,
+                                        const platform::Rect& source, std::int32_t angle,
+                                        std::uint8_t interpolation);
 
 }  // namespace ruvo
