@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "script/cg_folder_picture.h"
 #include "script/engine.h"
+#include "script/indicators.h"
 #include "script/message_window_name.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
@@ -390,6 +391,7 @@ bool SelectSelWnd(ScriptVm& vm, std::int32_t n) {
 }
 
 bool StaysHiddenWithMessageWindow(const Engine& engine, int objectNo) {
+  if (IndicatorStaysHidden(engine, objectNo)) return true;
   const MessageWindowObjects objects = MessageWindowObjectNumbers(engine);
   const MessageWindowState& w = engine.msgWnd;
   if (objectNo >= objects.firstChoice && objectNo < objects.choiceEnd) {

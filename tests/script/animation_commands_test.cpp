@@ -155,6 +155,7 @@ TEST_F(AnimationCommandsTest, BadNumbersAndSettingsAreReportedAndChangeNothing) 
        "出力サイズ「0×4」が範囲外です　『LoadOBJAniFrameTrans』"},
       {"LoadOBJAniFrameTransEx 0, \"quick.pak\", 0, 4, 4, 0, 0, 0, 4, 0, 2",
        "元画像の範囲「0,0-0,4」が範囲外です　『LoadOBJAniFrameTransEx』"},
+      {"SetKoeRepeatOBJ 8, 0", "指定レイヤー番号「8」が範囲外です"},
   };
   ExpectErrors(cases);
   EXPECT_EQ(Animated(0).pattern.patCount, 0);

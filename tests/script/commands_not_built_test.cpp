@@ -255,9 +255,6 @@ ExtendedChoice
   D_SelEXShow
   SelEXPulsSet
   SelEXPulsReSet
-Indicator
-  SetClickOBJ
-  SetKoeRepeatOBJ
 Tween
   EFSObjAlpha
   EFSObjColor

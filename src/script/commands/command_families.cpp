@@ -27,6 +27,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterAnimationCommands(r);
+  RegisterIndicatorCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
