@@ -34,6 +34,9 @@ Engine::Engine(ClockSource& clockSource)
   animation.clockSettings = &clockSource.settings;
 }
 
-Engine::~Engine() { StopEffectWorkers(displayManager); }
+Engine::~Engine() {
+  CloseVideoWindow(videoWindow);
+  StopEffectWorkers(displayManager);
+}
 
 }  // namespace ruvo

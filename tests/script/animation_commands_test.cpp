@@ -151,10 +151,6 @@ TEST_F(AnimationCommandsTest, BadNumbersAndSettingsAreReportedAndChangeNothing) 
       {"AniMoveLoop 0, 3", "AniMoveLoop で指定されたLoop設定値が範囲外です"},
       {"AniMoveSkipONOFF 0, 2", "AniMoveSkipONOFF で指定された設定値が範囲外です"},
       {"AniMovePlayCheck 8, DI[0]", "指定レイヤー番号「8」が範囲外です"},
-      {"LoadOBJAniFrameTrans 0, \"quick.pak\", 0, 0, 4, 0, 0, 4, 4, 0, 2",
-       "出力サイズ「0×4」が範囲外です　『LoadOBJAniFrameTrans』"},
-      {"LoadOBJAniFrameTransEx 0, \"quick.pak\", 0, 4, 4, 0, 0, 0, 4, 0, 2",
-       "元画像の範囲「0,0-0,4」が範囲外です　『LoadOBJAniFrameTransEx』"},
       {"SetKoeRepeatOBJ 8, 0", "指定レイヤー番号「8」が範囲外です"},
   };
   ExpectErrors(cases);
@@ -163,6 +159,22 @@ TEST_F(AnimationCommandsTest, BadNumbersAndSettingsAreReportedAndChangeNothing) 
   EXPECT_EQ(Obj(0).aniSkippable, 0);
   EXPECT_EQ(ColourOf(0), kRed);
   EXPECT_FALSE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending));
+}
+
+// A size no picture can have fails as a failed rendering does: silently, the state left empty.
+TEST_F(AnimationCommandsTest, AnUnrenderableFrameLeavesTheStateEmptyWithoutAMessage) {
+  RunScript("LoadOBJ 0, \"red.cg\"\nLoadOBJ 1, \"red.cg\"\nLoadOBJ 2, \"red.cg\"");
+  const char* const scripts[] = {
+      "LoadOBJAniFrameTrans 0, \"quick.pak\", 0, 0, 4, 0, 0, 4, 4, 0, 2",
+      "LoadOBJAniFrameTrans 1, \"quick.pak\", 0, 4, 4, 0, 0, 4, 0, 0, 2",
+      "LoadOBJAniFrameTransEx 2, \"quick.pak\", 0, 4, 4, 0, 0, 0, 4, 0, 2",
+  };
+  for (const char* script : scripts) RunScript(script);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_FALSE(HoldsPicture(Obj(n).back)) << scripts[n];
+    EXPECT_FALSE(HoldsPicture(Obj(n).front)) << scripts[n];
+  }
+  EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 TEST_F(AnimationCommandsTest, APackThatCannotBeReadEmptiesTheStateAndIsNamed) {

@@ -47,7 +47,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
 Shell
-  DebugIF{
   DebugMessage
   GetSysModeNo
   OpenUrlFiles
@@ -91,14 +90,6 @@ Backlog
   SetKaigyouToPixel
   D_BakLogShadow
   BakLogONOFF
-Video
-  PlayVideo
-  PlayVideoPos
-  ReleaseVideo
-  VideoWait
-  VideoWaitNotSkip
-  SetVideoVolume
-  GetVideoPlayMode
 GameControl
   GameEnd
   SetGameEndCall
@@ -152,12 +143,6 @@ Button
   StopButtonNoReset
   ReleaseButtonNoReset
   ReleaseButtonAllNoReset
-TextBox
-  SetTextBox
-  SetTextBoxEx
-  ReleaseTextBox
-  SetFontBox
-  ReleaseFontBox
 Mouse
   MouseOnOff
   MousePos

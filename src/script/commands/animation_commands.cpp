@@ -165,8 +165,7 @@ void LoadAniFrame(ScriptVm& vm, FrameForm form) {
     t = MakeTransformOperands(vm, v[0], v[1], source, v[6], static_cast<std::uint8_t>(v[7]));
   }
   Engine& engine = vm.engine;
-  if (ScriptErrorText error = FirstError({CheckObjNumber(engine.displayManager, obj), t.error});
-      !error.empty()) {
+  if (ScriptErrorText error = CheckObjNumber(engine.displayManager, obj); !error.empty()) {
     ReportScriptError(vm, error);
     return;
   }
@@ -177,8 +176,10 @@ void LoadAniFrame(ScriptVm& vm, FrameForm form) {
   int width = loaded ? picture.header->width : 0;
   int height = loaded ? picture.header->height : 0;
   if (loaded && form != FrameForm::Plain) {
+    // A size this program cannot render fails as a failed rendering does: no picture.
     const ImageSurface whole = std::move(picture);
-    RenderTransformedPicture(whole, t.transform, picture, width, height);
+    picture = ImageSurface();
+    if (t.renderable) RenderTransformedPicture(whole, t.transform, picture, width, height);
   }
   OnObject(vm, obj, [&](DisplayObject& o) {
     MarkObjectChanged(engine.displayManager, obj);

@@ -13,6 +13,7 @@ CommandRegistry BuildProgramCommands() {
 
 void RegisterAllCommands(CommandRegistry& r) {
   RegisterCoreCommands(r);
+  RegisterShellCommands(r);
   RegisterVariableCommands(r);
   RegisterDisplayCommands(r);
   RegisterCgBufferCommands(r);
@@ -22,12 +23,14 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterAnimationCommands(r);
   RegisterIndicatorCommands(r);
+  RegisterTextBoxCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
