@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +203,44 @@ TEST_F(AnimationThreads, AFullScreenTransitionHoldsTheAnimationWithoutLateness) 
   ASSERT_TRUE(NoThreadLeft());
   EXPECT_EQ(Shown(m, 1).frameAnimation.aniMode, 0);
   EXPECT_EQ(Colour(Shown(m, 1)), kBlue);
+}
+
+// Skip mode holds the animation of an object the script made skippable, as a transition does; the
+// others play on.
+TEST_F(AnimationThreads, SkipModeHoldsASkippableObjectWithoutLateness) {
+  const auto skipping = std::make_shared<std::atomic<bool>>(false);
+  m.animation.services.skipModeOn = [skipping] { return skipping->load(); };
+  const FramePackLocation pack = WritePack("three.pak", {{kRed, 100}, {kGreen, 200}, {kBlue, 300}});
+  {
+    CountedLockHold hold(m.drawLock);
+    m.objArray[1].aniSkippable = 1;
+  }
+  Play(1, pack, 1);
+  At(1);
+  ASSERT_TRUE(ShowsFrame(1, 1, kGreen));
+  At(50);
+  *skipping = true;
+  Look();
+  At(1050);
+  Look();
+  EXPECT_EQ(Shown(m, 1).frameAnimation.aniFrame, 1) << "held while skipping";
+  *skipping = false;
+  Look();
+  At(1200);
+  Look();
+  EXPECT_EQ(Shown(m, 1).frameAnimation.aniFrame, 1) << "150 ms of frame 1 were left at the hold";
+  At(1201);
+  ASSERT_TRUE(ShowsFrame(1, 2, kBlue));
+  ASSERT_TRUE(NoThreadLeft());
+
+  *skipping = true;
+  const std::uint32_t t0 = Now();
+  Play(2, pack, 1);
+  At(t0 + 1);
+  ASSERT_TRUE(ShowsFrame(2, 1, kGreen));
+  At(t0 + 201);
+  EXPECT_TRUE(ShowsFrame(2, 2, kBlue)) << "an object not skippable plays on while skipping";
+  EXPECT_TRUE(NoThreadLeft());
 }
 
 // Its last step came before the compositor had taken the frame before: the last frame is put in
