@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/frame_areas.h"
 #include "support/headless_game.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
@@ -18,43 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample game's text area and name area (samples/demo/system.txt) and its speaker's colour.
-struct Area {
-  int left, top, right, bottom;
-};
+using Area = testing::FrameArea;
+using testing::NearColour;
+using testing::PagePixelsDiffering;
 constexpr Area kTextArea{34, 360, 606, 460};
 constexpr Area kNameArea{34, 309, 174, 333};
 constexpr std::uint32_t kAoiColour = 0xFFC8D8;
-// The click-wait indicator's one colour (samples/demo/draw_pictures.sh).
-constexpr std::uint32_t kIndicatorColour = 0xFFD966;
-
-bool NearColour(std::uint32_t a, std::uint32_t b) {
-  for (const int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-        24) {
-      return false;
-    }
-  }
-  return true;
-}
+constexpr std::uint32_t kIndicatorColour = testing::kDemoIndicatorColour;
 
 int PixelsNear(const testing::PngPixels& frame, const Area& area, std::uint32_t colour) {
   int count = 0;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
       count += NearColour(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x)), colour);
-    }
-  }
-  return count;
-}
-
-// Pixels that differ, leaving out those of the blinking indicator.
-int PixelsDiffering(const testing::PngPixels& a, const testing::PngPixels& b, const Area& area) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      const auto i = static_cast<std::size_t>(y * a.width + x);
-      count += a.rgb.at(i) != b.rgb.at(i) && !NearColour(a.rgb.at(i), kIndicatorColour) &&
-               !NearColour(b.rgb.at(i), kIndicatorColour);
     }
   }
   return count;
@@ -101,8 +77,9 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
 
   EXPECT_GT(PixelsNear(first, kNameArea, kAoiColour), 20) << "the name in the speaker's colour";
   EXPECT_GT(PixelsNear(first, kTextArea, kAoiColour), 200) << "the page in the speaker's colour";
-  EXPECT_EQ(PixelsDiffering(first, second, kTextArea), 0) << "the page waits for the player";
-  EXPECT_GT(PixelsDiffering(first, third, kTextArea), 200) << "the decide brought the next page";
+  EXPECT_EQ(PagePixelsDiffering(first, second, kTextArea), 0) << "the page waits for the player";
+  EXPECT_GT(PagePixelsDiffering(first, third, kTextArea), 200)
+      << "the decide brought the next page";
 
   // While the page waits, the indicator is on and off in turn, right of the text's last character
   // and within its line.

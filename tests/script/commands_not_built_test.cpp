@@ -226,20 +226,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Choice
-  SEL
-  GetSelCount
-  GetSelObjNo
-  GetSelObjPos
-  GetSelKidoku
-ExtendedChoice
-  SelEXflgparm
-  SelEXSet
-  SelEXLoop
-  SelEXEnd
-  D_SelEXShow
-  SelEXPulsSet
-  SelEXPulsReSet
 Tween
   EFSObjAlpha
   EFSObjColor
