@@ -114,7 +114,7 @@ class ButtonGameTest : public ::testing::Test {
   std::string CaptureAt(int ms, const char* name) const {
     return "at " + std::to_string(ms) + " capture " + Frame(name).string() + "\n";
   }
-  // Masked pictures are blended, so their pixels match within a few steps of each channel.
+  // Masked pictures are blended, so their pixels match only nearly.
   bool PixelNear(const char* frame, int x, int y, std::uint32_t colour) const {
     return testing::NearColour(Pixel(frame, x, y), colour);
   }
@@ -319,9 +319,9 @@ TEST(SampleGameButton, TheSwitchTurnsOnAutoMode) {
   constexpr testing::FrameArea kText{34, 360, 606, 460};
   EXPECT_GT(testing::PixelsDiffering(plain, lit, kSwitch), 100) << "lit under the pointer";
   EXPECT_GT(testing::PixelsDiffering(lit, on, kSwitch), 100) << "switched on";
-  EXPECT_EQ(testing::PixelsDiffering(lit, on, kText), 0)
+  EXPECT_EQ(testing::PagePixelsDiffering(lit, on, kText), 0)
       << "the click on the switch does not turn the page";
-  EXPECT_GT(testing::PixelsDiffering(on, turned, kText), 200) << "auto mode turned the page";
+  EXPECT_GT(testing::PagePixelsDiffering(on, turned, kText), 200) << "auto mode turned the page";
 }
 
 }  // namespace

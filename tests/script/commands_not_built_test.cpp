@@ -125,31 +125,6 @@ KeyInterrupt
   InProcJumpLabel
   InProcJump
   LoadInsCallLock
-Animation
-  SetAniPat
-  SetAniPatEx
-  ReleaseAniPat
-  InitAni
-  SetAniPlay
-  AniMovePlay
-  AniMoveStop
-  AniMoveWait
-  AniMoveWaitNotSkip
-  AniMoveWaitInput
-  AniMoveWaitInputNotSkip
-  AniMoveSpeedPuls
-  AniMoveSpeedXX
-  LoadOBJAniFrame
-  LoadOBJAniFrameTrans
-  LoadOBJAniFrameTransEx
-  AniMoveLoop
-  AniMoveTrans
-  AniMovePlayTrans
-  AniMovePlayCheck
-  AniMoveSkipONOFF
-  D_AniMovePlayControl
-  AniMoveListPlay
-  AniMoveListPlayTrans
 TextObject
   TextOBJ
   TextCGB
@@ -207,9 +182,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Indicator
-  SetClickOBJ
-  SetKoeRepeatOBJ
 Tween
   EFSObjAlpha
   EFSObjColor

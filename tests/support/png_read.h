@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,16 +31,6 @@ inline PngPixels ReadPng(const std::filesystem::path& file) {
     }
   }
   return out;
-}
-
-// Whether two 0x00RRGGBB pixels match within `steps` in each channel (blended pixels round).
-inline bool NearColour(std::uint32_t a, std::uint32_t b, int steps = 3) {
-  for (int shift : {0, 8, 16}) {
-    const int ca = static_cast<int>((a >> shift) & 0xFF);
-    const int cb = static_cast<int>((b >> shift) & 0xFF);
-    if (std::abs(ca - cb) > steps) return false;
-  }
-  return true;
 }
 
 }  // namespace ruvo::testing
