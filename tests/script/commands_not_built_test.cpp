@@ -194,13 +194,6 @@ Animation
   D_AniMovePlayControl
   AniMoveListPlay
   AniMoveListPlayTrans
-TextObject
-  TextOBJ
-  TextCGB
-  TextOBJEx
-  TextCGBEx
-  NumOBJ
-  NumCGB
 ObjectProperty
   ObjPosDest
   ObjPosDestOffset
@@ -289,21 +282,6 @@ Tween
   EFASObjPosScrOffset
   EFSObjXspeed
   EFSObjPouse
-ProgramEffect
-  EffectEnd
-  ProgEFON
-  ProgEFGroupON
-  ProgEFOFF
-  ProgEFSetMsk
-  ProgEFSetMskPos
-  ProgEFSetAlpha
-  ProgEFSetMskMove
-  ProgEFSetAlphaFade
-  ProgEFCount
-  ProgEFWait
-  AllEFMode
-  IsEffect
-  IsEffectALL
 Shake
   ObjShake
   ObjShakeEx

@@ -29,6 +29,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterTextBoxCommands(r);
+  RegisterTextObjectCommands(r);
+  RegisterProgramEffectCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
