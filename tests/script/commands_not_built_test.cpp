@@ -282,13 +282,6 @@ Tween
   EFASObjPosScrOffset
   EFSObjXspeed
   EFSObjPouse
-Shake
-  ObjShake
-  ObjShakeEx
-  Shake
-  ShakeBC
-  ShakeEx
-  ShakeBCEx
 LayerSwap
   StopEffectLS
   EffectLS_AniMoveTrans

@@ -31,6 +31,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTextBoxCommands(r);
   RegisterTextObjectCommands(r);
   RegisterProgramEffectCommands(r);
+  RegisterShakeCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

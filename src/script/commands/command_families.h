@@ -28,6 +28,7 @@ void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 void RegisterTextObjectCommands(CommandRegistry& r);
 void RegisterProgramEffectCommands(CommandRegistry& r);
+void RegisterShakeCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
