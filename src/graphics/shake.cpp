@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "graphics/compositor.h"
+#include "graphics/followed_state.h"
 #include "graphics/load_state.h"
 
 namespace ruvo {
@@ -96,19 +97,17 @@ class ObjShakeWorker : public EffectWorker {
       : EffectWorker(m), objNo_(objNo), path_(std::move(schedule)) {}
   // A newer shake or destination tween of the state, or StopEffectLS on the object.
   bool Superseded() const override {
-    Follow();
-    return s_->tween.destGen != gen_ || O().effect.layerSwapStop != 0;
+    return S().tween.destGen != gen_ || O().effect.layerSwapStop != 0;
   }
   bool CountsAsRunning() const override { return !path_.Endless(); }
   bool RunsThroughDuration() const override { return false; }
   std::uint32_t StepMs() const override { return kShakeStepMs; }
 
   void Go() override {
-    Follow();
     ++O().effect.runningEffects;
-    ObjTweenState& t = s_->tween;
+    ObjTweenState& t = S().tween;
     ++t.runningTweens;
-    rest_ = s_->destRect;
+    rest_ = S().destRect;
     ++t.destTweenCount;
     t.destTarget = rest_;  // a save taken meanwhile keeps the rest position
     path_.Start();
@@ -121,25 +120,23 @@ class ObjShakeWorker : public EffectWorker {
            !TestFrameFlags(m_, frame_flag::kDrawPending | frame_flag::kTickPending);
   }
   void Write() override {
-    Follow();
     if (path_.Played()) return;
     const ShakePoint p = path_.At(time_.Ms());
     if (p == applied_ || !WorkerMayWrite(m_)) return;
-    InvalidateStatePicture(m_, *s_);
-    s_->destRect = Moved(p);
+    InvalidateStatePicture(m_, S());
+    S().destRect = Moved(p);
     applied_ = p;
     O().dirty = 1;
     MarkWorkerDirty(m_);
   }
   void Finish() override {}
   void End(EffectEnd) override {
-    Follow();
-    ObjTweenState& t = s_->tween;
+    ObjTweenState& t = S().tween;
     if (t.destTweenCount > 0) --t.destTweenCount;
     // The rectangle goes back to rest unless the state took another picture meanwhile.
-    if (t.destGen == gen_ || s_->image == image_) {
-      InvalidateStatePicture(m_, *s_);
-      s_->destRect = rest_;
+    if (t.destGen == gen_ || S().image == state_.Image()) {
+      InvalidateStatePicture(m_, S());
+      S().destRect = rest_;
       O().dirty = 1;
       RequestFrameAtEffectEnd(m_);
     }
@@ -149,20 +146,13 @@ class ObjShakeWorker : public EffectWorker {
 
  protected:
   void TakeRecord() override {
-    DisplayObject& o = O();
-    s_ = HoldsPicture(o.back) ? &o.back : &o.front;
-    image_ = s_->image;
-    gen_ = ++s_->tween.destGen;
+    state_.Choose(O());
+    gen_ = ++state_.Get().tween.destGen;
   }
 
  private:
   DisplayObject& O() const { return m_.objArray[objNo_]; }
-  // A commit that moved the back with its picture to the front: the shake goes with it.
-  void Follow() const {
-    DisplayObject& o = O();
-    if (s_ == &o.back && !HoldsPicture(o.back) && image_ != nullptr && o.front.image == image_)
-      s_ = &o.front;
-  }
+  ObjState& S() const { return state_.Get(); }
   platform::Rect Moved(ShakePoint p) const {
     return {rest_.left + p.x, rest_.top + p.y, rest_.right + p.x, rest_.bottom + p.y};
   }
@@ -170,10 +160,9 @@ class ObjShakeWorker : public EffectWorker {
   int objNo_;
   ShakePath path_;
   ShakeTime time_;
-  mutable ObjState* s_ = nullptr;  // the state it moves: Follow may change it, under drawLock
+  FollowedState state_;
   std::uint8_t gen_ = 0;
   platform::Rect rest_;
-  const ImageSurface* image_ = nullptr;
   ShakePoint applied_;
 };
 

@@ -282,11 +282,6 @@ Tween
   EFASObjPosScrOffset
   EFSObjXspeed
   EFSObjPouse
-LayerSwap
-  StopEffectLS
-  EffectLS_AniMoveTrans
-  EffectLS_Trans
-  EffectLS_TransReSize
 )";
 
 TEST(CommandsNotBuilt, AreTheCommandsWithoutAHandler) {

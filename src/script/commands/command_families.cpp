@@ -32,6 +32,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTextObjectCommands(r);
   RegisterProgramEffectCommands(r);
   RegisterShakeCommands(r);
+  RegisterLayerSwapCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

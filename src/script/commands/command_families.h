@@ -29,6 +29,7 @@ void RegisterTextBoxCommands(CommandRegistry& r);
 void RegisterTextObjectCommands(CommandRegistry& r);
 void RegisterProgramEffectCommands(CommandRegistry& r);
 void RegisterShakeCommands(CommandRegistry& r);
+void RegisterLayerSwapCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
