@@ -159,18 +159,6 @@ bool PageFlagSet(const SeenFile* seen, std::uint32_t index) {
   return seen != nullptr && index < seen->kidokuFlags.size() && seen->kidokuFlags[index] != 0;
 }
 
-// The next unit the typewriter draws: a double-byte character, "\Uxxxx", "\R", "\\", or a byte.
-std::string_view NextUnit(std::string_view text) {
-  if (text.size() >= 2 && platform::IsLeadByte(static_cast<std::uint8_t>(text[0])))
-    return text.substr(0, 2);
-  if (text.size() >= 2 && text[0] == '\\') {
-    const char kind = text[1];
-    if (kind == 'U' || kind == 'u') return text.substr(0, 6);
-    if (kind == 'R' || kind == 'r' || kind == '\\') return text.substr(0, 2);
-  }
-  return text.substr(0, 1);
-}
-
 // Appends to a bounded text; what does not fit is dropped whole, so the text never ends inside a
 // character.
 void AppendBounded(std::string& text, std::string_view more, std::size_t limit) {
@@ -287,7 +275,7 @@ void TypeNextUnit(ScriptVm& vm, std::uint32_t colour) {
     }
     return;
   }
-  const std::string_view unit = NextUnit(text.substr(tw.textPos));
+  const std::string_view unit = NextTextUnit(text.substr(tw.textPos));
   tw.textPos += unit.size();
   AppendBounded(state.pageText, unit, kPageTextMax);
   const FontRecord font = MessageFont(engine, vm.msgFontNo);
