@@ -201,34 +201,6 @@ TextObject
   TextCGBEx
   NumOBJ
   NumCGB
-ObjectProperty
-  ObjPosDest
-  ObjPosDestOffset
-  ObjPosScr
-  ObjPosScrOffset
-  ObjSizDest
-  ObjSizDestOffset
-  ObjSizScr
-  ObjSizScrOffset
-  ObjSiz
-  ObjSizOffset
-  ObjRectDest
-  ObjRectDestOffset
-  ObjRectScr
-  ObjRectScrOffset
-  ObjRect
-  ObjRectOffset
-  ObjZoomMode
-  ObjAlpha
-  ObjColor
-  ObjValue
-  ObjLight
-  ObjSai
-  ObjSpin
-  GetObjPos
-  ObjReColor
-  ObjTrans
-  ObjTransReSize
 ObjectGroup
   CopyOBJ
   MoveOBJ

@@ -29,6 +29,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterTextBoxCommands(r);
+  RegisterObjectPropertyCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

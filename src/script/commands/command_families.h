@@ -26,6 +26,7 @@ void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
+void RegisterObjectPropertyCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
