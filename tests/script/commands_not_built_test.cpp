@@ -201,28 +201,6 @@ TextObject
   TextCGBEx
   NumOBJ
   NumCGB
-ObjectGroup
-  CopyOBJ
-  MoveOBJ
-  ChengeOBJ
-  BakToOBJ
-  AllShowOBJ
-  AllObjPosDestOffset
-  AllObjPosScrOffset
-  AllObjSizDestOffset
-  AllObjSizScrOffset
-  AllObjSizOffset
-  AllObjRectDestOffset
-  AllObjRectScrOffset
-  AllObjRectOffset
-  AllObjAlpha
-  AllObjColor
-  AllObjValue
-  AllObjLight
-  AllObjSai
-  AllBakToOBJ
-  AllReleaseOBJ
-  AllHideReleaseOBJ
 Choice
   SEL
   GetSelCount

@@ -30,6 +30,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterObjectTransitionCommands(r);
   RegisterTextBoxCommands(r);
   RegisterObjectPropertyCommands(r);
+  RegisterObjectGroupCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

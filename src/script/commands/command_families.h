@@ -27,6 +27,7 @@ void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 void RegisterObjectPropertyCommands(CommandRegistry& r);
+void RegisterObjectGroupCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
