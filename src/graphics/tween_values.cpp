@@ -119,6 +119,11 @@ bool MakePictureOwn(ObjState& s) {
 }
 
 void RenderObjSpin(ObjState& s, double angle) {
+  if (!HoldsPicture(s) && !HoldsSourcePicture(s)) {
+    // Nothing to turn (a tween of an object without a picture): only the angle is kept.
+    s.spinAngle = angle;
+    return;
+  }
   if (angle != 0) {
     if (!HoldsSourcePicture(s)) {
       // The unrotated picture is kept, with its owner, as the source of every rotation.

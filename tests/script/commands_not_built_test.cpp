@@ -218,27 +218,6 @@ ExtendedChoice
 Indicator
   SetClickOBJ
   SetKoeRepeatOBJ
-Tween
-  EFSObjAlpha
-  EFSObjColor
-  EFSObjRectDest
-  EFSObjRectScr
-  EFSObjRectDestOffset
-  EFSObjRectScrOffset
-  EFSObjPosDest
-  EFSObjPosScr
-  EFSObjPosDestOffset
-  EFSObjPosScrOffset
-  EFSObjSpin
-  EFSObjPosSpinDest
-  EFSObjPosSpinScr
-  EFASObjColor
-  EFASObjRectDestOffset
-  EFASObjRectScrOffset
-  EFASObjPosDestOffset
-  EFASObjPosScrOffset
-  EFSObjXspeed
-  EFSObjPouse
 ProgramEffect
   EffectEnd
   ProgEFON

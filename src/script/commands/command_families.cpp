@@ -31,6 +31,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTextBoxCommands(r);
   RegisterObjectPropertyCommands(r);
   RegisterObjectGroupCommands(r);
+  RegisterTweenCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

@@ -28,6 +28,7 @@ void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 void RegisterObjectPropertyCommands(CommandRegistry& r);
 void RegisterObjectGroupCommands(CommandRegistry& r);
+void RegisterTweenCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);

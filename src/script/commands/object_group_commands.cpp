@@ -22,27 +22,10 @@
 namespace ruvo {
 namespace {
 
-// What every drawing command sets: script changes are waiting, an untaken frame request is
-// cancelled until the commit.
-void MarkDrawChange(DisplayManager& m) {
-  SetFrameFlags(m, frame_flag::kDrawPending);
-  ClearFrameFlags(m, frame_flag::kFrameRequested);
-  m.frame.drawChangePending = 1;
-}
-
-// Bit k of the mask selects the objects of range k.
-bool InSelectedRange(const DisplayManager& m, std::uint16_t mask, int n) {
-  for (std::size_t k = 0; k < m.objRanges.size(); ++k) {
-    const ObjRange& r = m.objRanges[k];
-    if ((mask & (1u << k)) != 0 && n >= r.first && n < r.end) return true;
-  }
-  return false;
-}
-
 template <class Visit>
 void ForSelected(DisplayManager& m, std::uint16_t mask, Visit&& visit) {
   for (int n = 0; n < m.objCount; ++n) {
-    if (InSelectedRange(m, mask, n)) visit(n, m.objArray[n]);
+    if (InObjRanges(m, mask, n)) visit(n, m.objArray[n]);
   }
 }
 

@@ -2,6 +2,24 @@
 
 #include "graphics/tween_values.h"
 
+namespace ruvo {
+
+void MarkDrawChange(DisplayManager& m) {
+  SetFrameFlags(m, frame_flag::kDrawPending);
+  ClearFrameFlags(m, frame_flag::kFrameRequested);
+  m.frame.drawChangePending = 1;
+}
+
+bool InObjRanges(const DisplayManager& m, std::uint16_t mask, int n) {
+  for (std::size_t k = 0; k < m.objRanges.size(); ++k) {
+    const ObjRange& r = m.objRanges[k];
+    if ((mask & (1u << k)) != 0 && n >= r.first && n < r.end) return true;
+  }
+  return false;
+}
+
+}  // namespace ruvo
+
 namespace ruvo::property_change {
 namespace {
 

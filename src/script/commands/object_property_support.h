@@ -5,12 +5,20 @@
 #include <array>
 #include <cstdint>
 
+#include "graphics/display_manager.h"
 #include "graphics/display_object.h"
 
 namespace ruvo {
 
 // The value operands after the object number (or the range mask), in order.
 using PropertyValues = std::array<std::int32_t, 9>;
+
+// What every drawing command sets, drawLock held: script changes are waiting, an untaken frame
+// request is cancelled until the commit.
+void MarkDrawChange(DisplayManager& m);
+
+// Whether object n lies in a range the mask selects: bit k selects objRanges[k].
+bool InObjRanges(const DisplayManager& m, std::uint16_t mask, int n);
 
 namespace property_change {
 void PosDest(ObjState& s, const PropertyValues& v);
