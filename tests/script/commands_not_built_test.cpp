@@ -201,20 +201,6 @@ TextObject
   TextCGBEx
   NumOBJ
   NumCGB
-Choice
-  SEL
-  GetSelCount
-  GetSelObjNo
-  GetSelObjPos
-  GetSelKidoku
-ExtendedChoice
-  SelEXflgparm
-  SelEXSet
-  SelEXLoop
-  SelEXEnd
-  D_SelEXShow
-  SelEXPulsSet
-  SelEXPulsReSet
 Indicator
   SetClickOBJ
   SetKoeRepeatOBJ
