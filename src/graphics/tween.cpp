@@ -312,7 +312,8 @@ class TweenWorker final : public EffectWorker {
   void Restart(ObjState& s, std::uint32_t now) {
     base_ = now;
     const double left = double(durationD_) - (double(now) + correction_);
-    durationMs_ = factor_ > 0 ? TweenMs(left / factor_) : 0;
+    // No time left (the factors ran it through already, or none is positive): it ends at once.
+    durationMs_ = factor_ > 0 && left > 0 ? TweenMs(left / factor_) : 0;
     Values start = ValuesOf(kind_, s);
     if (Orbits(kind_)) start[0] = double(phi_);
     for (std::size_t i = 0; i < components_; ++i) {
