@@ -169,31 +169,6 @@ Mouse
   AutoModeVoiceWait
   SetTextAllShow
   ClearKeyPushDT
-Animation
-  SetAniPat
-  SetAniPatEx
-  ReleaseAniPat
-  InitAni
-  SetAniPlay
-  AniMovePlay
-  AniMoveStop
-  AniMoveWait
-  AniMoveWaitNotSkip
-  AniMoveWaitInput
-  AniMoveWaitInputNotSkip
-  AniMoveSpeedPuls
-  AniMoveSpeedXX
-  LoadOBJAniFrame
-  LoadOBJAniFrameTrans
-  LoadOBJAniFrameTransEx
-  AniMoveLoop
-  AniMoveTrans
-  AniMovePlayTrans
-  AniMovePlayCheck
-  AniMoveSkipONOFF
-  D_AniMovePlayControl
-  AniMoveListPlay
-  AniMoveListPlayTrans
 TextObject
   TextOBJ
   TextCGB
@@ -201,9 +176,6 @@ TextObject
   TextCGBEx
   NumOBJ
   NumCGB
-Indicator
-  SetClickOBJ
-  SetKoeRepeatOBJ
 ProgramEffect
   EffectEnd
   ProgEFON
