@@ -109,6 +109,7 @@ void ReplaceObject(ScriptVm& vm, bool keepsEffectKind, Fill&& fill) {
   CutFromWorkers(to);
   if (!keepsEffectKind) to.effect.kind = EF_KIND_NONE;
   to.dirty = 1;
+  RestartObjectAnimations(vm.engine, d, true);
 }
 
 // CopyOBJ: the destination becomes a copy of the source with pictures of its own, drawn without
@@ -144,6 +145,7 @@ void ChangeObj(ScriptVm& vm) {
     CutFromWorkers(m.objArray[n]);
     m.objArray[n].dirty = 1;
   }
+  for (std::uint16_t n : {a, b}) RestartObjectAnimations(vm.engine, n, true);
 }
 
 // The back becomes a copy of the front (drawLock held, flags set by the caller).
@@ -160,14 +162,17 @@ bool TakesFrontBack(const DisplayObject& o, bool onlyIfBackEmpty) {
 void BakToObj(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   const bool onlyIfBackEmpty = FetchInt(vm) != 0;
+  bool taken = false;
   UnderDrawLock(vm, [&] {
     DisplayManager& m = vm.engine.displayManager;
     ScriptErrorText error = CheckObjNumber(m, n);
     if (!error.empty() || !TakesFrontBack(m.objArray[n], onlyIfBackEmpty)) return error;
     MarkDrawChange(m);
     TakeFrontBack(m.objArray[n]);
+    taken = true;
     return error;
   });
+  if (taken) RestartObjectAnimations(vm.engine, n, false);
 }
 
 void AllBakToObj(ScriptVm& vm) {
@@ -242,7 +247,10 @@ void AllSetter(ScriptVm& vm) {
   DisplayManager& m = vm.engine.displayManager;
   CountedLockHold hold(vm.engine.drawLock);
   MarkDrawChange(m);
-  ForSelected(m, mask, [&](int n, DisplayObject&) { Change(*BeginObjectChange(m, n), v); });
+  ForSelected(m, mask, [&](int n, DisplayObject&) {
+    Change(*BeginObjectChange(m, n), v);
+    RestartObjectAnimations(vm.engine, n, false);
+  });
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ void Setter(ScriptVm& vm) {
     Change(*BeginObjectChange(vm.engine.displayManager, n), v);
     return error;
   });
+  if (n < vm.engine.displayManager.objCount) RestartObjectAnimations(vm.engine, n, false);
 }
 
 // ObjReColor: the part of the picture inside srcRect painted one colour, the mask kept. A picture

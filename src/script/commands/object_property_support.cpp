@@ -1,6 +1,11 @@
 #include "script/commands/object_property_support.h"
 
+#include <optional>
+
+#include "base/field_text.h"
+#include "graphics/animation_threads.h"
 #include "graphics/tween_values.h"
+#include "script/engine.h"
 
 namespace ruvo {
 
@@ -16,6 +21,27 @@ bool InObjRanges(const DisplayManager& m, std::uint16_t mask, int n) {
     if ((mask & (1u << k)) != 0 && n >= r.first && n < r.end) return true;
   }
   return false;
+}
+
+void RestartObjectAnimations(Engine& engine, int n, bool patterns) {
+  DisplayManager& m = engine.displayManager;
+  std::string file;
+  bool pattern = false;
+  {
+    CountedLockHold hold(m.drawLock);
+    if (n < 0 || n >= m.objCount) return;
+    const DisplayObject& o = m.objArray[n];
+    const ObjState& s = HoldsPicture(o.back) || !HoldsPicture(o.front) ? o.back : o.front;
+    if (HoldsPicture(s) && s.isFramePack != 0 && s.frameAnimation.aniMode != 0)
+      file = std::string(FieldText(s.fileName));
+    pattern = patterns && s.pattern.patMode != 0 && s.pattern.patCount != 0;
+  }
+  const AnimationServices& services = m.animation.services;
+  if (!file.empty() && services.resolvePack) {
+    if (const std::optional<FramePackLocation> pack = services.resolvePack(file))
+      StartFrameAnimation(m, n, *pack);
+  }
+  if (pattern) StartPatternAnimation(m, n);
 }
 
 }  // namespace ruvo

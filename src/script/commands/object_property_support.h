@@ -20,6 +20,15 @@ void MarkDrawChange(DisplayManager& m);
 // Whether object n lies in a range the mask selects: bit k selects objRanges[k].
 bool InObjRanges(const DisplayManager& m, std::uint16_t mask, int n);
 
+struct Engine;
+
+// The frame-pack restart after a change of object n (drawLock may be held): when the back state
+// (or, without a picture there, the front) shows a frame of a pack whose playback is not stopped,
+// a frame thread plays it again on the object, ending the one that ran. With `patterns`, a running
+// pattern animation is started again too (contents that came from another object carry their
+// animation without a thread of this object).
+void RestartObjectAnimations(Engine& engine, int n, bool patterns);
+
 namespace property_change {
 void PosDest(ObjState& s, const PropertyValues& v);
 void PosDestOffset(ObjState& s, const PropertyValues& v);
