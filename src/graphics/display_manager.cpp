@@ -117,6 +117,8 @@ void MoveFrontToBack(DisplayManager& m, int n) {
   GetObjScreenRect(covered, o.front);
   InvalidateScreenRect(m, covered);
   MoveObjState(o.back, o.front);
+  // The front's tweens ended with the move; the counts they left in the copy have no workers.
+  EndStateTweens(o.back.tween);
 }
 
 void MarkObjectChanged(DisplayManager& m, int n) {

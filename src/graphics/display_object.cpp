@@ -5,15 +5,6 @@
 namespace ruvo {
 namespace {
 
-void BumpPropertyGenerations(ObjTweenState& t) {
-  ++t.alphaGen;
-  ++t.srcGen;
-  ++t.destGen;
-  ++t.toneGen;
-  ++t.spinGen;
-  ++t.transformGen;
-}
-
 void ResetTransform(ObjStateFields& s) {
   s.transformSrcX = s.transformSrcY = s.transformSrcW = s.transformSrcH = 0;
   s.transformAngle = 0;
@@ -23,9 +14,8 @@ void ResetTransform(ObjStateFields& s) {
 
 // Ends the animations and tweens on the state and forgets its animation progress.
 void ResetAnimations(ObjStateFields& s) {
-  BumpPropertyGenerations(s.tween);
+  EndStateTweens(s.tween);
   ++s.tween.animationGen;
-  s.tween.runningTweens = 0;
   s.pattern.patMode = 0;
   s.pattern.patCount = 0;
   s.pattern.patCurrent = 0;

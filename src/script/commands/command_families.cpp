@@ -37,6 +37,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterProgramEffectCommands(r);
   RegisterShakeCommands(r);
   RegisterLayerSwapCommands(r);
+  RegisterObjectPropertyCommands(r);
+  RegisterObjectGroupCommands(r);
+  RegisterTweenCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

@@ -34,6 +34,9 @@ void RegisterTextObjectCommands(CommandRegistry& r);
 void RegisterProgramEffectCommands(CommandRegistry& r);
 void RegisterShakeCommands(CommandRegistry& r);
 void RegisterLayerSwapCommands(CommandRegistry& r);
+void RegisterObjectPropertyCommands(CommandRegistry& r);
+void RegisterObjectGroupCommands(CommandRegistry& r);
+void RegisterTweenCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
