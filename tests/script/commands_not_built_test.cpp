@@ -55,19 +55,7 @@ Shell
 GlobalSave
   GlobalSave
   GlobalLoad
-LocalSave
-  LocalSaveCreate
-  LocalSave
-  LocalLoad
-  LocalSaveEx
 SaveQuery
-  SetSaveComment
-  GetSaveComment
-  GetSaveTime
-  GetSaveCG
-  GetSaveHeadAll
-  SaveFileChk
-  GetSaveBuffCG
   GetSaveTextNameOBJ
   GetSaveTextOBJ
 Backlog

@@ -29,6 +29,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterTextBoxCommands(r);
+  RegisterLocalSaveCommands(r);
+  RegisterSaveQueryCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

@@ -26,6 +26,8 @@ void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
+void RegisterLocalSaveCommands(CommandRegistry& r);
+void RegisterSaveQueryCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
