@@ -52,9 +52,6 @@ Shell
   OpenUrlFiles
   OpenTextFiles
   OpenFoloder
-GlobalSave
-  GlobalSave
-  GlobalLoad
 SaveQuery
   GetSaveTextNameOBJ
   GetSaveTextOBJ

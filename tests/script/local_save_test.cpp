@@ -12,10 +12,12 @@
 
 #include "base/field_text.h"
 #include "base/little_endian.h"
+#include "common/sample_save.h"
 #include "graphics/surface_helpers.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "script/picture_command_fixture.h"
+#include "script/save/global_save.h"
 #include "script/save/local_save_blocks.h"
 
 namespace ruvo {
@@ -237,6 +239,34 @@ TEST_F(LocalSaveTest, EveryBlockHasAName) {
     EXPECT_NE(block.write, nullptr) << block.name;
     EXPECT_NE(block.read, nullptr) << block.name;
   }
+}
+
+}  // namespace
+}  // namespace ruvo
+
+namespace ruvo {
+namespace {
+
+// The sample game's files (the fuzz targets' seeds) read back whole into a fresh game.
+TEST(SampleSaveFiles, ReadBackWholeIntoAFreshGame) {
+  tools::SampleSaveGame saved;
+  const std::vector<std::uint8_t> local = tools::SampleLocalSave(saved);
+  const std::vector<std::uint8_t> global = tools::SampleGlobalSave(saved);
+
+  tools::SampleSaveGame loaded;
+  ParsedLocalSave parsed;
+  ASSERT_TRUE(ParseLocalSave(loaded.vm, local, parsed));
+  ApplyLocalSave(loaded.vm, parsed);
+  EXPECT_EQ(loaded.vm.variables.IntCells(VarArray::DI)[1], 12);
+  EXPECT_TRUE(HoldsPicture(loaded.engine.displayManager.objArray[1].back));
+  EXPECT_TRUE(IsDecodedSurface(loaded.engine.displayManager.cgbArray[0].image))
+      << "a generated decoded picture keeps its form";
+
+  EXPECT_EQ(ApplyGlobalSave(loaded.vm, global).outcome, GlobalLoadOutcome::Loaded);
+  EXPECT_EQ(loaded.vm.variables.IntCells(VarArray::DG)[0], 5);
+  EXPECT_EQ(loaded.vm.koeVolumes[1], 50);
+  EXPECT_EQ(loaded.vm.seenFiles[1].kidokuFlags[2], 1);
+  EXPECT_EQ(loaded.vm.seenFiles[0].selKidokuMasks[0], 3u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "graphics/display_manager.h"
 #include "platform/codepage.h"
+#include "script/save/global_save.h"
 #include "script/save/local_save.h"
 
 namespace ruvo::tools {
@@ -11,6 +12,14 @@ SampleSaveGame::SampleSaveGame() {
   platform::CopyToField(config.gameId, sizeof config.gameId, "sample");
   config.dgCount = 4;
   config.sgCount = 2;
+  config.koeCharCount = 2;
+  vm.koeVolumes.assign(2, 100);
+  for (std::uint16_t n : {1, 2}) {
+    SeenFile& seen = vm.seenFiles.emplace_back();
+    seen.seenNo = n;
+    seen.kidokuFlags.assign(n + 1u, 0);
+    seen.selKidokuMasks.assign(n, 0);
+  }
   InitDisplayScene(engine.displayManager, nullptr, 32, 24, {2, 4, 1, 2, 3});
   vm.variables.Allocate({4, 4, 4, 2, 2, 2});
   vm.slots[0].frame = std::make_unique<ScriptFrame>();
@@ -45,6 +54,14 @@ std::vector<std::uint8_t> SampleLocalSave(SampleSaveGame& game) {
   std::vector<std::uint8_t> file;
   BuildSaveSnapshot(game.vm, 4, 3, file);
   return file;
+}
+
+std::vector<std::uint8_t> SampleGlobalSave(SampleSaveGame& game) {
+  game.vm.variables.IntCells(VarArray::DG)[0] = 5;
+  game.vm.koeVolumes[1] = 50;
+  game.vm.seenFiles[1].kidokuFlags[2] = 1;
+  game.vm.seenFiles[0].selKidokuMasks[0] = 3;
+  return BuildGlobalSave(game.vm);
 }
 
 }  // namespace ruvo::tools

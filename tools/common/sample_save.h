@@ -1,7 +1,7 @@
 // A small game for the save files' seeds and fuzzing: an engine without a window with a fixed small
 // configuration (a 32 x 24 scene of 4 objects, 2 CG buffers and 1 mask slot, a few variables of
-// each kind, the game id "sample") and process 0 called from the game's frame, so that it can be
-// saved.
+// each kind, two voice characters, two scenario files with read flags, the game id "sample") and
+// process 0 called from the game's frame, so that it can be saved.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,7 @@ struct SampleSaveGame {
 
 // The game's local save with a few variables set and a picture of its own in object 1.
 std::vector<std::uint8_t> SampleLocalSave(SampleSaveGame& game);
+// Its global save, with a global variable, a voice volume and read flags set.
+std::vector<std::uint8_t> SampleGlobalSave(SampleSaveGame& game);
 
 }  // namespace ruvo::tools

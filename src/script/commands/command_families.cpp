@@ -31,6 +31,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTextBoxCommands(r);
   RegisterLocalSaveCommands(r);
   RegisterSaveQueryCommands(r);
+  RegisterGlobalSaveCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

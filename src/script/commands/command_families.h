@@ -28,6 +28,7 @@ void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 void RegisterLocalSaveCommands(CommandRegistry& r);
 void RegisterSaveQueryCommands(CommandRegistry& r);
+void RegisterGlobalSaveCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
