@@ -30,8 +30,14 @@ TEST(SaveGame, TheSampleGameSavesBeforeItsChoiceAndLoadsAfterIt) {
   testing::TempFolder temp;
   const fs::path game = temp / "demo";
   fs::copy(fs::path(RUVO_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+  // Clicks beside the choice's items take the pages; the first item, "いいえ", is taken twice: once
+  // before the load brings the choice back, once after.
   std::string control;
-  for (int ms = 4000; ms <= 26000; ms += 1500) control += "at " + std::to_string(ms) + " key 13\n";
+  for (int ms = 3500; ms <= 16000; ms += 500)
+    control += "at " + std::to_string(ms) + " click 320 400\n";
+  control += "at 17000 click 320 120\nat 20000 click 320 120\n";
+  for (int ms = 22000; ms <= 25000; ms += 1000)
+    control += "at " + std::to_string(ms) + " click 320 400\n";
   control += "at 32000 kill\n";
   const testing::HeadlessRun run = testing::RunHeadlessGame(temp.path(), game, control);
   EXPECT_FALSE(AnyFailureBox(run.events));

@@ -192,6 +192,29 @@ TEST_F(LocalSaveTest, ALoadStopsSkippingWhenTheSaveForbadeIt) {
   EXPECT_TRUE(engine.input.loadInputLock) << "input waits for the script's return";
 }
 
+TEST_F(LocalSaveTest, TheChoicePointAndItsColumnComeBack) {
+  vm.msgWnd.maxSelCount = 3;
+  vm.choice.selMaskIndex = 4;
+  vm.choice.selReadMode = 2;
+  vm.choice.selItemX = {1.5f, 2.5f, 3.5f};
+  vm.choice.selItemY = {10, 20, 30};
+  vm.choice.selItemWidth = {7, 8, 9};
+  vm.choice.selMaxWidth = 9;
+  vm.choice.selSeenNo = 1;
+  SaveSlot("choice.sav");
+  const ChoiceContext saved = vm.choice;
+  vm.choice = {};
+  LoadSlot("choice.sav");
+  ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+  EXPECT_EQ(vm.choice.selMaskIndex, saved.selMaskIndex);
+  EXPECT_EQ(vm.choice.selReadMode, saved.selReadMode);
+  EXPECT_EQ(vm.choice.selItemX, saved.selItemX);
+  EXPECT_EQ(vm.choice.selItemY, saved.selItemY);
+  EXPECT_EQ(vm.choice.selItemWidth, saved.selItemWidth);
+  EXPECT_EQ(vm.choice.selMaxWidth, 9);
+  EXPECT_EQ(vm.choice.selSeenNo, 1);
+}
+
 // The file read with offsets of its own: the header fields, the thumbnail and the first records of
 // the body where the layout puts them.
 TEST_F(LocalSaveTest, TheFileHoldsEachFieldAtItsStoredOffset) {

@@ -6,6 +6,7 @@
 #include "base/field_text.h"
 #include "graphics/blit.h"
 #include "platform/codepage.h"
+#include "script/choices.h"
 #include "script/save/saved_image.h"
 #include "script/script_vm.h"
 
@@ -95,6 +96,7 @@ void ReleaseRunningState(ScriptVm& vm) {
     if (HoldsPicture(o.front) && !o.visibleNow) o.front.alpha = 0;
   }
   e.buttons.buttonChainCount = 0;
+  DropShownChoices(vm);
   e.choices.selActiveCount = 0;
   e.choices.choiceKeyHighlight = 0;
   vm.msgWnd.selCount = 0;

@@ -2,8 +2,10 @@
 // the key tables, the choices, the message window, the backlog, the indicators, the shared counter
 // and the buttons. The state of features not built yet is written as the stored layout's defaults
 // and read back checked; it is applied once its owner exists.
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,54 +200,78 @@ std::unique_ptr<StagedBlock> ReadKeyTablesBlock(ScriptVm&, SaveReader& in) {
 
 namespace {
 
-// Items 15 to 25. The choices' layout fields (mask index, read mode, item positions and widths,
-// the Seen) come with the choices; until then they are written as zeros and a Seen of none.
+// Items 15 to 25: the choice point, its template, the items' column and the extended choices'
+// Seen.
 struct StagedChoices {
   std::int32_t shownChoiceCount = 0;
   std::uint16_t msgWndNo = 0, selWndNo = 0;
   std::uint8_t selCount = 0;
+  std::int32_t selMaskIndex = 0;
+  std::uint8_t selReadMode = 0;
+  std::array<float, kMaxChoiceItems> selItemX{}, selItemY{};
+  std::array<std::int32_t, kMaxChoiceItems> selItemWidth{};
+  std::int32_t selMaxWidth = 0;
+  std::uint16_t selSeenNo = kNoChoiceSeen;
 };
 
-constexpr std::uint16_t kNoSelSeen = 0xFFFF;
+void ApplyChoices(ScriptVm& vm, StagedChoices& c) {
+  vm.engine.choices.shownChoiceCount = c.shownChoiceCount;
+  vm.msgWnd.msgWndNo = c.msgWndNo;
+  vm.msgWnd.selWndNo = c.selWndNo;
+  vm.msgWnd.selCount = c.selCount;
+  ChoiceContext& choice = vm.choice;
+  choice.selMaskIndex = c.selMaskIndex;
+  choice.selReadMode = c.selReadMode;
+  choice.selItemX = c.selItemX;
+  choice.selItemY = c.selItemY;
+  choice.selItemWidth = c.selItemWidth;
+  choice.selMaxWidth = c.selMaxWidth;
+  choice.selSeenNo = c.selSeenNo;
+}
 
 }  // namespace
 
 bool WriteChoicesBlock(ScriptVm& vm, SaveWriter& out) {
   const MessageWindowContext& w = vm.msgWnd;
+  const ChoiceContext& choice = vm.choice;
+  const std::size_t items = std::min<std::size_t>(w.maxSelCount, kMaxChoiceItems);
   out.I32(vm.engine.choices.shownChoiceCount);
   out.U16(w.msgWndNo);
   out.U16(w.selWndNo);
   out.U8(w.selCount);
-  out.I32(0);                                     // selMaskIndex
-  out.U8(0);                                      // selReadMode
-  out.Zeros(3 * 4 * std::size_t{w.maxSelCount});  // selItemX, selItemY, selItemWidth
-  out.I32(0);                                     // selMaxWidth
-  out.U16(kNoSelSeen);
+  out.I32(choice.selMaskIndex);
+  out.U8(choice.selReadMode);
+  for (std::size_t i = 0; i < items; ++i) out.F32(choice.selItemX[i]);
+  for (std::size_t i = 0; i < items; ++i) out.F32(choice.selItemY[i]);
+  for (std::size_t i = 0; i < items; ++i) out.I32(choice.selItemWidth[i]);
+  out.I32(choice.selMaxWidth);
+  out.U16(choice.selSeenNo);
   return true;
 }
 
 std::unique_ptr<StagedBlock> ReadChoicesBlock(ScriptVm& vm, SaveReader& in) {
   StagedChoices c;
+  const std::size_t items = std::min<std::size_t>(vm.msgWnd.maxSelCount, kMaxChoiceItems);
   c.shownChoiceCount = in.I32();
   c.msgWndNo = in.U16();
   c.selWndNo = in.U16();
   c.selCount = in.U8();
-  in.I32();  // selMaskIndex
-  in.U8();   // selReadMode
-  in.Skip(3 * 4 * std::size_t{vm.msgWnd.maxSelCount});
-  in.I32();  // selMaxWidth
-  in.U16();  // selSeenNo
+  c.selMaskIndex = in.I32();
+  c.selReadMode = in.U8();
+  for (std::size_t i = 0; i < items; ++i) c.selItemX[i] = in.F32();
+  for (std::size_t i = 0; i < items; ++i) c.selItemY[i] = in.F32();
+  for (std::size_t i = 0; i < items; ++i) c.selItemWidth[i] = in.I32();
+  c.selMaxWidth = in.I32();
+  c.selSeenNo = in.U16();
   if (c.msgWndNo >= kWindowTemplateCount || c.selWndNo >= kWindowTemplateCount ||
-      c.selCount > vm.msgWnd.maxSelCount || c.shownChoiceCount < 0 ||
-      c.shownChoiceCount > vm.msgWnd.maxSelCount) {
+      c.selCount > items || c.shownChoiceCount < 0 ||
+      static_cast<std::size_t>(c.shownChoiceCount) > items || c.selMaskIndex < 0) {
     in.Fail();
   }
-  return Staged(in, c, [](ScriptVm& vm, StagedChoices& c) {
-    vm.engine.choices.shownChoiceCount = c.shownChoiceCount;
-    vm.msgWnd.msgWndNo = c.msgWndNo;
-    vm.msgWnd.selWndNo = c.selWndNo;
-    vm.msgWnd.selCount = c.selCount;
-  });
+  for (std::size_t i = 0; i < items; ++i) {
+    if (!std::isfinite(c.selItemX[i]) || !std::isfinite(c.selItemY[i])) in.Fail();
+  }
+  return Staged(in, c, ApplyChoices);
 }
 
 namespace {
