@@ -16,6 +16,8 @@
 #include "graphics/surface_helpers.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "script/choice_context.h"
+#include "script/choice_items.h"
 #include "script/picture_command_fixture.h"
 #include "script/save/global_save.h"
 #include "script/save/local_save_blocks.h"
@@ -213,6 +215,39 @@ TEST_F(LocalSaveTest, TheChoicePointAndItsColumnComeBack) {
   EXPECT_EQ(vm.choice.selItemWidth, saved.selItemWidth);
   EXPECT_EQ(vm.choice.selMaxWidth, 9);
   EXPECT_EQ(vm.choice.selSeenNo, 1);
+}
+
+// An extended choice on screen gets its frames chosen again from the restored mask: an option
+// chosen before shows the chosen frames, unless the read mode shows plain ones.
+TEST_F(LocalSaveTest, TheFramesOfAShownExtendedChoiceFollowTheRestoredMask) {
+  SysObjNumbers& sys = engine.config.systemConfig.sysObjNumbers;
+  sys.selFirstObj = 0;  // from the first system object on
+  sys.selEndObj = 3;
+  vm.msgWnd.maxSelCount = 1;
+  auto& frames = engine.msgWnd.selWndPictures[0].frameImage;
+  for (int entry = 0; entry < 4; ++entry) frames[entry] = SolidPacked(entry + 1, 1, kRed);
+  seen.selKidokuMasks = {1};
+  const struct {
+    std::uint8_t readMode;
+    int frameWidth, highlightWidth;  // the entry's width tells which picture was copied
+  } cases[] = {{sel_read_mode::kChosenFrames, 3, 4}, {sel_read_mode::kPlainFrames, 1, 2}};
+  for (const auto& c : cases) {
+    vm.msgWnd.selCount = 1;
+    vm.choice.selSeenNo = 1;
+    vm.choice.selMaskIndex = 0;
+    vm.choice.selReadMode = c.readMode;
+    SaveSlot("extended.sav");
+    LoadSlot("extended.sav");
+    ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+    for (const auto [part, width] : {std::pair{choice_part::kFrame, c.frameWidth},
+                                     std::pair{choice_part::kHighlight, c.highlightWidth}}) {
+      DisplayObject* o = ChoiceObject(vm, 0, part);
+      ASSERT_NE(o, nullptr);
+      // The items are not shown here: their back states come to the front with the load.
+      ASSERT_TRUE(HoldsPicture(o->front)) << int{c.readMode};
+      EXPECT_EQ(StoredWidth(*o->front.image), width) << int{c.readMode} << " part " << part;
+    }
+  }
 }
 
 // The file read with offsets of its own: the header fields, the thumbnail and the first records of

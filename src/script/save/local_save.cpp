@@ -6,6 +6,7 @@
 #include "base/field_text.h"
 #include "graphics/blit.h"
 #include "platform/codepage.h"
+#include "script/choice_items.h"
 #include "script/choices.h"
 #include "script/save/saved_image.h"
 #include "script/script_vm.h"
@@ -119,11 +120,45 @@ void ReleaseRunningState(ScriptVm& vm) {
   ReleaseSurface(m.altTextImage);
 }
 
+// The frames of the shown items of an extended choice are chosen again from the restored masks: the
+// frames of an option chosen before where the read mode shows them.
+void RechooseChoiceFrames(ScriptVm& vm) {
+  const ChoiceContext& choice = vm.choice;
+  if (vm.msgWnd.selCount == 0 || choice.selSeenNo == kNoChoiceSeen) return;
+  const SeenFile* seen = FindSeenFile(vm.seenFiles, choice.selSeenNo);
+  if (seen == nullptr) return;
+  const std::uint32_t mask =
+      static_cast<std::size_t>(choice.selMaskIndex) < seen->selKidokuMasks.size()
+          ? seen->selKidokuMasks[static_cast<std::size_t>(choice.selMaskIndex)]
+          : 0;
+  const std::uint8_t mode = choice.selReadMode;
+  const auto& frames = vm.engine.msgWnd.selWndPictures[vm.msgWnd.selWndNo].frameImage;
+  for (int i = 0; i < vm.msgWnd.selCount; ++i) {
+    const bool chosen = ((mask >> (i % 32) & 1) != 0 || mode == sel_read_mode::kAllChosenFrames ||
+                         mode == sel_read_mode::kAllChosenFramesUnrecorded) &&
+                        mode != sel_read_mode::kPlainFrames &&
+                        mode != sel_read_mode::kPlainFramesUnrecorded;
+    const int plain = chosen ? choice_frame::kChosenPlain : choice_frame::kPlain;
+    const int highlighted = chosen ? choice_frame::kChosenHighlighted : choice_frame::kHighlighted;
+    for (const auto [part, entry] :
+         {std::pair{choice_part::kFrame, plain}, std::pair{choice_part::kHighlight, highlighted}}) {
+      DisplayObject* o = ChoiceObject(vm, i, part);
+      if (o == nullptr) continue;
+      auto copy = std::make_unique<ImageSurface>();
+      CloneSurface(*copy, frames[static_cast<std::size_t>(entry)]);
+      SetOwnedImage(o->back, std::move(copy));
+      o->back.imageLink = kOwnChangedPicture;
+      o->dirty = 1;
+    }
+  }
+}
+
 // After the body: objects neither shown nor asked for come back directly in their front state; the
 // interpreter starts a fresh page unless process 0 returns onto an `R`.
 void FinishLoad(ScriptVm& vm) {
   Engine& e = vm.engine;
   DisplayManager& m = e.displayManager;
+  RechooseChoiceFrames(vm);
   for (int n = 0; n < m.objCount; ++n) {
     DisplayObject& o = m.objArray[n];
     if (!o.visibleNow && !o.visibleRequested && HoldsPicture(o.back)) {

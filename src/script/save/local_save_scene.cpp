@@ -12,6 +12,7 @@
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "script/cg_folder_picture.h"
+#include "script/message_window.h"
 #include "script/resource_files.h"
 #include "script/save/local_save_blocks.h"
 #include "script/save/saved_image.h"
@@ -452,15 +453,17 @@ std::unique_ptr<StagedBlock> ReadTextPicturesBlock(ScriptVm&, SaveReader& in) {
     m.altTextImage = std::move(p.altText);
     // The current shadow setting stays: a save made with the other one has its pictures swapped.
     if ((p.shadowOn != 0) != vm.msgWnd.msgTextRenderer->ShadowOn()) {
-      const SysObjNumbers& sys = vm.engine.config.systemConfig.sysObjNumbers;
-      const auto swapInto = [&m](std::uint16_t obj, ImageSurface& alternate) {
-        if (obj >= m.objCount) return;
-        ObjState& back = m.objArray[obj].back;
-        if (back.ownedImage && back.image == back.ownedImage.get())
+      const MessageWindowObjects objects = MessageWindowObjectNumbers(vm.engine);
+      const auto swapInto = [&vm](int n, ImageSurface& alternate) {
+        DisplayObject* o = SystemObject(vm.engine, n);
+        if (o == nullptr) return;
+        ObjState& back = o->back;
+        if (back.ownedImage && back.image == back.ownedImage.get()) {
           std::swap(*back.ownedImage, alternate);
+        }
       };
-      swapInto(sys.nameTextObj, m.altNameImage);
-      swapInto(sys.msgTextObj, m.altTextImage);
+      swapInto(objects.nameText, m.altNameImage);
+      swapInto(objects.text, m.altTextImage);
     }
   });
 }
