@@ -239,8 +239,8 @@ TEST_F(LocalSaveTest, TheFramesOfAShownExtendedChoiceFollowTheRestoredMask) {
     SaveSlot("extended.sav");
     LoadSlot("extended.sav");
     ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
-    for (const auto [part, width] : {std::pair{choice_part::kFrame, c.frameWidth},
-                                     std::pair{choice_part::kHighlight, c.highlightWidth}}) {
+    for (const auto& [part, width] : {std::pair{choice_part::kFrame, c.frameWidth},
+                                      std::pair{choice_part::kHighlight, c.highlightWidth}}) {
       DisplayObject* o = ChoiceObject(vm, 0, part);
       ASSERT_NE(o, nullptr);
       // The items are not shown here: their back states come to the front with the load.

@@ -140,7 +140,7 @@ void RechooseChoiceFrames(ScriptVm& vm) {
                         mode != sel_read_mode::kPlainFramesUnrecorded;
     const int plain = chosen ? choice_frame::kChosenPlain : choice_frame::kPlain;
     const int highlighted = chosen ? choice_frame::kChosenHighlighted : choice_frame::kHighlighted;
-    for (const auto [part, entry] :
+    for (const auto& [part, entry] :
          {std::pair{choice_part::kFrame, plain}, std::pair{choice_part::kHighlight, highlighted}}) {
       DisplayObject* o = ChoiceObject(vm, i, part);
       if (o == nullptr) continue;
