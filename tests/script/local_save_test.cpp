@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "script/choice_context.h"
 #include "script/choice_items.h"
+#include "script/indicator_state.h"
 #include "script/picture_command_fixture.h"
 #include "script/save/global_save.h"
 #include "script/save/local_save_blocks.h"
@@ -215,6 +216,33 @@ TEST_F(LocalSaveTest, TheChoicePointAndItsColumnComeBack) {
   EXPECT_EQ(vm.choice.selItemWidth, saved.selItemWidth);
   EXPECT_EQ(vm.choice.selMaxWidth, 9);
   EXPECT_EQ(vm.choice.selSeenNo, 1);
+}
+
+TEST_F(LocalSaveTest, TheIndicatorsComeBack) {
+  IndicatorState& i = engine.indicators;
+  i.clickObjNo = 6;
+  i.clickObjSeparate = 2;
+  i.clickObjX = -3;
+  i.clickObjY = 4;
+  i.koeRepeatObjNo = 5;
+  vm.koeRepeatChar = 2;
+  vm.koeRepeatFile = "v001.ogg";
+  SaveSlot("indicators.sav");
+  i.clickObjNo = 0;
+  i.clickObjSeparate = 0;
+  i.clickObjX = 0;
+  i.clickObjY = 0;
+  i.koeRepeatObjNo = kNoKoeRepeat;
+  vm.koeRepeatFile.clear();
+  LoadSlot("indicators.sav");
+  ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+  EXPECT_EQ(i.clickObjNo, 6);
+  EXPECT_EQ(i.clickObjSeparate, 2);
+  EXPECT_EQ(i.clickObjX, -3);
+  EXPECT_EQ(i.clickObjY, 4);
+  EXPECT_EQ(i.koeRepeatObjNo, 5);
+  EXPECT_EQ(vm.koeRepeatChar, 2);
+  EXPECT_EQ(vm.koeRepeatFile, "v001.ogg");
 }
 
 // An extended choice on screen gets its frames chosen again from the restored mask: an option

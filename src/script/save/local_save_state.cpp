@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/font_slots.h"
+#include "script/indicator_state.h"
 #include "script/save/local_save_blocks.h"
 #include "script/script_vm.h"
 
@@ -414,43 +415,74 @@ std::unique_ptr<StagedBlock> ReadBacklogBlock(ScriptVm& vm, SaveReader& in) {
 
 namespace {
 
-// Items 41 to 51. The click-wait and voice-repeat indicators' objects come with the animation
-// indicators; until then their fields are written as defaults, read and dropped.
+// Items 41 to 51: where the message window waits, the click-wait indicator and the voice-repeat
+// button.
 struct StagedIndicators {
   std::uint8_t msgWaitKind = 0;
+  std::uint16_t clickObjNo = 0;
+  std::uint8_t clickObjSeparate = 0;
+  std::int32_t clickObjX = 0, clickObjY = 0;
+  std::uint8_t clickObjShown = 0;
+  std::int32_t koeRepeatObjNo = kNoKoeRepeat, koeRepeatButtonNo = kNoKoeRepeat;
   std::uint16_t koeRepeatChar = 0;
   std::string koeRepeatFile;
+  std::uint8_t koeRepeatAvailable = 0;
 };
+
+void ApplyIndicators(ScriptVm& vm, StagedIndicators& s) {
+  IndicatorState& i = vm.engine.indicators;
+  vm.msgWnd.msgWaitKind = s.msgWaitKind;
+  i.clickObjNo = s.clickObjNo;
+  i.clickObjSeparate = s.clickObjSeparate;
+  i.clickObjX = s.clickObjX;
+  i.clickObjY = s.clickObjY;
+  i.clickObjShown = s.clickObjShown;
+  i.koeRepeatObjNo = s.koeRepeatObjNo;
+  i.koeRepeatButtonNo = s.koeRepeatButtonNo;
+  vm.koeRepeatChar = s.koeRepeatChar;
+  vm.koeRepeatFile = s.koeRepeatFile;
+  i.koeRepeatAvailable = s.koeRepeatAvailable;
+}
 
 }  // namespace
 
 bool WriteIndicatorsBlock(ScriptVm& vm, SaveWriter& out) {
+  const IndicatorState& i = vm.engine.indicators;
   out.U8(vm.msgWnd.msgWaitKind);
-  out.U16(0xFFFF);  // clickObjNo: none
-  out.U8(0);        // clickObjSeparate
-  out.I32(0);       // clickObjX
-  out.I32(0);       // clickObjY
-  out.U8(0);        // clickObjShown
-  out.I32(-1);      // koeRepeatObjNo: none
-  out.I32(-1);      // koeRepeatButtonNo: none
+  out.U16(i.clickObjNo);
+  out.U8(i.clickObjSeparate);
+  out.I32(i.clickObjX);
+  out.I32(i.clickObjY);
+  out.U8(i.clickObjShown);
+  out.I32(i.koeRepeatObjNo);
+  out.I32(i.koeRepeatButtonNo);
   out.U16(vm.koeRepeatChar);
   out.Text(vm.koeRepeatFile, 260);
-  out.U8(vm.koeRepeatFile.empty() ? 0 : 1);  // koeRepeatAvailable
+  out.U8(i.koeRepeatAvailable);
   return true;
 }
 
-std::unique_ptr<StagedBlock> ReadIndicatorsBlock(ScriptVm&, SaveReader& in) {
+std::unique_ptr<StagedBlock> ReadIndicatorsBlock(ScriptVm& vm, SaveReader& in) {
   StagedIndicators s;
   s.msgWaitKind = in.U8();
-  in.Skip(2 + 1 + 4 + 4 + 1 + 4 + 4);
+  s.clickObjNo = in.U16();
+  s.clickObjSeparate = in.U8();
+  s.clickObjX = in.I32();
+  s.clickObjY = in.I32();
+  s.clickObjShown = in.U8();
+  s.koeRepeatObjNo = in.I32();
+  s.koeRepeatButtonNo = in.I32();
   s.koeRepeatChar = in.U16();
   s.koeRepeatFile = in.Text(260);
-  in.U8();  // koeRepeatAvailable
-  return Staged(in, std::move(s), [](ScriptVm& vm, StagedIndicators& s) {
-    vm.msgWnd.msgWaitKind = s.msgWaitKind;
-    vm.koeRepeatChar = s.koeRepeatChar;
-    vm.koeRepeatFile = s.koeRepeatFile;
-  });
+  s.koeRepeatAvailable = in.U8();
+  // The objects and the button named lie inside the configuration.
+  const std::int32_t objCount = vm.engine.displayManager.objCount;
+  const auto buttonCount = static_cast<std::int64_t>(vm.engine.config.systemConfig.buttonCount);
+  if (s.koeRepeatObjNo < kNoKoeRepeat || s.koeRepeatObjNo >= objCount ||
+      s.koeRepeatButtonNo < kNoKoeRepeat || s.koeRepeatButtonNo >= buttonCount) {
+    in.Fail();
+  }
+  return Staged(in, std::move(s), ApplyIndicators);
 }
 
 namespace {
