@@ -117,7 +117,13 @@ void CloneObjState(ObjState& to, const ObjState& from) {
   static_cast<ObjStateFields&>(to) = from;
   SetOwnedImage(to, CloneOf(from.image));
   SetOwnedSourceImage(to, CloneOf(from.sourceImage));
-  if (from.imageLink < 0) to.imageLink = from.imageLink;
+  // A copy of a CG buffer's picture is the state's own and no file brings it back: a save keeps it
+  // with the state.
+  if (from.imageLink < 0) {
+    to.imageLink = from.imageLink;
+  } else {
+    to.imageLink = HoldsPicture(to) ? kOwnChangedPicture : kOwnPicture;
+  }
 }
 
 bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {

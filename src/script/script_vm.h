@@ -20,6 +20,7 @@
 #include "script/commands/command_families.h"
 #include "script/engine.h"
 #include "script/message_window_context.h"
+#include "script/save/save_time.h"
 #include "script/script_frame.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
@@ -60,7 +61,8 @@ struct ScriptVm {
   std::uint8_t allCountState = 0;  // 0 stopped, 1 running, 2 paused
   CallRequest callRequest;
   std::uint16_t currentProc = 0;  // the process the instruction cycle is running
-  platform::Path snapshotPath;
+  platform::Path snapshotPath;    // the last snapshot written whole; empty when none
+  SaveTime saveTime;              // stamped into the last slot committed
   std::array<ProcessSlot, kProcessCount> slots;
   std::int16_t liveSubProcCount = 0;
   // Auto mode, also read and written by the auto-mode thread.

@@ -52,22 +52,7 @@ Shell
   OpenUrlFiles
   OpenTextFiles
   OpenFoloder
-GlobalSave
-  GlobalSave
-  GlobalLoad
-LocalSave
-  LocalSaveCreate
-  LocalSave
-  LocalLoad
-  LocalSaveEx
 SaveQuery
-  SetSaveComment
-  GetSaveComment
-  GetSaveTime
-  GetSaveCG
-  GetSaveHeadAll
-  SaveFileChk
-  GetSaveBuffCG
   GetSaveTextNameOBJ
   GetSaveTextOBJ
 Backlog

@@ -40,6 +40,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterObjectPropertyCommands(r);
   RegisterObjectGroupCommands(r);
   RegisterTweenCommands(r);
+  RegisterLocalSaveCommands(r);
+  RegisterSaveQueryCommands(r);
+  RegisterGlobalSaveCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

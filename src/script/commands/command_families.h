@@ -37,6 +37,9 @@ void RegisterLayerSwapCommands(CommandRegistry& r);
 void RegisterObjectPropertyCommands(CommandRegistry& r);
 void RegisterObjectGroupCommands(CommandRegistry& r);
 void RegisterTweenCommands(CommandRegistry& r);
+void RegisterLocalSaveCommands(CommandRegistry& r);
+void RegisterSaveQueryCommands(CommandRegistry& r);
+void RegisterGlobalSaveCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
