@@ -118,22 +118,6 @@ GameControl
   ChengeSelectCG
   ReLoadChengeCG
   GetChengeSelectCGNo
-KeyInterrupt
-  SetKeyInput
-  SetKeyInputCallLabel
-  SetKeyInputCall
-  SetKeyInputJumpLabel
-  SetKeyInputJump
-  InsKeySelect
-  KeyInputPush
-  KeyInputPop
-  ReleaseKeyInputStack
-  ReleaseKeyInputAll
-  InProcCallLabel
-  InProcCall
-  InProcJumpLabel
-  InProcJump
-  LoadInsCallLock
 Button
   SetButtonOrgData
   SetButtonRect

@@ -26,6 +26,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterKeyInterruptCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
