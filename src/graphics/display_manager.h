@@ -121,6 +121,9 @@ struct DisplayManager {
   std::uint32_t dispIntervalMs = 16;
   Clock frameClock;
   std::atomic<std::uint8_t> dispLocked{0};
+  // Set while the script draws a picture over several commands (a backlog page): no frame is
+  // composed meanwhile, without keeping drawLock from the other threads.
+  std::atomic<std::uint8_t> compositionSuspended{0};
   std::unique_ptr<CgBuffer[]> cgbArray;
   std::unique_ptr<DisplayObject[]> objArray;
   std::unique_ptr<MaskSlot[]> maskSlots;

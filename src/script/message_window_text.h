@@ -4,6 +4,8 @@
 // it is done.
 #pragma once
 
+#include <string_view>
+
 namespace ruvo {
 
 struct ScriptVm;
@@ -14,5 +16,9 @@ void ShowMessageText(ScriptVm& vm);
 void EndPage(ScriptVm& vm, bool waitForPlayer);
 // PAUSE: waits for the player inside the page.
 void PauseInPage(ScriptVm& vm);
+
+// The next unit of game text as the typewriter draws it: a double-byte character, "\Uxxxx", "\R"
+// or "\r", two backslashes, or one byte.
+std::string_view NextTextUnit(std::string_view text);
 
 }  // namespace ruvo

@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "platform/files.h"
+#include "script/backlog.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
 #include "script/message_window_context.h"
@@ -70,6 +71,8 @@ struct ScriptVm {
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
   // The message window's templates, text state and renderers.
   MessageWindowContext msgWnd;
+  // The ring of finished pages and the backlog page being drawn.
+  Backlog backlog;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
   // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
   std::vector<std::uint8_t> koeVolumes;

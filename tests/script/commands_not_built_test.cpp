@@ -71,26 +71,6 @@ SaveQuery
   GetSaveBuffCG
   GetSaveTextNameOBJ
   GetSaveTextOBJ
-Backlog
-  StartBakLog
-  EndBakLog
-  BakLogName
-  BakLogText
-  BakLogKoe
-  BakLogTxtPosX
-  BakLogTxtPosY
-  BakLogTxtLimitLR
-  BakLogNextLine
-  BakLogGetTxtPos
-  BakLogKazu
-  BakLogChk
-  BakLogNameChk
-  BakLogKoeChk
-  BakLogReset
-  SetKaigyouToFont
-  SetKaigyouToPixel
-  D_BakLogShadow
-  BakLogONOFF
 Video
   PlayVideo
   PlayVideoPos

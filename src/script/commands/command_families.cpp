@@ -27,6 +27,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterKeyInterruptCommands(r);
+  RegisterBacklogCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {
