@@ -1,23 +1,21 @@
-#include "shell/runtime.h"
 #include "shell/main_window_requests.h"
 
 #include <functional>
 #include <string_view>
 
-#include "shell/background_brush.h"
-#include "shell/set_display.h"
-#include "shell/stretch_screen.h"
-#include "shell/entry.h"
 #include "script/engine.h"
 #include "script/input_state.h"
+#include "shell/entry.h"
+#include "shell/runtime.h"
+#include "shell/set_display.h"
+#include "shell/stretch_screen.h"
 #include "shell/window_geometry.h"
 
 namespace ruvo {
 
 namespace {
 
-bool Send(Runtime& rt, std::string_view name,
-          std::function<void(platform::WindowSystem&)> change) {
+bool Send(Runtime& rt, std::string_view name, std::function<void(platform::WindowSystem&)> change) {
   platform::WindowSystem* window = rt.mainWindow;
   if (window == nullptr) return false;
   return window->SendRequest(name, [window, change = std::move(change)] { change(*window); });
@@ -80,8 +78,9 @@ bool MainWindowRequests::FontDialogOpen(const FontDialogRequest& request) {
 }
 
 bool MainWindowRequests::FontDialogClose() {
-  return Send(rt_, "REQ_FONT_DIALOG_CLOSE",
-              [this](platform::WindowSystem&) { CloseDialog(rt_, [this] { CloseFontDialog(rt_.textBoxList); }); });
+  return Send(rt_, "REQ_FONT_DIALOG_CLOSE", [this](platform::WindowSystem&) {
+    CloseDialog(rt_, [this] { CloseFontDialog(rt_.textBoxList); });
+  });
 }
 
 bool MainWindowRequests::VideoOpen() {
@@ -93,8 +92,9 @@ bool MainWindowRequests::VideoOpen() {
 }
 
 bool MainWindowRequests::VideoClose() {
-  return Send(rt_, "REQ_VIDEO_CLOSE",
-              [this](platform::WindowSystem&) { CloseDialog(rt_, [this] { CloseVideoWindow(rt_.videoWindow); }); });
+  return Send(rt_, "REQ_VIDEO_CLOSE", [this](platform::WindowSystem&) {
+    CloseDialog(rt_, [this] { CloseVideoWindow(rt_.videoWindow); });
+  });
 }
 
 bool MainWindowRequests::TitleBarShown(bool shown) {
@@ -120,11 +120,13 @@ bool MainWindowRequests::ReleaseMouse() {
 }
 
 bool MainWindowRequests::HideCursor() {
-  return Send(rt_, "REQ_HIDE_CURSOR", [](platform::WindowSystem& window) { window.ShowCursor(false); });
+  return Send(rt_, "REQ_HIDE_CURSOR",
+              [](platform::WindowSystem& window) { window.ShowCursor(false); });
 }
 
 bool MainWindowRequests::ShowCursor() {
-  return Send(rt_, "REQ_SHOW_CURSOR", [](platform::WindowSystem& window) { window.ShowCursor(true); });
+  return Send(rt_, "REQ_SHOW_CURSOR",
+              [](platform::WindowSystem& window) { window.ShowCursor(true); });
 }
 
 void MainWindowRequests::SetDisplay(std::int32_t mode) {

@@ -343,5 +343,20 @@ TEST(BacklogBlock, AnOlderFormLoadsAsItStands) {
   EXPECT_EQ(BacklogEntryAt(backlog, 2)->textOffset, 30);
 }
 
+// With SetSkipMode 1 skipping stops at the first page not read before, and the pages it went
+// through are in the backlog.
+TEST_F(BacklogTest, SkippingReadPagesStopsAtTheFirstUnreadPage) {
+  LoadPages("MsgWndShow 2\nDisp\nSetSkipMode 1\nSkipStart\n" + Pages(4) + "DI[0] = 1\nw: GOTO w");
+  seen.kidokuFlags.at(0) = 1;
+  seen.kidokuFlags.at(1) = 1;
+  seen.kidokuFlags.at(3) = 1;
+  ASSERT_TRUE(RunUntil([&] { return vm.msgWnd.msgWaitKind == kMsgWaitPageEnd; }, 400));
+  EXPECT_EQ(PageText(), "3");
+  EXPECT_EQ(engine.input.skipActive, 0);
+  Run(10);
+  EXPECT_EQ(PageText(), "3") << "the unread page waits for the player";
+  EXPECT_EQ(vm.backlog.bakLogUsed, 3u);
+}
+
 }  // namespace
 }  // namespace ruvo

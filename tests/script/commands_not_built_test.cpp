@@ -79,25 +79,6 @@ Video
   VideoWaitNotSkip
   SetVideoVolume
   GetVideoPlayMode
-GameControl
-  GameEnd
-  SetGameEndCall
-  SystemReset
-  SystemResetEx
-  SetSkip
-  SetSkipMode
-  SkipStart
-  SkipStartSEL
-  SkipStop
-  SkipReleaseLock
-  ObjStock
-  SetColorBG
-  CheckSkip
-  GetScriptNo
-  GetGameEndMode
-  ChengeSelectCG
-  ReLoadChengeCG
-  GetChengeSelectCGNo
 Button
   SetButtonOrgData
   SetButtonRect

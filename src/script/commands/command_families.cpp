@@ -27,6 +27,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
   RegisterKeyInterruptCommands(r);
+  RegisterGameControlCommands(r);
   RegisterBacklogCommands(r);
 }
 

@@ -24,6 +24,7 @@ void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterKeyInterruptCommands(CommandRegistry& r);
+void RegisterGameControlCommands(CommandRegistry& r);
 void RegisterBacklogCommands(CommandRegistry& r);
 
 // Runs every family's registration.
