@@ -15,6 +15,12 @@ SoundMixer::VoiceId SoundMixer::AddVoice(std::shared_ptr<const DecodedSound> sou
   return lastId_;
 }
 
+SoundMixer::VoiceId SoundMixer::AddStreamVoice(std::shared_ptr<SoundStream> stream) {
+  const std::lock_guard lock(mutex_);
+  voices_[++lastId_].stream = std::move(stream);
+  return lastId_;
+}
+
 void SoundMixer::RemoveVoice(VoiceId id) {
   const std::lock_guard lock(mutex_);
   voices_.erase(id);
@@ -24,7 +30,8 @@ void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
   const std::lock_guard lock(mutex_);
   if (const auto found = voices_.find(id); found != voices_.end()) {
     found->second.repeatsLeft = repeat;
-    found->second.playing = found->second.sound->FrameCount() > 0;
+    found->second.playing =
+        found->second.stream != nullptr || found->second.sound->FrameCount() > 0;
     found->second.played = found->second.played || found->second.playing;
   }
 }
@@ -56,6 +63,15 @@ bool SoundMixer::HasVoicePlayed(VoiceId id) const {
   const std::lock_guard lock(mutex_);
   const auto found = voices_.find(id);
   return found != voices_.end() && found->second.played;
+}
+
+// What the stream holds of the next `frames` frames, at the voice's gain; the rest is silence.
+void SoundMixer::AddStream(Voice& voice, std::int32_t* sums, std::size_t frames) {
+  std::int16_t pulled[2 * kMixChunkFrames];
+  const std::size_t got = voice.stream->Pull({pulled, 2 * std::min(frames, kMixChunkFrames)});
+  for (std::size_t i = 0; i < 2 * got; ++i) {
+    sums[i] += static_cast<std::int32_t>(static_cast<float>(pulled[i]) * voice.gain);
+  }
 }
 
 // Linear interpolation between neighbouring frames; a mono sound feeds both sides.
@@ -95,6 +111,10 @@ void SoundMixer::Mix(std::span<std::int16_t> stereo) {
     const std::size_t frames = std::min(kMixChunkFrames, (stereo.size() - start) / 2);
     std::fill_n(sums, 2 * frames, 0);
     for (auto& [id, voice] : voices_) {
+      if (voice.stream != nullptr) {
+        if (voice.playing) AddStream(voice, sums, frames);
+        continue;
+      }
       for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) {
         AddFrame(voice, &sums[2 * frame], &sums[2 * frame + 1]);
         StepVoice(voice);
@@ -110,6 +130,10 @@ void SoundMixer::Mix(std::span<std::int16_t> stereo) {
 void SoundMixer::Advance(std::size_t frames) {
   const std::lock_guard lock(mutex_);
   for (auto& [id, voice] : voices_) {
+    if (voice.stream != nullptr) {
+      if (voice.playing) voice.stream->Skip(frames);
+      continue;
+    }
     for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) StepVoice(voice);
   }
 }

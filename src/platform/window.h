@@ -120,8 +120,37 @@ struct MenuItem {
   bool greyed = false;
 };
 
+// A text-entry box over the picture. Its texts are game code-page bytes; it takes only characters
+// the code page has, never a TAB, and at most `characterLimit` characters.
+struct TextEntryBox {
+  Rect rect;            // client coordinates
+  int fontPixels = 16;  // the height of its font
+  bool bold = false;
+  std::string face;                          // the font's face; empty: the system's Japanese face
+  std::uint32_t textColor = 0x000000;        // 0x00BBGGRR
+  std::uint32_t backgroundColor = 0xFFFFFF;  // 0x00BBGGRR
+  std::string text;                          // what it holds when it opens
+  int characterLimit = 259;
+};
+// Called on the user-interface thread after every edit of a box with its whole new text; false
+// refuses the edit, and the box takes back the text it had.
+using TextEntryEdited = std::function<bool(std::string_view text)>;
+
+// A list of texts over the picture, one of which the player selects (the font list).
+struct ListBoxSpec {
+  Rect rect{};  // client coordinates
+  int fontPixels = 16;
+  bool bold = false;
+  std::vector<std::string> entries{};  // game code page
+  int selected = -1;                   // the entry selected as it opens; -1 none
+};
+// Called on the user-interface thread when the player selects another entry.
+using ListBoxSelected = std::function<void(int entry)>;
+
 enum class MessageBoxButtons { Ok, YesNo, RetryCancel };
 enum class MessageBoxAnswer { Ok, Yes, No, Retry, Cancel };
+// The language the buttons of the boxes are labelled in ("Yes" or "はい").
+enum class MessageBoxLanguage { English, Japanese };
 
 class WindowSystem {
  public:
@@ -149,6 +178,9 @@ class WindowSystem {
   // Outer rectangle (frame included) in desktop coordinates.
   virtual Rect WindowRect() const = 0;
   virtual void SetWindowRect(const Rect& outer) = 0;
+  // Moves and sizes the client area (desktop coordinates) and lets the frame go round it: the size
+  // is exact also while the frame is changing (a window that has just got its frame back).
+  virtual void SetClientRect(const Rect& client) = 0;
   // Client rectangle: (0, 0, width, height).
   virtual Rect ClientRect() const = 0;
   virtual Point ClientToDesktop(Point client) const = 0;
@@ -179,6 +211,16 @@ class WindowSystem {
   // Text input (with the input method) for the text-entry boxes; off while none is open.
   virtual void EnableTextInput(bool on) = 0;
 
+  // The text-entry boxes, by an id of the caller's. Opening an id that is open replaces its box.
+  // A box that opens takes the keyboard; a click into a box gives it the keyboard, a click on the
+  // picture or closing the box gives it back to the window (key presses reach the window only
+  // then). No call of `edited` follows CloseTextEntry.
+  virtual void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) = 0;
+  virtual void CloseTextEntry(int id) = 0;
+  // The one list box; opening it again replaces it. No call of `selected` follows CloseListBox.
+  virtual void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) = 0;
+  virtual void CloseListBox() = 0;
+
   // The presenter hands over every frame it has put on screen (any thread). The SDL window already
   // shows it; the headless backend keeps the last one for its captures.
   virtual void FramePresented(const FrameView& frame) = 0;
@@ -188,8 +230,8 @@ class WindowSystem {
   virtual void ShowTitleBar(std::string_view title, int height) = 0;
   virtual void HideTitleBar() = 0;
 
-  // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
-  // headless control file); the chosen item arrives as MenuCommand.
+  // The system menu: shown as an overlay over the picture (the Menu key, Shift+F10 or Alt+Space,
+  // or the headless control file); the chosen item arrives as MenuCommand.
   virtual void SetSystemMenu(std::vector<MenuItem> items) = 0;
 
   // The message loop. Runs on the calling thread, which becomes the user-interface thread, until
@@ -214,6 +256,8 @@ class WindowSystem {
   // Shutdown has begun (the close wait): from now on message boxes answer their default at once.
   virtual void BeginShutdown() = 0;
 
+  // The buttons of the boxes shown from now on are labelled in `language` (English until then).
+  virtual void SetMessageBoxLanguage(MessageBoxLanguage language) = 0;
   // Shown on the user-interface thread whatever thread asks; without a parent before the window
   // exists. After the window is gone, after the loop has ended, or during shutdown, answers
   // `defaultAnswer` at once. A default that is not one of the buttons means the first button.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/worker_protocol.h"
@@ -15,6 +17,7 @@
 #include "script/input_state.h"
 #include "script/resource_files.h"
 #include "script/system_config.h"
+#include "script/text_box_list.h"
 #include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
@@ -154,21 +157,45 @@ void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& wo
   StartWorkers(rt, window, workers);
 }
 
-// The start up to the message loop; false when the game ends before it.
-bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
-             const std::vector<std::string>& args) {
-  if (!TakeEngineLocks(rt)) return false;
+// What is missing for a game in `folder`, as a line for the terminal; `fault` names a value of its
+// system.dat beyond its bound (empty when the file could not be read at all).
+std::string MissingGameLine(const platform::Path& folder, const std::string& fault) {
+  const std::string name = folder.string();
+  if (!platform::FolderExists(folder)) {
+    return "ruvo: " + name + (platform::FileExists(folder) ? ": not a folder" : ": no such folder");
+  }
+  const auto file = platform::FindGamePath(folder, "system.dat");
+  if (!file || !std::filesystem::exists(*file))
+    return "ruvo: " + name + ": no game here (system.dat is missing)";
+  if (!platform::FileExists(*file)) return "ruvo: " + file->string() + ": not a regular file";
+  return "ruvo: " + file->string() + (fault.empty() ? ": cannot be read" : ": " + fault);
+}
+
+// How the start up to the message loop went.
+enum class StartResult {
+  Running,
+  Ended,   // on purpose: another start of this game or of the setting program runs, ...
+  Failed,  // the game cannot start here; said on standard error
+};
+
+StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
+                    const std::vector<std::string>& args) {
+  if (!TakeEngineLocks(rt)) return StartResult::Ended;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
   if (const SystemConfigLoad load = LoadSystemConfig(rt.gameFolder, rt.config); !load) {
+    std::fprintf(stderr, "%s\n", MissingGameLine(folder, load.fault).c_str());
     // A value beyond its bound is named below the message.
     std::string text(kSystemConfigReadFailedText);
     if (!load.fault.empty()) text.append("\r\n").append(load.fault);
     window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
                           MessageBoxAnswer::Ok);
-    return false;
+    return StartResult::Failed;
   }
   SystemConfig& config = rt.config.systemConfig;
+  // The boxes' buttons read in the game's language, as its system menu does.
+  window.SetMessageBoxLanguage(config.language == 0 ? platform::MessageBoxLanguage::Japanese
+                                                    : platform::MessageBoxLanguage::English);
   CheckSecondInstance(rt, window);
   if (!rt.instance.quitAtStart.load()) {
     AdjustSeenKeyCode(config);
@@ -181,7 +208,8 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   // A game size of 0 still gets a window to close.
   const int width = std::max<int>(config.screenWidth, 1);
   const int height = std::max<int>(config.screenHeight, 1);
-  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle)) return false;
+  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle))
+    return StartResult::Failed;
   rt.mainWindow = &window;
   window.SetEventHandler(
       [&rt, &window](const platform::WindowEvent& event) { MainWindowProc(rt, window, event); });
@@ -195,7 +223,7 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
                    {config.cgbCount, config.objCount, config.mskCount, config.objRangeBound1,
                     config.objRangeBound2});
   StartWindowGeometry(rt, window);
-  return true;
+  return StartResult::Running;
 }
 
 // After the message loop: every worker has left, and what draws into the window lets go of it. A
@@ -210,6 +238,9 @@ void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& worker
     std::_Exit(1);
   }
   workers.JoinAll();
+  // The boxes over the picture and the video go with the runtime they write to.
+  CloseAllTextBoxes(rt.textBoxList, window);
+  CloseVideoWindow(rt.videoWindow);
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
   rt.instance.instanceHandles.beacon.Stop();
@@ -232,7 +263,14 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
     return 1;
   }
   Runtime rt;
-  if (!StartUp(rt, window, folder, args)) return 0;
+  switch (StartUp(rt, window, folder, args)) {
+    case StartResult::Running:
+      break;
+    case StartResult::Ended:
+      return 0;
+    case StartResult::Failed:
+      return kStartFailedExitCode;
+  }
   WorkerThreads workers;
   if (rt.instance.quitAtStart.load()) {
     window.PostClose();

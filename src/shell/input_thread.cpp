@@ -151,13 +151,16 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
                                     ? KEY_ACTION_MSGWND
                                     : KeyAction(rt_.input.interruptKeyTable, key);
     const std::uint8_t down = rt_.input.keyDown[key].load();
-    if (down == kKeyUp) taken_[key] = false;
+    if (down == kKeyUp) taken_[key] = seenPressed_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
     if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) continue;
     if (down == kKeyPressed) {
+      seenPressed_[key] = true;
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
     } else if (down == kKeyReleased) {
+      if (!seenPressed_[key]) PressedKey(key, action, nowMs);
+      seenPressed_[key] = false;
       ReleasedKey(key, action);
     }
   }

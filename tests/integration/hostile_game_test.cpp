@@ -21,9 +21,10 @@
 #include "common/config_description.h"
 #include "common/script_assembler.h"
 #include "graphics/picture_files.h"
+#include "shell/entry.h"
 #include "support/game_files.h"
-#include "support/headless_game.h"
 #include "support/headless_events.h"
+#include "support/headless_game.h"
 #include "support/programs.h"  // environ
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
@@ -252,7 +253,12 @@ TEST_P(HostileGame, EndsWithAMessageAndAnExit) {
   const HostileCase& c = GetParam();
   c.damage(folders);
   std::vector<std::string> events;
-  EXPECT_EQ(Run(events), 0) << "the program did not end by itself (a signal or a hang)";
+  // A game whose configuration cannot be used does not start, and its exit status says so.
+  const bool startFails = std::any_of(c.expected.begin(), c.expected.end(), [](const auto& e) {
+    return e.find(kConfigFailed) != std::string::npos;
+  });
+  EXPECT_EQ(Run(events), startFails ? kStartFailedExitCode : 0)
+      << "the program did not end by itself (a signal or a hang), or its status is wrong";
   std::string all;
   for (const std::string& event : events) all += event + "\n";
   for (const std::string& expected : c.expected) {

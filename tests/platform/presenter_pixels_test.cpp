@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/gpu_presenter.h"
 #include "platform/headless/headless_presenters.h"
 #include "platform/software_presenter.h"
@@ -25,6 +28,33 @@ TEST(FramePixels, FrameAreaTurnsBottomUpBgrIntoTopDownTexels) {
   EXPECT_EQ(out.At(0, 0), 0x112233u);
   EXPECT_EQ(out.At(2, 1), 0xA0B0C0u);
   EXPECT_EQ(out.At(1, 0), 0u);
+}
+
+// Widths around the steps of the vector forms (8 and 16 pixels, and the 11 a 32-byte read needs),
+// areas that start inside a row and end before it does; nothing outside the area is written.
+TEST(FramePixels, FrameAreaWidensEveryPixelOfTheArea) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  for (int width = 1; width <= 70; ++width) {
+    const int height = 3;
+    BgrFrame frame(width, height);
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) frame.Set(x, y, colours[y * width + x] = colour(random));
+    }
+    for (const Rect area : {Rect{0, 0, width, height}, Rect{width / 3, 1, width - width / 4, 3}}) {
+      XrgbPicture out(width, height);
+      std::fill(out.texels.begin(), out.texels.end(), 0xDEADBEEF);
+      CopyFrameArea(frame.View(), area, XrgbTarget::Of(out));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+          ASSERT_EQ(out.At(x, y), inside ? colours[y * width + x] : 0xDEADBEEF)
+              << "width " << width << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {
@@ -157,6 +187,58 @@ TEST(HeadlessSoftwarePresenter, RepaintsTheClipAndKeepsTheRestOfTheWindow) {
   EXPECT_EQ(shown.last.At(2, 1), 0xFFFFFFu);
   EXPECT_EQ(shown.last.At(3, 2), 0x101010u) << "outside the area and the clip nothing changed";
   EXPECT_FALSE(soft->Paint({}, {}, {}));
+}
+
+std::shared_ptr<const XrgbPicture> Solid(int w, int h, std::uint32_t rgb) {
+  auto picture = std::make_shared<XrgbPicture>(w, h);
+  std::fill(picture->texels.begin(), picture->texels.end(), rgb);
+  return picture;
+}
+
+// Which of the colours each pixel of row `y` shows: the video (V), the frame (F) or black (.).
+std::string RowOf(const XrgbPicture& shown, int y, std::uint32_t video, std::uint32_t frame) {
+  std::string row;
+  for (int x = 0; x < shown.width; ++x) {
+    const std::uint32_t c = shown.At(x, y);
+    row += c == video ? 'V' : c == frame ? 'F' : c == 0 ? '.' : '?';
+  }
+  return row;
+}
+
+// The video lies over the frame at its place, stretched to it, and goes where it is moved; what it
+// uncovers shows the frame again. Nothing is shown before the first picture was.
+TEST(HeadlessPresenters, TheVideoLiesOverTheFrameAndMovesWithItsPlace) {
+  const std::uint32_t kVideo = 0x336699, kFrame = 0x101010;
+  for (const bool accelerated : {true, false}) {
+    Shown shown;
+    auto gpu = CreateHeadlessGpuPresenter(shown.Screen());
+    auto soft = CreateHeadlessSoftwarePresenter(shown.Screen());
+    const auto showVideo = [&](std::shared_ptr<const XrgbPicture> picture, const Rect& dest) {
+      if (accelerated) {
+        gpu->ShowVideo(std::move(picture), dest);
+      } else {
+        soft->ShowVideo(std::move(picture), dest);
+      }
+    };
+    showVideo(Solid(2, 1, kVideo), {1, 1, 3, 2});
+    EXPECT_EQ(shown.count, 0) << "no picture presented yet";
+    const BgrFrame frame(6, 4, kFrame);
+    if (accelerated) {
+      ASSERT_TRUE(gpu->CreateTexture(6, 4));
+      gpu->UploadWhole(frame.View());
+      ASSERT_TRUE(gpu->Present({{0, 0, 6, 4}, {0, 0, 6, 4}, true}));
+    } else {
+      ASSERT_TRUE(
+          soft->Paint(frame.View(), {0, 0, 6, 4}, {{0, 0, 6, 4}, {0, 0, 6, 4}, {0, 0, 6, 4}, 0}));
+    }
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FVVFFF") << accelerated;
+    showVideo(Solid(2, 1, kVideo), {2, 1, 6, 3});
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FFVVVV") << accelerated;
+    EXPECT_EQ(RowOf(shown.last, 2, kVideo, kFrame), "FFVVVV") << accelerated;
+    EXPECT_EQ(RowOf(shown.last, 3, kVideo, kFrame), "FFFFFF") << accelerated;
+    showVideo(nullptr, {});
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FFFFFF") << accelerated;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
 Shell
-  DebugIF{
   DebugMessage
   GetSysModeNo
   OpenUrlFiles
@@ -71,14 +70,6 @@ SaveQuery
   GetSaveBuffCG
   GetSaveTextNameOBJ
   GetSaveTextOBJ
-Video
-  PlayVideo
-  PlayVideoPos
-  ReleaseVideo
-  VideoWait
-  VideoWaitNotSkip
-  SetVideoVolume
-  GetVideoPlayMode
 Button
   SetButtonOrgData
   SetButtonRect
@@ -97,12 +88,6 @@ Button
   StopButtonNoReset
   ReleaseButtonNoReset
   ReleaseButtonAllNoReset
-TextBox
-  SetTextBox
-  SetTextBoxEx
-  ReleaseTextBox
-  SetFontBox
-  ReleaseFontBox
 Mouse
   MouseOnOff
   MousePos

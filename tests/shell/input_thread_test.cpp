@@ -121,6 +121,19 @@ TEST_F(InputThreadTest, DecideRemembersItsSource) {
   });
 }
 
+// A tap whose press and release both come before a cycle (a touchpad tap, or both events in one
+// delivery) still decides, once, whether the decide fires on the press or on the release.
+TEST_F(InputThreadTest, APressReleasedBeforeAnyCycleSawItStillDecidesOnce) {
+  for (const bool onRelease : {false, true}) {
+    rt.input.decideOnRelease = onRelease;
+    WithCycle([&](InputCycle& cycle) {
+      rt.input.keyDown[vk::kLeftButton] = kKeyReleased;
+      EXPECT_EQ(DecideTimes(rt, cycle, 5), (std::vector<std::uint32_t>{0})) << onRelease;
+      EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyUp);
+    });
+  }
+}
+
 TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
   rt.input.decideOnRelease = true;
   WithCycle([&](InputCycle& cycle) {

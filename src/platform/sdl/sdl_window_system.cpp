@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,7 +14,9 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
+#include "platform/sdl/text_entry_overlay.h"
 #include "platform/sdl/title_bar_overlay.h"
+#include "platform/sdl/x11_view.h"
 #include "platform/virtual_keys.h"
 
 namespace ruvo::platform {
@@ -54,11 +57,15 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The text-entry boxes show the whole composition of the input method themselves.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    TolerateX11ErrorsOnGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ruvo: no display: %s\n", SDL_GetError());
       return;
     }
     videoReady_ = true;
+    TolerateX11ErrorsOnGoneWindows();
     wakeEventType_ = SDL_RegisterEvents(1);
     RefreshDisplay();
   }
@@ -66,6 +73,12 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   ~SdlWindowSystemImpl() override {
     SetPresentOverlay({});
     if (!videoReady_) return;
+    // No thread wakes the loop from here on: a wake-up is an X event sent to a window, and one sent
+    // to the window destroyed below would only be an X error.
+    {
+      std::lock_guard lock(wakeMutex_);
+      wakeUps_ = false;
+    }
     if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -112,6 +125,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (window_ == nullptr) return;
       SDL_DestroyWindow(window_);
       window_ = nullptr;
+      coveredFrom_.reset();
       desktopFullScreen_ = modeChanged_ = false;
       NoteWindowDestroyed();
       RefreshWindow();
@@ -153,12 +167,17 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
-  // A window without a caption is maximised over the whole display, as Windows does.
+  // A window without a caption is maximised over the whole display, as Windows does. Without a
+  // window manager nobody carries out these requests (while SDL reports them done): the window
+  // then covers the area itself.
   void Maximize() override {
     WithWindow([&] {
       ShowIfHidden();
       SDL_RaiseWindow(window_);
-      if (HasCaption(style_)) {
+      const bool managed = WindowManaged();
+      if (!managed) {
+        CoverArea(HasCaption(style_) ? State().usable : State().display, !HasCaption(style_));
+      } else if (HasCaption(style_)) {
         SDL_MaximizeWindow(window_);
       } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         desktopFullScreen_ = true;
@@ -168,7 +187,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   void Restore() override {
     WithWindow([&] {
-      if (desktopFullScreen_) LeaveDesktopFullScreen();
+      if (desktopFullScreen_ || coveredFrom_) LeaveDesktopFullScreen();
       ShowIfHidden();
       SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
@@ -200,6 +219,14 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       SDL_SetWindowPosition(window_, outer.left + frame.left, outer.top + frame.top);
       SDL_SetWindowSize(window_, std::max(1, outer.Width() - frame.left - frame.right),
                         std::max(1, outer.Height() - frame.top - frame.bottom));
+    });
+  }
+
+  // SDL places the client area itself; the window manager puts its frame round it.
+  void SetClientRect(const Rect& client) override {
+    WithWindow([&] {
+      SDL_SetWindowPosition(window_, client.left, client.top);
+      SDL_SetWindowSize(window_, std::max(1, client.Width()), std::max(1, client.Height()));
     });
   }
 
@@ -338,6 +365,34 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
+  void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) override {
+    OnUi([&] {
+      textEntries_.OpenBox(id, box, std::move(edited), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseTextEntry(int id) override {
+    OnUi([&] {
+      textEntries_.CloseBox(id, State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) override {
+    OnUi([&] {
+      textEntries_.OpenList(list, std::move(selected), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseListBox() override {
+    OnUi([&] {
+      textEntries_.CloseList(State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
@@ -398,7 +453,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   void WakeEventLoop() {
-    if (wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
+    std::lock_guard lock(wakeMutex_);
+    if (!wakeUps_ || wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
     SDL_Event event{};
     event.type = wakeEventType_;
     SDL_PushEvent(&event);
@@ -413,9 +469,34 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return {mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate};
   }
 
+  // Whether a window manager carries out SDL's requests to maximise the window or show it over
+  // the whole display.
+  bool WindowManaged() const { return X11WindowManagerRunning(window_); }
+
+  // Covers `area` (desktop coordinates) with the client area, remembering where it was.
+  void CoverArea(const Rect& area, bool fullScreen) {
+    if (!coveredFrom_) {
+      const WindowState state = State();
+      coveredFrom_ = Rect{state.clientOrigin.x, state.clientOrigin.y,
+                          state.clientOrigin.x + state.clientSize.x,
+                          state.clientOrigin.y + state.clientSize.y};
+    }
+    SDL_SetWindowPosition(window_, area.left, area.top);
+    SDL_SetWindowSize(window_, std::max(1, area.Width()), std::max(1, area.Height()));
+    desktopFullScreen_ = fullScreen;
+  }
+
+  // Back from the whole display (or from a covered area) to the window as it was.
   void LeaveDesktopFullScreen() {
-    SDL_SetWindowFullscreen(window_, 0);
     desktopFullScreen_ = false;
+    if (coveredFrom_) {
+      const Rect was = *coveredFrom_;
+      coveredFrom_.reset();
+      SDL_SetWindowPosition(window_, was.left, was.top);
+      SDL_SetWindowSize(window_, std::max(1, was.Width()), std::max(1, was.Height()));
+      return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
   }
 
   SDL_Cursor* CreateCursor(const CursorImage& image) {
@@ -437,7 +518,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       const Uint32 flags = SDL_GetWindowFlags(window_);
       fresh.visible = (flags & SDL_WINDOW_SHOWN) != 0;
       fresh.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
-      fresh.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0 || desktopFullScreen_;
+      fresh.maximized =
+          (flags & SDL_WINDOW_MAXIMIZED) != 0 || desktopFullScreen_ || coveredFrom_.has_value();
       SDL_GetWindowPosition(window_, &fresh.clientOrigin.x, &fresh.clientOrigin.y);
       SDL_GetWindowSize(window_, &fresh.clientSize.x, &fresh.clientSize.y);
       int top = 0, left = 0, bottom = 0, right = 0;
@@ -467,12 +549,26 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     state_.mode = ToDisplayMode(mode);
   }
 
-  // The pointer and the mouse buttons, also outside the window.
+  // The pointer and the mouse buttons, also outside the window. X11 is asked itself where it can
+  // be: SDL's global state is a cache that other programs' pointer moves leave stale. Elsewhere the
+  // window's own mouse state serves while the pointer is over the window.
   void RefreshPointer() {
+    if (const std::optional<X11Pointer> x11 = QueryX11Pointer(window_)) {
+      std::lock_guard lock(mutex_);
+      state_.pointer = {x11->x, x11->y};
+      state_.keys[vk::kLeftButton] = x11->left;
+      state_.keys[vk::kRightButton] = x11->right;
+      state_.keys[vk::kMiddleButton] = x11->middle;
+      return;
+    }
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    const bool overWindow = window_ != nullptr && SDL_GetMouseFocus() == window_;
+    int localX = 0, localY = 0;
+    if (overWindow) SDL_GetMouseState(&localX, &localY);
     std::lock_guard lock(mutex_);
-    state_.pointer = {x - state_.clientOrigin.x, y - state_.clientOrigin.y};
+    state_.pointer = overWindow ? Point{localX, localY}
+                                : Point{x - state_.clientOrigin.x, y - state_.clientOrigin.y};
     state_.keys[vk::kLeftButton] = (buttons & SDL_BUTTON_LMASK) != 0;
     state_.keys[vk::kRightButton] = (buttons & SDL_BUTTON_RMASK) != 0;
     state_.keys[vk::kMiddleButton] = (buttons & SDL_BUTTON_MMASK) != 0;
@@ -492,8 +588,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
-        if (TakeMenuEvent(event) || TakeTitleBarEvent(event)) continue;
-        if (!eventHook_ || !eventHook_(event)) Translate(event);
+        if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeTextEntryEvent(event) &&
+            (!eventHook_ || !eventHook_(event))) {
+          Translate(event);
+        }
+        if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
       } while (SDL_PollEvent(&event));
     }
     RefreshPointer();
@@ -517,20 +616,26 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     }
   }
 
+  // The Menu key and Shift+F10 (the desktop's context-menu keys), and Alt+Space where the window
+  // manager leaves it to the window.
   static bool OpensMenu(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN || key.repeat != 0) return false;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    return key.keysym.sym == SDLK_APPLICATION || (key.keysym.sym == SDLK_SPACE && alt && !ctrl);
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    return key.keysym.sym == SDLK_APPLICATION ||
+           (key.keysym.sym == SDLK_F10 && shift && !alt && !ctrl) ||
+           (key.keysym.sym == SDLK_SPACE && alt && !ctrl);
   }
 
-  // The system menu: Alt+Space or the Menu key open it; while it is open it takes the keys and the
+  // The system menu: the keys of OpensMenu open it; while it is open it takes the keys and the
   // presses on it. True when the window must not see the event.
   bool TakeMenuEvent(const SDL_Event& event) {
     if (!IsOurWindow(InputWindowId(event))) return false;
     if (!menuOverlay_.IsOpen()) {
       if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
       NoteKey(event.key);
+      ReleaseHeldKeysForMenu();
       menuOverlay_.Open(SystemMenuItems(), State().clientSize);
       UpdatePresentOverlay();
       DispatchEvent({.kind = EventKind::MenuOpened});
@@ -564,16 +669,59 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return outcome.taken;
   }
 
-  // The open menu and the shown title bar are drawn over every presented picture.
+  // The text-entry boxes take the keyboard while one of them has it, and presses on them; text
+  // input and the input method's composition go to them. True when the window must not see the
+  // event.
+  bool TakeTextEntryEvent(const SDL_Event& event) {
+    if (!textEntries_.IsShown()) return false;
+    Uint32 windowId = InputWindowId(event);
+    if (event.type == SDL_TEXTINPUT) windowId = event.text.windowID;
+    if (event.type == SDL_TEXTEDITING) windowId = event.edit.windowID;
+    if (event.type == SDL_TEXTEDITING_EXT) windowId = event.editExt.windowID;
+    if (!IsOurWindow(windowId)) return false;
+    const TextEntryOverlay::Outcome outcome = textEntries_.TakeEvent(event, State().clientSize);
+    if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
+    if (outcome.redraw) TextEntriesChanged();
+    return outcome.taken;
+  }
+
+  // What the boxes show changed: the picture is painted again under them, and the input method's
+  // candidates follow the caret.
+  void TextEntriesChanged() {
+    UpdatePresentOverlay();
+    if (videoReady_) {
+      if (std::optional<SDL_Rect> caret = textEntries_.CaretRect()) SDL_SetTextInputRect(&*caret);
+    }
+    DispatchEvent({.kind = EventKind::Paint});
+  }
+
+  // The open menu, the shown title bar and the text-entry boxes are drawn over every presented
+  // picture.
   void UpdatePresentOverlay() {
-    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown()) {
+    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown()) {
       SetPresentOverlay({});
       return;
     }
     SetPresentOverlay([this](SDL_Renderer* renderer) {
+      textEntries_.Draw(renderer);
       titleBar_.Draw(renderer);
       menuOverlay_.Draw(renderer);
     });
+  }
+
+  // The menu takes the keyboard from now on, the releases of the keys held to open it included
+  // (the Shift of Shift+F10): the window sees them released now, so that none stays down for it.
+  void ReleaseHeldKeysForMenu() {
+    std::vector<int> held;
+    {
+      std::lock_guard lock(mutex_);
+      for (int k = 0; k < static_cast<int>(state_.keys.size()); ++k) {
+        if (state_.keys[k] && k != vk::kLeftButton && k != vk::kRightButton &&
+            k != vk::kMiddleButton)
+          held.push_back(k);
+      }
+    }
+    for (const int k : held) DispatchEvent({.kind = EventKind::KeyUp, .key = k});
   }
 
   // The held keys follow the keys the menu takes, so that none stays down for the window.
@@ -718,7 +866,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (answers[i] == MessageBoxAnswer::Cancel || request.buttons == MessageBoxButtons::Ok) {
         flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       }
-      buttons.push_back({flags, static_cast<int>(i), AnswerName(answers[i]).data()});
+      buttons.push_back(
+          {flags, static_cast<int>(i), ButtonLabel(answers[i], request.language).data()});
     }
     // Owned by the window only while the player can see it; before that the box stands alone.
     const WindowState state = State();
@@ -745,15 +894,21 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   bool videoReady_ = false;
   std::atomic<Uint32> wakeEventType_{0};
+  std::mutex wakeMutex_;  // guards wakeUps_, and is held while a wake-up is pushed
+  bool wakeUps_ = true;
   // User-interface thread only.
   SDL_Window* window_ = nullptr;
   SDL_Cursor* customCursor_ = nullptr;
   std::atomic<std::uint32_t> style_{0};
   bool desktopFullScreen_ = false;
   bool modeChanged_ = false;
+  // Where the client area was before the window covered the display or the usable area itself
+  // (no window manager); empty otherwise.
+  std::optional<Rect> coveredFrom_;
   std::function<bool(const SDL_Event&)> eventHook_;
   SystemMenuOverlay menuOverlay_;
   TitleBarOverlay titleBar_;
+  TextEntryOverlay textEntries_;
 
   mutable std::mutex mutex_;
   WindowState state_;

@@ -13,6 +13,7 @@ CommandRegistry BuildProgramCommands() {
 
 void RegisterAllCommands(CommandRegistry& r) {
   RegisterCoreCommands(r);
+  RegisterShellCommands(r);
   RegisterVariableCommands(r);
   RegisterDisplayCommands(r);
   RegisterCgBufferCommands(r);
@@ -22,6 +23,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
@@ -29,6 +31,7 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterKeyInterruptCommands(r);
   RegisterGameControlCommands(r);
   RegisterBacklogCommands(r);
+  RegisterTextBoxCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

@@ -10,6 +10,7 @@
 namespace ruvo {
 
 void RegisterCoreCommands(CommandRegistry& r);
+void RegisterShellCommands(CommandRegistry& r);
 void RegisterVariableCommands(CommandRegistry& r);
 void RegisterDisplayCommands(CommandRegistry& r);
 void RegisterCgBufferCommands(CommandRegistry& r);
@@ -19,6 +20,7 @@ void RegisterProcessCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
+void RegisterVideoCommands(CommandRegistry& r);
 void RegisterMessageWindowCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
@@ -26,6 +28,7 @@ void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterKeyInterruptCommands(CommandRegistry& r);
 void RegisterGameControlCommands(CommandRegistry& r);
 void RegisterBacklogCommands(CommandRegistry& r);
+void RegisterTextBoxCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
