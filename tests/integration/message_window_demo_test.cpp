@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::Area;
+using testing::PixelsDiffering;
+
 // The sample game's text area and name area (samples/demo/system.txt) and its speaker's colour.
-struct Area {
-  int left, top, right, bottom;
-};
 constexpr Area kTextArea{34, 360, 606, 460};
 constexpr Area kNameArea{34, 309, 174, 333};
 constexpr std::uint32_t kAoiColour = 0xFFC8D8;
@@ -34,24 +34,8 @@ bool NearColour(std::uint32_t a, std::uint32_t b) {
 }
 
 int PixelsNear(const testing::PngPixels& frame, const Area& area, std::uint32_t colour) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      count += NearColour(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x)), colour);
-    }
-  }
-  return count;
-}
-
-int PixelsDiffering(const testing::PngPixels& a, const testing::PngPixels& b, const Area& area) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      const auto i = static_cast<std::size_t>(y * a.width + x);
-      count += a.rgb.at(i) != b.rgb.at(i);
-    }
-  }
-  return count;
+  return testing::PixelsWhere(frame, area,
+                              [colour](std::uint32_t c) { return NearColour(c, colour); });
 }
 
 TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
