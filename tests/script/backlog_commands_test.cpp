@@ -3,17 +3,26 @@
 // position commands and refusals, and the composition held back while a page is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graphics/frame_cycle.h"
+#include "media/audio_commands.h"
+#include "media/audio_manager.h"
 #include "script/backlog.h"
 #include "script/engine.h"
 #include "script/message_window.h"
 #include "script/message_window_fixture.h"
 #include "script/scheduling_fixture.h"
+#include "support/file_text.h"
+#include "support/headless_events.h"
+#include "support/wav_bytes.h"
 
 namespace ruvo {
 namespace {
@@ -357,6 +366,82 @@ TEST_F(BacklogTest, SkippingReadPagesStopsAtTheFirstUnreadPage) {
   EXPECT_EQ(PageText(), "3") << "the unread page waits for the player";
   EXPECT_EQ(vm.backlog.bakLogUsed, 3u);
 }
+
+// The backlog with sound: channel 1 plays the voices from the folder "koe" into the headless
+// sound log.
+class BacklogVoiceTest : public BacklogTest {
+ protected:
+  BacklogVoiceTest() {
+    const std::vector<std::uint8_t> wav = testing::ConstantWav(44100, 44100, 1000);
+    testing::WriteText(temp / "koe" / "v1.wav", std::string(wav.begin(), wav.end()));
+    SystemConfig& config = engine.config.systemConfig;
+    std::strcpy(config.koeFolder, "koe");
+    config.audioChannelCount = 2;
+    config.koeChannel = 1;
+    config.koeCharCount = 4;
+    engine.resources.resourceArchives.SetGameFolder(temp.path());
+    CreateAudioChannels(engine.audioManager, 2, temp.path());
+    engine.audioManager.notStarted = false;
+    engine.audioManager.audioStarted = true;
+    InitScriptAudio(vm);
+  }
+  ~BacklogVoiceTest() override { StopAudioSystem(engine.audioManager); }
+
+  // The headless ids of the sounds made from the file, and whether each was played.
+  std::vector<std::pair<std::string, bool>> SoundsOf(std::string_view file) const {
+    const std::vector<std::string> events = testing::ReadHeadlessEvents(temp / "events.log");
+    std::vector<std::pair<std::string, bool>> sounds;
+    for (const std::string& e : events) {
+      if (!e.starts_with("sound create ") || e.find(file) == std::string::npos) continue;
+      const std::string id = e.substr(13, e.find(' ', 13) - 13);
+      sounds.emplace_back(
+          id, std::find(events.begin(), events.end(), "sound play " + id + " 0") != events.end());
+    }
+    return sounds;
+  }
+};
+
+struct VoiceCase {
+  const char* name;
+  const char* before;  // commands before the two pages
+  const char* voice;   // the first page's voice file
+  int entry;           // the entry BakLogKoe plays
+  bool plays;
+  const char* error;  // null for none
+};
+
+class BacklogVoices : public BacklogVoiceTest, public ::testing::WithParamInterface<VoiceCase> {};
+
+// The first page has a voice, the second none. The pages go by while skipping, so that their
+// voices are recorded without sounding: only the backlog plays one.
+TEST_P(BacklogVoices, PlayTheVoiceOfTheEntryOnTheVoiceChannel) {
+  const VoiceCase& c = GetParam();
+  PlayPages(std::string(c.before) + "KoePlay 1, \"" + c.voice +
+            "\"\nMSGWNDTEXT \"あ\"\nR\nMSGWNDTEXT \"い\"\nR\n");
+  ASSERT_TRUE(SoundsOf(c.voice).empty()) << "no voice while skipping";
+  RunLines("BakLogKoe " + std::to_string(c.entry));
+  const std::vector<std::pair<std::string, bool>> sounds = SoundsOf(std::string("koe/") + c.voice);
+  if (c.plays) {
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_TRUE(sounds[0].second) << "played once, without repeat";
+    EXPECT_TRUE(IsChannelPlaying(engine.audioManager, 1));
+  } else {
+    EXPECT_TRUE(sounds.empty());
+  }
+  EXPECT_EQ(ErrorBoxes(),
+            c.error == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BacklogVoices,
+    ::testing::Values(VoiceCase{"ThePagesVoice", "", "v1.wav", 1, true, nullptr},
+                      VoiceCase{"APageWithoutVoice", "", "v1.wav", 0, false, nullptr},
+                      VoiceCase{"AMutedCharacter", "KoeVolume 1, 0\n", "v1.wav", 1, false, nullptr},
+                      VoiceCase{"AMissingFile", "", "gone.wav", 1, false,
+                                "BakLogKoe:　音声の再生に失敗しました"},
+                      VoiceCase{"AnEntryOutOfRange", "", "v1.wav", 4, false,
+                                "バックログ表示指定番号が範囲外の値です"}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace ruvo
