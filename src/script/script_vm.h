@@ -17,6 +17,7 @@
 #include "base/clock.h"
 #include "platform/files.h"
 #include "script/backlog.h"
+#include "script/choice_context.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
 #include "script/message_window_context.h"
@@ -73,6 +74,8 @@ struct ScriptVm {
   MessageWindowContext msgWnd;
   // The ring of finished pages and the backlog page being drawn.
   Backlog backlog;
+  // The choice point, the items' column and the choice in progress.
+  ChoiceContext choice;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
   // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
   std::vector<std::uint8_t> koeVolumes;

@@ -202,7 +202,7 @@ void RunSystemReset(ScriptVm& vm, ResetScope scope) {
     SetDefaultKeyBindings(engine.input.interruptKeyTable);
     engine.input.keyInputStack.clear();
     ResetBacklog(vm.backlog);
-    HideShownChoices(vm);
+    DropShownChoices(vm);
     if (scope == ResetScope::Full) {
       EmptyScene(vm);
       ClearMessageTexts(vm);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/frame_areas.h"
 #include "support/headless_game.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::Area;
+using Area = testing::FrameArea;
 using testing::PixelsDiffering;
 
 // Where the backlog writes its page (samples/demo/scenario/seen0001.txt) and the sample game's

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/frame_areas.h"
 #include "support/headless_game.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
@@ -15,10 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::Area;
-using testing::PixelsDiffering;
-
 // The sample game's text area and name area (samples/demo/system.txt) and its speaker's colour.
+using Area = testing::FrameArea;
+using testing::PixelsDiffering;
 constexpr Area kTextArea{34, 360, 606, 460};
 constexpr Area kNameArea{34, 309, 174, 333};
 constexpr std::uint32_t kAoiColour = 0xFFC8D8;

@@ -33,32 +33,4 @@ inline PngPixels ReadPng(const std::filesystem::path& file) {
   return out;
 }
 
-// A rectangle of a frame: left and top inside, right and bottom outside.
-struct Area {
-  int left, top, right, bottom;
-};
-
-// The pixels of the area whose colour (0xRRGGBB) passes the test.
-template <typename Test>
-int PixelsWhere(const PngPixels& frame, const Area& area, Test test) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x)
-      count += test(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x))) ? 1 : 0;
-  }
-  return count;
-}
-
-// The pixels of the area that differ between two frames of the same size.
-inline int PixelsDiffering(const PngPixels& a, const PngPixels& b, const Area& area) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      const auto i = static_cast<std::size_t>(y * a.width + x);
-      count += a.rgb.at(i) != b.rgb.at(i);
-    }
-  }
-  return count;
-}
-
 }  // namespace ruvo::testing

@@ -1,0 +1,38 @@
+// Areas of a captured frame and what the integration tests count in them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "support/png_read.h"
+
+namespace ruvo::testing {
+
+// Pixels left..right-1, top..bottom-1.
+struct FrameArea {
+  int left, top, right, bottom;
+};
+
+// The pixels of the area whose colour (0xRRGGBB) passes the test.
+template <typename Test>
+int PixelsWhere(const PngPixels& frame, const FrameArea& area, Test test) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x)
+      count += test(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x))) ? 1 : 0;
+  }
+  return count;
+}
+
+inline int PixelsDiffering(const PngPixels& a, const PngPixels& b, const FrameArea& area) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const auto i = static_cast<std::size_t>(y * a.width + x);
+      count += a.rgb.at(i) != b.rgb.at(i);
+    }
+  }
+  return count;
+}
+
+}  // namespace ruvo::testing
