@@ -1,6 +1,6 @@
-// The system reset: in the middle of a page, of an effect and of a call it leaves the state a
-// starting game has, and it keeps what outlives a new start (global variables, CG buffers, object
-// ranges; with SystemResetEx the pictures on screen).
+// The system reset: in the middle of a page, of an effect, of a call and of a choice it leaves the
+// state a starting game has, and it keeps what outlives a new start (global variables, CG buffers,
+// object ranges; with SystemResetEx the pictures on screen).
 #include "script/system_reset.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "graphics/effects.h"
 #include "platform/virtual_keys.h"
 #include "script/backlog.h"
+#include "script/choice_fixture.h"
 #include "script/engine.h"
 #include "script/instruction_cycle.h"
 #include "script/key_interrupts.h"
@@ -152,6 +153,40 @@ TEST_F(SystemResetTest, IsRefusedInASubProcess) {
   EXPECT_NE(vm.slots[4].frame, nullptr);
   EXPECT_EQ(ErrorBoxes(),
             std::vector<std::string>{"システムリセットをサブプロセスから実行することはできません"});
+}
+
+using SystemResetChoiceTest = testing::ChoiceFixture;
+
+// Esc calls a menu while two items wait for a decision; the menu resets and shows a choice of its
+// own after a Disp, which counts as the only one.
+TEST_F(SystemResetChoiceTest, InTheMiddleOfAChoiceHidesItsItemsAndForgetsIt) {
+  LoadChoices(
+      "SetKeyInputCallLabel 27, 1, \"menu\"\nSEL DI[0], \"あ\", \"い\"\nDI[1] = 1\n"
+      "stop: GOTO stop\n"
+      "menu: SystemReset\nDI[5] = 1\nDisp\nSEL DI[2], \"う\", \"え\", \"お\"\nw: GOTO w");
+  ASSERT_TRUE(RunUntil([&] { return vm.msgWnd.selCount == 2; }));
+  PointAt(1);
+  ASSERT_TRUE(RunUntil([&] { return vm.choice.hoverItem == 1; }));
+  engine.input.pendingInterrupt = vk::kEscape;
+  ASSERT_TRUE(RunUntil([&] { return DI(5) == 1; }));
+
+  EXPECT_EQ(vm.msgWnd.selCount, 0);
+  EXPECT_EQ(engine.choices.shownChoiceCount.load(), 0);
+  EXPECT_EQ(engine.choices.selActiveCount.load(), 0);
+  EXPECT_EQ(engine.choices.choiceKeyHighlight.load(), 0);
+  EXPECT_EQ(vm.msgWnd.msgWaitKind, kMsgWaitNone);
+  for (int k = 0; k < 2; ++k) {
+    for (int part = 0; part < 4; ++part) {
+      EXPECT_EQ(Part(k, part).visibleNow, 0) << k << " " << part;
+      EXPECT_EQ(Part(k, part).visibleRequested, 0) << k << " " << part;
+    }
+  }
+
+  ASSERT_TRUE(RunUntil([&] { return vm.msgWnd.selCount == 3; }));
+  EXPECT_EQ(engine.choices.selActiveCount.load(), 1);
+  EXPECT_EQ(engine.choices.shownChoiceCount.load(), 12);
+  EXPECT_EQ(DI(1), 0) << "the first choice was never decided";
+  EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 class SystemResetPictureTest : public testing::PictureCommandFixture {
