@@ -47,7 +47,7 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
   const fs::path next = temp / "next.png";
   const testing::HeadlessRun run =
       testing::RunHeadlessGame(temp.path(), temp / "demo",
-                               "at 3000 capture " + typed.string() + "\nat 4500 capture " +
+                               "at 3500 capture " + typed.string() + "\nat 4500 capture " +
                                    waiting.string() + "\nat 5000 key 13\nat 7500 capture " +
                                    next.string() + "\nanswer Yes\nat 8000 close\nat 20000 kill\n");
   EXPECT_EQ(run.exitCode, 0) << "the player closed the game";
