@@ -12,6 +12,7 @@
 #include "script/buttons.h"
 #include "script/choices.h"
 #include "script/engine.h"
+#include "script/indicators.h"
 #include "script/input_state.h"
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
@@ -210,6 +211,8 @@ void RunSystemReset(ScriptVm& vm, ResetScope scope) {
     engine.msgWnd.textFastForward = 0;
   }
   ResetMessageWindowState(vm);
+  SetClickWaitIndicator(vm, IndicatorMode::Reset);
+  SetKoeRepeatIndicator(vm, IndicatorMode::Reset);
   vm.koeRepeatChar = 0;
   vm.koeRepeatFile.clear();
   if (engine.debug.debugMode) engine.debug.sounds.SetCurrentVoice(-1, {});

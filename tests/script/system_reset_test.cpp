@@ -10,6 +10,8 @@
 
 #include "graphics/effect_worker.h"
 #include "graphics/effects.h"
+#include "graphics/frame_cycle.h"
+#include "graphics/surface_helpers.h"
 #include "platform/virtual_keys.h"
 #include "script/backlog.h"
 #include "script/choice_fixture.h"
@@ -154,6 +156,32 @@ TEST_F(SystemResetTest, IsRefusedInASubProcess) {
   EXPECT_EQ(ErrorBoxes(),
             std::vector<std::string>{"システムリセットをサブプロセスから実行することはできません"});
 }
+
+class ResetScopes : public SystemResetTest, public ::testing::WithParamInterface<const char*> {};
+
+// Either reset while R waits takes the click-wait indicator down; after the Disp that follows it
+// is hidden, also where the reset keeps the pictures on screen.
+TEST_P(ResetScopes, TakeTheClickWaitIndicatorDown) {
+  {
+    CountedLockHold hold(engine.drawLock);
+    engine.displayManager.cgbArray[0].image = testing::SolidPacked(8, 6, {0, 0, 255});
+  }
+  LoadPages(
+      "SetAniPat 21, 0, 100, 0\nSetClickOBJ 21, 2, 0, 0\nSetKeyInputCallLabel 27, 1, \"menu\"\n"
+      "SetTextSpeed 0\nMsgWndShow 2\nDisp\nMSGWNDTEXT \"あいう\"\nR\nstop: GOTO stop\nmenu: " +
+      std::string(GetParam()) + "\nDisp\nDI[5] = 1\nw: GOTO w");
+  ASSERT_TRUE(RunUntil([&] { return vm.msgWnd.msgWaitKind == kMsgWaitPageEnd; }));
+  Run(1);
+  ASSERT_EQ(engine.indicators.clickObjShown.load(), 1);
+  engine.input.pendingInterrupt = vk::kEscape;
+  ASSERT_TRUE(RunUntil([&] { return DI(5) == 1; }));
+  EXPECT_EQ(engine.indicators.clickObjShown.load(), 0);
+  WaitFrameTaken(engine.displayManager);
+  CountedLockHold hold(engine.drawLock);
+  EXPECT_EQ(Obj(21).visibleNow, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResetScopes, ::testing::Values("SystemReset", "SystemResetEx"));
 
 using SystemResetChoiceTest = testing::ChoiceFixture;
 

@@ -33,6 +33,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterKeyInterruptCommands(r);
   RegisterGameControlCommands(r);
   RegisterBacklogCommands(r);
+  RegisterAnimationCommands(r);
+  RegisterIndicatorCommands(r);
   RegisterTextBoxCommands(r);
 }
 

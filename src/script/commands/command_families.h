@@ -30,6 +30,8 @@ void RegisterObjectTransitionCommands(CommandRegistry& r);
 void RegisterKeyInterruptCommands(CommandRegistry& r);
 void RegisterGameControlCommands(CommandRegistry& r);
 void RegisterBacklogCommands(CommandRegistry& r);
+void RegisterAnimationCommands(CommandRegistry& r);
+void RegisterIndicatorCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 
 // Runs every family's registration.
