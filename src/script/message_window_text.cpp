@@ -11,6 +11,7 @@
 #include "base/little_endian.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
+#include "graphics/text_renderer.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/frame_pixels.h"
@@ -359,17 +360,6 @@ void ClearDecide(InputState& input) {
 }
 
 }  // namespace
-
-std::string_view NextTextUnit(std::string_view text) {
-  if (text.size() >= 2 && platform::IsLeadByte(static_cast<std::uint8_t>(text[0])))
-    return text.substr(0, 2);
-  if (text.size() >= 2 && text[0] == '\\') {
-    const char kind = text[1];
-    if (kind == 'U' || kind == 'u') return text.substr(0, 6);
-    if (kind == 'R' || kind == 'r' || kind == '\\') return text.substr(0, 2);
-  }
-  return text.substr(0, 1);
-}
 
 void ShowMessageText(ScriptVm& vm) {
   Engine& engine = vm.engine;

@@ -17,8 +17,4 @@ void EndPage(ScriptVm& vm, bool waitForPlayer);
 // PAUSE: waits for the player inside the page.
 void PauseInPage(ScriptVm& vm);
 
-// The next unit of game text as the typewriter draws it: a double-byte character, "\Uxxxx", "\R"
-// or "\r", two backslashes, or one byte.
-std::string_view NextTextUnit(std::string_view text);
-
 }  // namespace ruvo

@@ -114,13 +114,6 @@ Mouse
   AutoModeVoiceWait
   SetTextAllShow
   ClearKeyPushDT
-TextObject
-  TextOBJ
-  TextCGB
-  TextOBJEx
-  TextCGBEx
-  NumOBJ
-  NumCGB
 ObjectProperty
   ObjPosDest
   ObjPosDestOffset
@@ -192,33 +185,6 @@ Tween
   EFASObjPosScrOffset
   EFSObjXspeed
   EFSObjPouse
-ProgramEffect
-  EffectEnd
-  ProgEFON
-  ProgEFGroupON
-  ProgEFOFF
-  ProgEFSetMsk
-  ProgEFSetMskPos
-  ProgEFSetAlpha
-  ProgEFSetMskMove
-  ProgEFSetAlphaFade
-  ProgEFCount
-  ProgEFWait
-  AllEFMode
-  IsEffect
-  IsEffectALL
-Shake
-  ObjShake
-  ObjShakeEx
-  Shake
-  ShakeBC
-  ShakeEx
-  ShakeBCEx
-LayerSwap
-  StopEffectLS
-  EffectLS_AniMoveTrans
-  EffectLS_Trans
-  EffectLS_TransReSize
 )";
 
 TEST(CommandsNotBuilt, AreTheCommandsWithoutAHandler) {

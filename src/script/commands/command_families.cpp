@@ -36,6 +36,10 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterAnimationCommands(r);
   RegisterIndicatorCommands(r);
   RegisterTextBoxCommands(r);
+  RegisterTextObjectCommands(r);
+  RegisterProgramEffectCommands(r);
+  RegisterShakeCommands(r);
+  RegisterLayerSwapCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

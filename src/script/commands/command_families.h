@@ -33,6 +33,10 @@ void RegisterBacklogCommands(CommandRegistry& r);
 void RegisterAnimationCommands(CommandRegistry& r);
 void RegisterIndicatorCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
+void RegisterTextObjectCommands(CommandRegistry& r);
+void RegisterProgramEffectCommands(CommandRegistry& r);
+void RegisterShakeCommands(CommandRegistry& r);
+void RegisterLayerSwapCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
