@@ -11,9 +11,11 @@
 #include "base/little_endian.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
+#include "graphics/text_renderer.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/frame_pixels.h"
+#include "script/backlog.h"
 #include "script/engine.h"
 #include "script/indicators.h"
 #include "script/jumps.h"
@@ -176,6 +178,7 @@ void StartText(ScriptVm& vm, bool instant) {
   ScriptFrame& frame = CurrentFrame(vm);
   const bool mainProc = vm.currentProc == 0;
   w.msgTextRestart = 0;
+  if (w.newPage != 0) CloseBacklogEntry(vm, vm.instructionStart + 2);
   tw.shownTextSeen = frame.seenNo;
   tw.shownTextOffset = vm.instructionStart;
   if (engine.displayManager.frame.drawChangePending != 0) {
@@ -470,6 +473,10 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
   EndWait(vm);
   vm.koeRepeatChar = 0;
   vm.koeRepeatFile.clear();
+  if (engine.debug.debugMode) {
+    engine.debug.sounds.SetCurrentVoice(-1, {});
+    engine.debug.sounds.ClearPlayed();
+  }
   SetKoeRepeatIndicator(vm, IndicatorMode::Hide);
 }
 

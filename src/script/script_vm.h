@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "platform/files.h"
+#include "script/backlog.h"
 #include "script/choice_context.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
@@ -73,6 +74,8 @@ struct ScriptVm {
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
   // The message window's templates, text state and renderers.
   MessageWindowContext msgWnd;
+  // The ring of finished pages and the backlog page being drawn.
+  Backlog backlog;
   // The choice point, the items' column and the choice in progress.
   ChoiceContext choice;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page

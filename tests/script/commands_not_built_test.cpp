@@ -55,61 +55,6 @@ Shell
 SaveQuery
   GetSaveTextNameOBJ
   GetSaveTextOBJ
-Backlog
-  StartBakLog
-  EndBakLog
-  BakLogName
-  BakLogText
-  BakLogKoe
-  BakLogTxtPosX
-  BakLogTxtPosY
-  BakLogTxtLimitLR
-  BakLogNextLine
-  BakLogGetTxtPos
-  BakLogKazu
-  BakLogChk
-  BakLogNameChk
-  BakLogKoeChk
-  BakLogReset
-  SetKaigyouToFont
-  SetKaigyouToPixel
-  D_BakLogShadow
-  BakLogONOFF
-GameControl
-  GameEnd
-  SetGameEndCall
-  SystemReset
-  SystemResetEx
-  SetSkip
-  SetSkipMode
-  SkipStart
-  SkipStartSEL
-  SkipStop
-  SkipReleaseLock
-  ObjStock
-  SetColorBG
-  CheckSkip
-  GetScriptNo
-  GetGameEndMode
-  ChengeSelectCG
-  ReLoadChengeCG
-  GetChengeSelectCGNo
-KeyInterrupt
-  SetKeyInput
-  SetKeyInputCallLabel
-  SetKeyInputCall
-  SetKeyInputJumpLabel
-  SetKeyInputJump
-  InsKeySelect
-  KeyInputPush
-  KeyInputPop
-  ReleaseKeyInputStack
-  ReleaseKeyInputAll
-  InProcCallLabel
-  InProcCall
-  InProcJumpLabel
-  InProcJump
-  LoadInsCallLock
 Button
   SetButtonOrgData
   SetButtonRect

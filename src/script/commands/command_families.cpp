@@ -30,6 +30,9 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterKeyInterruptCommands(r);
+  RegisterGameControlCommands(r);
+  RegisterBacklogCommands(r);
   RegisterAnimationCommands(r);
   RegisterIndicatorCommands(r);
   RegisterTextBoxCommands(r);
