@@ -22,6 +22,7 @@
 #include "script/debug/debug_state.h"
 #include "script/display_mode_switcher.h"
 #include "script/exit_state.h"
+#include "script/indicator_state.h"
 #include "script/input_state.h"
 #include "script/message_window_state.h"
 #include "script/resource_files.h"
@@ -57,6 +58,7 @@ struct Engine {
   InputState input{inputLock};
   ButtonState buttons;
   MessageWindowState msgWnd;
+  IndicatorState indicators;
   ChoiceState choices;
   SchedulerState sched;
   ExitState exit;

@@ -163,31 +163,6 @@ Mouse
   AutoModeVoiceWait
   SetTextAllShow
   ClearKeyPushDT
-Animation
-  SetAniPat
-  SetAniPatEx
-  ReleaseAniPat
-  InitAni
-  SetAniPlay
-  AniMovePlay
-  AniMoveStop
-  AniMoveWait
-  AniMoveWaitNotSkip
-  AniMoveWaitInput
-  AniMoveWaitInputNotSkip
-  AniMoveSpeedPuls
-  AniMoveSpeedXX
-  LoadOBJAniFrame
-  LoadOBJAniFrameTrans
-  LoadOBJAniFrameTransEx
-  AniMoveLoop
-  AniMoveTrans
-  AniMovePlayTrans
-  AniMovePlayCheck
-  AniMoveSkipONOFF
-  D_AniMovePlayControl
-  AniMoveListPlay
-  AniMoveListPlayTrans
 TextObject
   TextOBJ
   TextCGB
@@ -245,9 +220,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Indicator
-  SetClickOBJ
-  SetKoeRepeatOBJ
 Tween
   EFSObjAlpha
   EFSObjColor
