@@ -24,12 +24,13 @@ using testing::PixelsDiffering;
 
 // Where the backlog writes its page (samples/demo/scenario/seen0001.txt) and the sample game's
 // name plate (samples/demo/system.txt).
-constexpr Area kBacklogPage{200, 60, 592, 140};  // right of the figure
+constexpr Area kBacklogPage{40, 60, 300, 140};  // over the figure's head
 constexpr Area kNamePlate{22, 306, 178, 334};
 
 int BrightPixels(const testing::PngPixels& frame, const Area& area) {
   return testing::PixelsWhere(frame, area, [](std::uint32_t c) {
-    return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+    // White text; the figure's face behind it is pink.
+    return (c >> 16 & 0xFF) > 235 && (c >> 8 & 0xFF) > 235 && (c & 0xFF) > 235;
   });
 }
 
