@@ -52,6 +52,10 @@ auto ObjectFlags(DisplayObject& o) {
 void CutFromWorkers(DisplayObject& o) {
   SettleCarriedTweens(o.front);
   SettleCarriedTweens(o.back);
+  // The animation threads of this number leave: the generation the contents carried here could
+  // equal the one a thread of this number holds, which would take them for its own.
+  ++o.front.tween.animationGen;
+  ++o.back.tween.animationGen;
   ObjEffectState& e = o.effect;
   if (e.runningEffects > 0 && e.kind != EF_KIND_PROG) {
     e.kind = EF_KIND_NONE;
