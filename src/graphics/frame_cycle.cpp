@@ -204,8 +204,12 @@ void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
   SetClockValue(m.frameClock, 1000);
 }
 
+// No frame is taken while composition is suspended (the backlog draws then): waiting for one
+// would never end.
 void WaitFrameTaken(const DisplayManager& m) {
-  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping()) SleepMs(1);
+  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping() &&
+         m.compositionSuspended.load() == 0)
+    SleepMs(1);
 }
 
 bool ComposeFrame(DisplayManager& m) {
