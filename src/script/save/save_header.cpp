@@ -1,6 +1,7 @@
 #include "script/save/save_header.h"
 
 #include "graphics/image_loader.h"
+#include "graphics/load_state.h"
 #include "platform/codepage.h"
 #include "script/engine.h"
 #include "script/save/local_save.h"
@@ -97,23 +98,12 @@ void ShowPictureInObject(Engine& engine, int n, std::unique_ptr<ImageSurface> pi
   }
   ClearObjState(s);
   if (!picture || !IsLoaded(*picture)) return;
-  const Rect whole{0, 0, StoredWidth(*picture), StoredHeight(*picture)};
+  const int width = StoredWidth(*picture), height = StoredHeight(*picture);
   SetOwnedImage(s, std::move(picture));
   s.imageLink = kOwnChangedPicture;
   s.fileName = {};
   s.isFramePack = 0;
-  s.pattern.patMode = 0;
-  s.pattern.patCount = 0;
-  s.pattern.patWrapped = 0;
-  s.alpha = 255;
-  s.lightR = s.lightG = s.lightB = 0;
-  s.valueR = s.valueG = s.valueB = 0;
-  s.saiR = s.saiG = s.saiB = 100;
-  s.smoothZoom = 0;
-  s.tween.effectSpeed = 1.0;
-  s.tween.effectPaused = 0;
-  s.destRect = whole;
-  s.srcRect = whole;
+  ResetLoadedState(s, width, height, nullptr);
 }
 
 }  // namespace ruvo
