@@ -48,7 +48,7 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
 }
 
 bool FrameDue(DisplayManager& m) {
-  return !m.dispLocked && TestFrameFlags(m, flag::kFrameRequested) &&
+  return !m.dispLocked && !m.compositionSuspended && TestFrameFlags(m, flag::kFrameRequested) &&
          ReadClock(m.frameClock) > m.presentation.minFrameIntervalMs.load();
 }
 
@@ -204,8 +204,12 @@ void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
   SetClockValue(m.frameClock, 1000);
 }
 
+// No frame is taken while composition is suspended (the backlog draws then): waiting for one
+// would never end.
 void WaitFrameTaken(const DisplayManager& m) {
-  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping()) SleepMs(1);
+  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping() &&
+         m.compositionSuspended.load() == 0)
+    SleepMs(1);
 }
 
 bool ComposeFrame(DisplayManager& m) {
@@ -217,7 +221,8 @@ bool ComposeFrame(DisplayManager& m) {
   WaitForArmedWorkers(m);
   CountedLockHold draw(m.drawLock);
   CountedLockHold present(m.presentLock);
-  if (!TestFrameFlags(m, flag::kFrameRequested)) return false;
+  // Suspended while this thread waited for the lock: the half-drawn picture is not shown.
+  if (!TestFrameFlags(m, flag::kFrameRequested) || m.compositionSuspended) return false;
   if (!IsLoaded(*m.frameSurface) || !IsLoaded(*m.workSurface)) {
     // No scene to draw into (an empty game size): the request is taken all the same.
     ClearFrameFlags(

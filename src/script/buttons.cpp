@@ -1,5 +1,6 @@
 #include "script/buttons.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -103,6 +104,39 @@ void LeaveHoveredButton(ScriptVm& vm) {
   if (vm.engine.buttons.prevHoveredButton == kNoButton) return;
   vm.engine.buttons.hoveredButton = kNoButton;
   RunButtonScripts(vm, 0);
+}
+
+ButtonStateBlock LiveBlock(const Engine& engine) {
+  const ButtonState& buttons = engine.buttons;
+  return {.buttonsStopped = static_cast<std::uint8_t>(buttons.buttonsStopped ? 1 : 0),
+          .buttonActiveCount = buttons.buttonActiveCount,
+          .buttonChainCount = buttons.buttonChainCount,
+          .hoveredButton = buttons.hoveredButton,
+          .prevHoveredButton = buttons.prevHoveredButton,
+          .selActiveCount = engine.choices.selActiveCount};
+}
+
+void RestoreLiveBlock(Engine& engine, const ButtonStateBlock& block) {
+  ButtonState& buttons = engine.buttons;
+  buttons.buttonsStopped = block.buttonsStopped != 0;
+  buttons.buttonActiveCount = block.buttonActiveCount;
+  buttons.buttonChainCount = block.buttonChainCount;
+  buttons.hoveredButton = block.hoveredButton;
+  buttons.prevHoveredButton = block.prevHoveredButton;
+  engine.choices.selActiveCount = block.selActiveCount;
+}
+
+void ResetButtons(ScriptVm& vm) {
+  ButtonState& buttons = vm.engine.buttons;
+  for (ButtonRecord& record : buttons.live.table) record.state = kButtonFree;
+  std::fill(buttons.live.chain.begin(), buttons.live.chain.end(), 0);
+  buttons.buttonActiveCount = 0;
+  buttons.buttonChainCount = 0;
+  buttons.hoveredButton = kNoButton;
+  buttons.prevHoveredButton = kNoButton;
+  vm.engine.choices.selActiveCount = 0;
+  vm.buttonStack.clear();
+  InvalidateHitTest(buttons);
 }
 
 }  // namespace ruvo

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "script/button_state.h"
+
 namespace ruvo {
 
+struct Engine;
 struct ScriptVm;
 
 // Mode 0 (the first process of a pass): click, enter and leave scripts; mode 1: click actions
@@ -16,5 +19,14 @@ void RunButtonScripts(ScriptVm& vm, int mode);
 // The leave script of the button the interpreter last acted on is started, as when the pointer
 // leaves it; with inputLock held.
 void LeaveHoveredButton(ScriptVm& vm);
+
+// The live set's block as the button stack and the local save keep it, and its return.
+ButtonStateBlock LiveBlock(const Engine& engine);
+void RestoreLiveBlock(Engine& engine, const ButtonStateBlock& block);
+
+// The reset's, with inputLock then drawLock held: no button is active or in a chain and no choice
+// takes input as buttons; every button's state is 0 and the button stack is freed. Nothing is
+// hovered, so that no leave script runs for a button that is gone.
+void ResetButtons(ScriptVm& vm);
 
 }  // namespace ruvo

@@ -33,6 +33,8 @@
 
 namespace ruvo {
 
+class MenuSettingsHost;
+
 struct Engine {
   // `clockSource` drives the program's own clocks (the input, main, frame and effect clocks).
   explicit Engine(ClockSource& clockSource = SystemClockSource());
@@ -53,6 +55,8 @@ struct Engine {
   // The requests only the shell can carry out; refused until the shell hands its own.
   NoWindowRequests noWindowRequests;
   WindowRequests* windowRequests = &noWindowRequests;
+  // The settings of the global save that only the shell applies; none without a shell.
+  MenuSettingsHost* menuSettings = nullptr;
 
   Workers workers;
   InputState input{inputLock};

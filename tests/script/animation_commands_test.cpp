@@ -221,6 +221,22 @@ TEST_F(AnimationCommandsTest, PlayCheckFollowsTheAnimationAndModeZeroStopsIt) {
   EXPECT_EQ(ColourOf(0), kGreen) << "a once playback ends on its last frame";
 }
 
+// Copies, moves and exchanges carry a running pack onto another object, whose own frame thread
+// plays it on; a property change restarts the pack on the back it edits.
+TEST_F(AnimationCommandsTest, CopiedMovedAndChangedObjectsPlayTheirPacksOn) {
+  for (const char* line :
+       {"CopyOBJ 3, 0", "MoveOBJ 3, 0", "ChengeOBJ 3, 0", "ObjPosDest 0, 1, 1"}) {
+    const int played = std::string(line).rfind("ObjPos", 0) == 0 ? 0 : 3;
+    RunScript("ReleaseOBJ 3\nAniMovePlay 0, \"quick.pak\", 2\nShowOBJ 0, 1\nDisp\n" +
+              std::string(line) + "\nDisp");
+    const std::int32_t first = Animated(played).frameAnimation.aniFrame;
+    ASSERT_TRUE(Eventually([&] { return Animated(played).frameAnimation.aniFrame != first; }))
+        << line;
+    RunScript("ReleaseOBJ 0\nReleaseOBJ 3\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << line;
+  }
+}
+
 TEST_F(AnimationCommandsTest, TheWaitsEndWhenNothingPlaysOrBySkipAndInputAsTheirFormsSay) {
   EXPECT_TRUE(RunsThrough("AniMoveWaitNotSkip 0")) << "an object that does not animate";
   RunScript("AniMovePlay 0, \"slow.pak\", 1\nShowOBJ 0, 1\nDisp");

@@ -227,26 +227,6 @@ void Stop(ScriptVm& vm, bool reset) {
 void StopButton(ScriptVm& vm) { Stop(vm, true); }
 void StopButtonNoReset(ScriptVm& vm) { Stop(vm, false); }
 
-ButtonStateBlock LiveBlock(const Engine& engine) {
-  const ButtonState& buttons = engine.buttons;
-  return {.buttonsStopped = static_cast<std::uint8_t>(buttons.buttonsStopped ? 1 : 0),
-          .buttonActiveCount = buttons.buttonActiveCount,
-          .buttonChainCount = buttons.buttonChainCount,
-          .hoveredButton = buttons.hoveredButton,
-          .prevHoveredButton = buttons.prevHoveredButton,
-          .selActiveCount = engine.choices.selActiveCount};
-}
-
-void RestoreLiveBlock(Engine& engine, const ButtonStateBlock& block) {
-  ButtonState& buttons = engine.buttons;
-  buttons.buttonsStopped = block.buttonsStopped != 0;
-  buttons.buttonActiveCount = block.buttonActiveCount;
-  buttons.buttonChainCount = block.buttonChainCount;
-  buttons.hoveredButton = block.hoveredButton;
-  buttons.prevHoveredButton = block.prevHoveredButton;
-  engine.choices.selActiveCount = block.selActiveCount;
-}
-
 // The buttons beneath a menu are kept; the menu starts with none. The button the pointer was over
 // gets its leave script first. The thread tests the pointer again against the new set.
 void ButtonPush(ScriptVm& vm) {
