@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/clock.h"
-#include "base/counted_lock.h"
 #include "graphics/frame_cycle.h"
 #include "script/button_hit_test.h"
 #include "script/engine.h"
@@ -64,23 +63,19 @@ void RunClickScript(ScriptVm& vm, const ButtonRecord& button) {
   JumpToLabel(vm, static_cast<std::uint16_t>(button.click.seen), LabelOf(button.click));
 }
 
-// The enter or leave script restarts the button's hover process with the button's value. The
-// error box is shown without inputLock, so that the input side is not held up behind it.
-void StartHoverScript(ScriptVm& vm, const ButtonRecord& button, const ButtonScriptRef& script) {
-  if (button.hoverProc < kFirstSubProcess || button.hoverProc > kLastSubProcess) {
-    LeaveCountedLock(vm.engine.inputLock);
-    ReportScriptErrorUtf8(vm, kNoHoverProcessText);
-    EnterCountedLock(vm.engine.inputLock);
-    return;
-  }
+// The enter or leave script restarts the button's hover process with the button's value; false
+// when the button names no process a script may run in.
+bool StartHoverScript(ScriptVm& vm, const ButtonRecord& button, const ButtonScriptRef& script) {
+  if (button.hoverProc < kFirstSubProcess || button.hoverProc > kLastSubProcess) return false;
   vm.hoverFromChain = InButtonChain(vm.engine.buttons, vm.engine.buttons.prevHoveredButton) ? 1 : 0;
   StartSubProcess(vm, button.hoverProc, static_cast<std::uint16_t>(script.seen), LabelOf(script))
       .procOrgData = button.userValue;
+  return true;
 }
 
 }  // namespace
 
-void RunButtonScripts(ScriptVm& vm, int mode) {
+int RunButtonScripts(ScriptVm& vm, int mode) {
   ButtonState& buttons = vm.engine.buttons;
   if (mode == 0 && buttons.buttonActiveCount != 0) WakeButtonThreadOnChange(vm.engine);
   const std::int32_t hovered = buttons.hoveredButton;
@@ -91,19 +86,28 @@ void RunButtonScripts(ScriptVm& vm, int mode) {
       !IsDrawPending(vm.engine.displayManager) && record.click.seen != kNoScript) {
     RunClickScript(vm, record);
   }
-  if (mode != 0 || vm.halted) return;
-  if (hovered == buttons.prevHoveredButton || IsDrawPending(vm.engine.displayManager)) return;
-  if (overButton && record.enter.seen != kNoScript) StartHoverScript(vm, record, record.enter);
+  if (mode != 0 || vm.halted) return 0;
+  if (hovered == buttons.prevHoveredButton || IsDrawPending(vm.engine.displayManager)) return 0;
+  int failures = 0;
+  if (overButton && record.enter.seen != kNoScript && !StartHoverScript(vm, record, record.enter))
+    ++failures;
   ButtonRecord left;
-  if (CopyRecord(buttons, buttons.prevHoveredButton, left) && left.leave.seen != kNoScript)
-    StartHoverScript(vm, left, left.leave);
+  if (CopyRecord(buttons, buttons.prevHoveredButton, left) && left.leave.seen != kNoScript &&
+      !StartHoverScript(vm, left, left.leave)) {
+    ++failures;
+  }
   buttons.prevHoveredButton = hovered;
+  return failures;
 }
 
-void LeaveHoveredButton(ScriptVm& vm) {
-  if (vm.engine.buttons.prevHoveredButton == kNoButton) return;
+int LeaveHoveredButton(ScriptVm& vm) {
+  if (vm.engine.buttons.prevHoveredButton == kNoButton) return 0;
   vm.engine.buttons.hoveredButton = kNoButton;
-  RunButtonScripts(vm, 0);
+  return RunButtonScripts(vm, 0);
+}
+
+void ReportHoverScriptFailures(ScriptVm& vm, int failures) {
+  for (int i = 0; i < failures; ++i) ReportScriptErrorUtf8(vm, kNoHoverProcessText);
 }
 
 ButtonStateBlock LiveBlock(const Engine& engine) {

@@ -13,12 +13,17 @@ struct Engine;
 struct ScriptVm;
 
 // Mode 0 (the first process of a pass): click, enter and leave scripts; mode 1: click actions
-// only. With inputLock held.
-void RunButtonScripts(ScriptVm& vm, int mode);
+// only. With inputLock held. Returns how many enter or leave scripts could not start (their
+// button names no sub-process); the caller reports them once it has left inputLock, so that the
+// change it made under the lock stays whole and the input side is not held up behind the box.
+[[nodiscard]] int RunButtonScripts(ScriptVm& vm, int mode);
 
 // The leave script of the button the interpreter last acted on is started, as when the pointer
-// leaves it; with inputLock held.
-void LeaveHoveredButton(ScriptVm& vm);
+// leaves it; with inputLock held. Returns the failures as RunButtonScripts does.
+[[nodiscard]] int LeaveHoveredButton(ScriptVm& vm);
+
+// Reports each hover script that could not start; without inputLock.
+void ReportHoverScriptFailures(ScriptVm& vm, int failures);
 
 // The live set's block as the button stack and the local save keep it, and its return.
 ButtonStateBlock LiveBlock(const Engine& engine);

@@ -186,6 +186,39 @@ TEST_F(ButtonTest, AHoverScriptForProcessZeroIsReported) {
   EXPECT_FALSE(engine.inputLock.HeldByThisThread());
 }
 
+// A leave script for process 0 at ButtonPush or ButtonPop is reported once the command's change
+// is whole and the input lock left: the push still stacks the set, the pop still restores it, and
+// a pop of the empty stack reports its own message.
+TEST_F(ButtonTest, ALeaveScriptForProcessZeroAtPushAndPopIsReportedAfterTheChange) {
+  const std::string kHoverBox =
+      "ボタン表示切り替え処理：メインプロセス又は存在しないプロセス番号です"
+      "サブプロセス作成に失敗しました";
+  LoadScript(RectButton(0, 0, {.has = "l"}) + kHold + "ButtonPush\nDI[7] = 0\n" + kHold +
+             RectButton(1, 0, {.has = "l"}) + "DI[7] = 0\n" + kHold +
+             "ButtonPop\nButtonPop\nstop: GOTO stop\n");
+  Pass(3);
+  Hover(0);
+  Pass(1);
+  Release();
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{kHoverBox});
+  ASSERT_EQ(vm.buttonStack.size(), 1u);
+  EXPECT_EQ(vm.buttonStack.back().set.table[0].state, kRectButton);
+  EXPECT_EQ(RecordsInUse(), 0);
+  EXPECT_FALSE(engine.inputLock.HeldByThisThread());
+
+  Release();  // button 1 of the new set
+  Hover(1);
+  Pass(1);
+  // The first pop leaves button 1 and brings back button 0, unhovered; the second finds the
+  // stack empty.
+  Release();
+  EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{
+                              kHoverBox, kHoverBox,
+                              "ボタンスタックにデータが無いのに「ButtonPop」が実行されました"}));
+  EXPECT_TRUE(vm.buttonStack.empty());
+  EXPECT_FALSE(engine.inputLock.HeldByThisThread());
+}
+
 // A click belongs to the process that set the button: process 0 passes it by, process 2 takes it
 // in the same pass, and the decide is used up.
 TEST_F(ButtonTest, AClickRunsInTheProcessThatOwnsTheButton) {

@@ -230,9 +230,11 @@ void StopButtonNoReset(ScriptVm& vm) { Stop(vm, false); }
 // The buttons beneath a menu are kept; the menu starts with none. The button the pointer was over
 // gets its leave script first. The thread tests the pointer again against the new set.
 void ButtonPush(ScriptVm& vm) {
-  UnderInputLock(vm, [&] {
+  int hoverFailures = 0;
+  {
+    const CountedLockHold hold(vm.engine.inputLock);
     ButtonState& buttons = Buttons(vm);
-    LeaveHoveredButton(vm);
+    hoverFailures = LeaveHoveredButton(vm);
     vm.buttonStack.push_back({LiveBlock(vm.engine), std::move(buttons.live)});
     buttons.live =
         MakeButtonSet(static_cast<std::uint32_t>(vm.buttonStack.back().set.table.size()));
@@ -240,23 +242,29 @@ void ButtonPush(ScriptVm& vm) {
     buttons.buttonChainCount = 0;
     vm.engine.choices.selActiveCount = 0;
     InvalidateHitTest(buttons);
-    return ScriptErrorText();
-  });
+  }
+  ReportHoverScriptFailures(vm, hoverFailures);
 }
 
 void ButtonPop(ScriptVm& vm) {
-  UnderInputLock(vm, [&] {
+  int hoverFailures = 0;
+  bool stackEmpty = false;
+  {
+    const CountedLockHold hold(vm.engine.inputLock);
     ButtonState& buttons = Buttons(vm);
-    LeaveHoveredButton(vm);
+    hoverFailures = LeaveHoveredButton(vm);
     FreeLiveRecords(buttons);
-    if (vm.buttonStack.empty()) return Utf8Error(kEmptyStackText);
-    ButtonStackNode& top = vm.buttonStack.back();
-    buttons.live = std::move(top.set);
-    RestoreLiveBlock(vm.engine, top.block);
-    vm.buttonStack.pop_back();
-    InvalidateHitTest(buttons);
-    return ScriptErrorText();
-  });
+    stackEmpty = vm.buttonStack.empty();
+    if (!stackEmpty) {
+      ButtonStackNode& top = vm.buttonStack.back();
+      buttons.live = std::move(top.set);
+      RestoreLiveBlock(vm.engine, top.block);
+      vm.buttonStack.pop_back();
+      InvalidateHitTest(buttons);
+    }
+  }
+  ReportHoverScriptFailures(vm, hoverFailures);
+  if (stackEmpty) ReportScriptError(vm, Utf8Error(kEmptyStackText));
 }
 
 // The pushed sets are only the script's: the button thread never reads them.
