@@ -166,7 +166,7 @@ class LayerSwapWorker : public EffectWorker {
   }
 
   void Go() override {
-    ++O().effect.runningEffects;
+    share_.Raise(O().effect);
     ObjTweenState& t = S().tween;
     ++t.runningTweens;
     ++t.transformTweenCount;
@@ -224,7 +224,7 @@ class LayerSwapWorker : public EffectWorker {
     ObjTweenState& t = S().tween;
     if (t.transformTweenCount > 0) --t.transformTweenCount;
     if (t.runningTweens > 0) --t.runningTweens;
-    if (O().effect.runningEffects > 0) --O().effect.runningEffects;
+    share_.Lower(O().effect);
   }
 
  protected:
@@ -247,6 +247,7 @@ class LayerSwapWorker : public EffectWorker {
   std::unique_ptr<ImageSurface> source_;
   FollowedState state_;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
   TransformValues target_;
   EasedValue x_, y_, w_, h_;
   EasedAngle angle_;

@@ -104,7 +104,7 @@ class ObjShakeWorker : public EffectWorker {
   std::uint32_t StepMs() const override { return kShakeStepMs; }
 
   void Go() override {
-    ++O().effect.runningEffects;
+    share_.Raise(O().effect);
     ObjTweenState& t = S().tween;
     ++t.runningTweens;
     rest_ = S().destRect;
@@ -141,7 +141,7 @@ class ObjShakeWorker : public EffectWorker {
       RequestFrameAtEffectEnd(m_);
     }
     if (t.runningTweens > 0) --t.runningTweens;
-    if (O().effect.runningEffects > 0) --O().effect.runningEffects;
+    share_.Lower(O().effect);
   }
 
  protected:
@@ -162,6 +162,7 @@ class ObjShakeWorker : public EffectWorker {
   ShakeTime time_;
   FollowedState state_;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
   platform::Rect rest_;
   ShakePoint applied_;
 };
