@@ -8,6 +8,7 @@
 #include "graphics/followed_state.h"
 #include "graphics/load_state.h"
 #include "graphics/transformed_picture.h"
+#include "graphics/tween_values.h"
 
 namespace ruvo {
 namespace {
@@ -90,8 +91,8 @@ void Render(DisplayManager& m, ObjState& s, LayerSwapKind kind, const ImageSurfa
   s.imageLink = kOwnChangedPicture;
   if (rendered && kind == LayerSwapKind::ReSize) {
     s.srcRect = {0, 0, width, height};
-    s.destRect = {s.destRect.left, s.destRect.top, s.destRect.left + width,
-                  s.destRect.top + height};
+    s.destRect = {s.destRect.left, s.destRect.top, AddWrapped(s.destRect.left, width),
+                  AddWrapped(s.destRect.top, height)};
   }
   InvalidateStatePicture(m, s);
 }
