@@ -111,6 +111,7 @@ TEST_F(ShakeWorkerTest, TheScreenFollowsItsPointsOnTheClockAndEndsAtRest) {
 // Shake and ShakeEx show the picture where the shift uncovers it, ShakeBC and ShakeBCEx the
 // background colour: the presentation reads which with the offsets.
 TEST_F(ShakeWorkerTest, TheScreenShakeSaysWhatItsUncoveredStripShows) {
+  std::int64_t now = 0;
   for (const std::uint8_t brush : {1, 0}) {
     ASSERT_TRUE(ArmEffectWorker(
         m,
@@ -119,7 +120,9 @@ TEST_F(ShakeWorkerTest, TheScreenShakeSaysWhatItsUncoveredStripShows) {
           p.shakeScreenBrush = brush;
         },
         MakeScreenShakeWorker(m, ShakeSchedule::FromList({{0, 4, 2}, {100000, 4, 2}}))));
+    At(now += 100);
     CommitAndCompose();
+    At(now += 5);
     EXPECT_TRUE(OffsetIs({4, 2})) << int{brush};
     {
       CountedLockHold hold(m.drawLock);

@@ -45,6 +45,9 @@ TEST_F(ProgramEffectCommandsTest, EachEffectIsCountedOnceOnAndOnceOff) {
       {"ProgEFGroupON 3, 1\nProgEFOFF 2", {0, 0, 0, 0, 0}},
       {"ProgEFON 2\nProgEFGroupON 1, 3", {1, 1, 1, 1, 1}},
       {"ProgEFON 9", {0, 0, 0, 0, 0}},
+      // The effect goes with moved contents and ends with replaced ones.
+      {"ProgEFON 1\nProgEFON 2\nMoveOBJ 4, 1\nProgEFOFF 4\nProgEFOFF 1", {1, 1, 1, 1, 0}},
+      {"ProgEFON 4\nProgEFON 1\nCopyOBJ 4, 1", {1, 1, 1, 1, 1}},
   };
   for (const auto& c : cases) {
     RunScript(c.script);
@@ -106,7 +109,8 @@ TEST_F(ProgramEffectCommandsTest, SettingsOfAnObjectWithoutTheEffectAreRefused) 
 }
 
 // Copies, moves and exchanges carry the program-effect clock's state (running, and its reading)
-// to the destination; an exchange gives the source the destination's stopped clock.
+// to the destination; a moved effect is off on its source, and an exchange gives the source the
+// destination's stopped clock.
 TEST_F(ProgramEffectCommandsTest, CopiesMovesAndExchangesCarryTheEffectClock) {
   const struct {
     const char* line;
@@ -114,7 +118,7 @@ TEST_F(ProgramEffectCommandsTest, CopiesMovesAndExchangesCarryTheEffectClock) {
     bool sourceRuns;
   } cases[] = {
       {"CopyOBJ 3, 1", 3, true},
-      {"MoveOBJ 4, 1", 4, true},
+      {"MoveOBJ 4, 1", 4, false},
       {"ChengeOBJ 5, 1", 5, false},
   };
   for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 #include "script/commands/object_property_support.h"
 #include "script/commands/picture_command_support.h"
 #include "script/operands.h"
+#include "script/program_effects.h"
 
 namespace ruvo {
 namespace {
@@ -103,6 +104,18 @@ void SwapObjects(DisplayObject& a, DisplayObject& b) {
   SetProgramClock(b.effect, aClock);
 }
 
+// The source of a move whose program effect went with its contents: counted once, on the
+// destination, it is off here (its clock stopped, its fades and mask moves ended).
+void LeaveMovedProgramEffect(ObjEffectState& e) {
+  if (e.kind != EF_KIND_PROG) return;
+  StopClock(e.progEFClock);
+  if (e.runningEffects > 0) --e.runningEffects;
+  ++e.progAlphaGen;
+  ++e.progMaskGen;
+  e.kind = EF_KIND_NONE;
+  e.progress = kEffectDone;
+}
+
 void InvalidatePictures(DisplayManager& m, const DisplayObject& o) {
   for (const ObjState* s : {&o.front, &o.back}) {
     if (HoldsPicture(*s)) InvalidateObjState(m, *s);
@@ -132,13 +145,20 @@ void ReplaceObject(ScriptVm& vm, bool keepsEffectKind, Fill&& fill) {
   DisplayObject& to = m.objArray[d];
   DisplayObject& from = m.objArray[s];
   InvalidatePictures(m, to);
+  // A program effect on the destination ends with its contents: nothing could turn it off (and
+  // bring its counts down) once they are gone.
+  if (to.effect.kind == EF_KIND_PROG) ProgramEffectOff(vm.engine, d);
   ClearObjState(to.front);
   ClearObjState(to.back);
   ObjectFlags(to) = ObjectFlags(from);
   fill(to, from);
   EffectFields(to.effect) = EffectFields(from.effect);
   SetProgramClock(to.effect, ProgramClockOf(from.effect));
-  if (!keepsEffectKind) to.effect.kind = EF_KIND_NONE;
+  if (keepsEffectKind) {
+    LeaveMovedProgramEffect(from.effect);
+  } else {
+    to.effect.kind = EF_KIND_NONE;
+  }
   CutFromWorkers(to);
   to.dirty = 1;
   RestartObjectAnimations(vm.engine, d, true);
@@ -154,7 +174,7 @@ void CopyObj(ScriptVm& vm) {
 }
 
 // MoveOBJ: the destination takes the source's contents, pictures and effect kind; the source
-// keeps its other fields but no picture, and is hidden.
+// keeps its other fields but no picture (and no program effect: it went along), and is hidden.
 void MoveObj(ScriptVm& vm) {
   ReplaceObject(vm, true, [](DisplayObject& to, DisplayObject& from) {
     MoveObjState(to.front, from.front);
