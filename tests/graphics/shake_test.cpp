@@ -119,7 +119,7 @@ TEST_F(ShakeWorkerTest, TheScreenShakeSaysWhatItsUncoveredStripShows) {
           p.starterProc = 0;
           p.shakeScreenBrush = brush;
         },
-        MakeScreenShakeWorker(m, ShakeSchedule::FromList({{0, 4, 2}, {100000, 4, 2}}))));
+        MakeScreenShakeWorker(m, ShakeSchedule::FromList({{0, 4, 2}, {100000, 4, 3}}))));
     At(now += 100);
     CommitAndCompose();
     At(now += 5);
