@@ -17,6 +17,7 @@
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/process_commands.h"
+#include "script/program_effects.h"
 #include "script/script_vm.h"
 
 namespace ruvo {
@@ -197,6 +198,8 @@ void RunSystemReset(ScriptVm& vm, ResetScope scope) {
   {
     const CountedLockHold draw(engine.drawLock);
     MarkDrawingPending(m);
+    // Program effects end only when turned off: the reset turns them off, with their counts.
+    EndAllProgramEffects(engine);
     EndEffectRecords(m);
     ClearLocalVariables(vm);
     ResetButtons(vm);

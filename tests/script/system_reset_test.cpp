@@ -258,5 +258,19 @@ TEST_F(SystemResetPictureTest, EndsARunningObjectEffect) {
   EXPECT_EQ(FramePixel(1, 1), testing::kBlue);
 }
 
+// A program effect holds saves, loads and skipping back until it is turned off: the reset turns it
+// off, with every count it holds.
+TEST_F(SystemResetPictureTest, EndsAProgramEffectWithItsCounts) {
+  for (const char* reset : {"SystemReset", "SystemResetEx"}) {
+    RunScript("LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nProgEFON 0\nDisp");
+    ASSERT_EQ(engine.sched.saveLoadLockCount.load(), 1) << reset;
+    RunScript(std::string(reset) + "\nDisp");
+    EXPECT_NE(Obj(0).effect.kind, EF_KIND_PROG) << reset;
+    EXPECT_EQ(engine.sched.saveLoadLockCount.load(), 0) << reset;
+    EXPECT_EQ(engine.displayManager.frame.progEffectOnCount.load(), 0) << reset;
+    EXPECT_EQ(ProcEffectCount(engine.displayManager, 0), 0) << reset;
+  }
+}
+
 }  // namespace
 }  // namespace ruvo
