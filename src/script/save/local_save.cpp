@@ -20,8 +20,6 @@ namespace {
 using namespace local_save;
 
 constexpr std::uint16_t kOpcodeR = 0x0E04;
-// How long a load lets the ended workers settle before it frees what they used.
-constexpr std::uint32_t kLoadSettleMs = 50;
 
 // The thumbnail: the composed frame scaled to (w + 1) x (h + 1), its first column and last row
 // left out.
@@ -294,14 +292,14 @@ SaveOutcome LoadLocalSave(ScriptVm& vm, const platform::Path& path) {
   return SaveOutcome::Done;
 }
 
-void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed) {
+void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed, std::uint32_t settleMs) {
   Engine& e = vm.engine;
   CountedLockHold input(e.inputLock);
   e.input.loadInputLock = true;
   e.input.loadInterruptLock[0] = 1;
   e.input.loadInterruptLock[1] = 1;
   EndEffectWorkers(e);
-  SleepMs(kLoadSettleMs);
+  SleepMs(settleMs);
   {
     CountedLockHold draw(e.drawLock);
     ReleaseRunningState(vm);
