@@ -117,12 +117,16 @@ TEST_F(SaveQueryTest, TheSlotsNameAndTextAreDrawnIntoObjects) {
   RunScript("LocalSaveCreate 16, 12\nLocalSave \"text.sav\"");
   engine.msgWnd.pageText = "ABCDEFGHIJKLM";
   RunScript("LocalSaveCreate 16, 12\nLocalSave \"long.sav\"");
+  // "表R": a double-byte character whose second byte is a backslash, then "R": no line break.
+  engine.msgWnd.pageText = "\x95\x5CR";
+  RunScript("LocalSaveCreate 16, 12\nLocalSave \"kanji.sav\"");
   const std::string ops(kTextOperands);
   RunScript("GetSaveTextNameOBJ \"text.sav\", 1, " + ops + "\nGetSaveTextOBJ \"text.sav\", 2, " +
             ops + "\nGetSaveTextOBJ \"long.sav\", 3, " + ops + "\nTextOBJ 4, " + ops +
-            ", \"Ann\"\nTextOBJ 5, " + ops + ", \"ABCD\"");
+            ", \"Ann\"\nTextOBJ 5, " + ops + ", \"ABCD\"\nGetSaveTextOBJ \"kanji.sav\", 7, " + ops +
+            "\nTextOBJ 0, " + ops + ", \"表R\"");
   ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
-  for (const auto& [drawn, expected] : {std::pair{1, 4}, std::pair{2, 5}}) {
+  for (const auto& [drawn, expected] : {std::pair{1, 4}, std::pair{2, 5}, std::pair{7, 0}}) {
     ASSERT_TRUE(HoldsPicture(Obj(drawn).back)) << drawn;
     ASSERT_TRUE(HoldsPicture(Obj(expected).back)) << expected;
     EXPECT_EQ(testing::PictureOf(*Obj(drawn).back.image),
