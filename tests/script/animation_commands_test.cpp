@@ -371,5 +371,119 @@ TEST_F(AnimationCommandsTest, ARenderedFrameTakesItsSizeAndTransform) {
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
+// ObjTrans and EffectLS_Trans render a frame-pack picture anew from its current frame of the pack
+// (blue), not from the picture shown (painted red first); a playing pack plays on through the new
+// transform. A turn of 45 degrees widens the 8 x 8 frame.
+TEST_F(AnimationCommandsTest, RenderingsOfAFramePackPictureStartFromItsFrame) {
+  const struct {
+    const char* load;
+    const char* render;
+    bool skip;
+    bool plays;
+  } cases[] = {
+      {"LoadOBJAniFrame 0, \"slow.pak\", 1", "ObjTrans 0, 0, 0, 8, 8, 45, 0", false, false},
+      {"AniMovePlay 0, \"slow.pak\", 2\nDisp", "ObjTrans 0, 0, 0, 8, 8, 45, 0", false, true},
+      {"LoadOBJAniFrame 0, \"slow.pak\", 1", "EffectLS_Trans 0, 100, 0, 0, 8, 8, 45, 0, 0", true,
+       false},
+  };
+  for (const auto& c : cases) {
+    RunScript(std::string("ReleaseOBJ 0\n") + c.load + "\nObjReColor 0, 255, 0, 0");
+    ASSERT_EQ(ColourOf(0), kRed) << c.load;
+    const std::int32_t frame = Animated(0).frameAnimation.aniFrame;
+    engine.input.skipActive = c.skip ? 1 : 0;
+    RunScript(c.render);
+    engine.input.skipActive = 0;
+    {
+      CountedLockHold hold(engine.drawLock);
+      const ObjState& s = Animated(0);
+      ASSERT_TRUE(HoldsPicture(s)) << c.render;
+      EXPECT_GT(StoredWidth(*s.image), 8) << c.render;
+      EXPECT_EQ(s.transformAngle, 45) << c.render;
+    }
+    const ImageSurface& picture = *Animated(0).image;
+    EXPECT_EQ(testing::PixelOf(picture, StoredWidth(picture) / 2, StoredHeight(picture) / 2),
+              frame == 1 ? kBlue : kRed)
+        << c.render;
+    if (c.plays) {
+      // The playback started again: its thread shows its frame through the transform.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      CountedLockHold hold(engine.drawLock);
+      EXPECT_GT(StoredWidth(*Animated(0).image), 8) << c.render;
+    }
+  }
+  RunScript("ReleaseOBJ 0\nDisp");
+  EXPECT_TRUE(NoThreadLeft());
+  EXPECT_TRUE(ErrorBoxes().empty());
+}
+
+// A load brings each animation back as it would have gone on: a looping pack and a pattern table
+// play again from where they were, a pack that was to play once shows its last frame.
+TEST_F(AnimationCommandsTest, ALoadedSaveBringsItsAnimationsBack) {
+  std::filesystem::create_directories(temp / "save");
+  engine.saveFolderPath = temp / "save";
+  platform::CopyToField(engine.config.systemConfig.gameId, sizeof engine.config.systemConfig.gameId,
+                        "demo-game");
+  vm.slots[0].callStack.push_back({std::make_unique<ScriptFrame>(), CallKind::Ordinary});
+  RunScript("LoadCGB 0, \"red.cg\"\nLoadCGB 1, \"blue.cg\"\nLoadCGB 2, \"green.cg\"");
+  const Bgr frameColours[] = {kRed, kBlue, kGreen};
+  enum class After { Plays, ShowsLastFrame, PatternsPlay };
+  const struct {
+    const char* play;
+    After after;
+    std::int16_t link;  // how the record names the picture
+  } cases[] = {
+      {"AniMovePlay 0, \"quick.pak\", 2", After::Plays, kOwnPicture},
+      {"AniMovePlay 0, \"slow.pak\", 1", After::ShowsLastFrame, kOwnPicture},
+      {"AniMovePlayTrans 0, \"slow.pak\", 1, 0, 0, 8, 8, 0, 2", After::ShowsLastFrame,
+       kOwnChangedPicture},
+      {"SetAniPat 0, 0, 5, 0\nSetAniPat 0, 1, 5, 0\nSetAniPat 0, 2, 5, 0\nSetAniPlay 0, 2",
+       After::PatternsPlay, 0},
+  };
+  for (const auto& c : cases) {
+    RunScript(std::string(c.play) +
+              "\nShowOBJ 0, 1\nDisp\nLocalSaveCreate 16, 12\n"
+              "LocalSave \"ani.sav\"\nReleaseOBJ 0\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << c.play;
+    RunScript("LocalLoad \"ani.sav\"");
+    ASSERT_TRUE(ErrorBoxes().empty()) << c.play << ": " << ErrorBoxes()[0];
+    {
+      CountedLockHold hold(engine.drawLock);
+      const ObjState& s = Obj(0).back;
+      ASSERT_TRUE(HoldsPicture(s)) << c.play;
+      if (c.after != After::PatternsPlay) {
+        EXPECT_EQ(s.imageLink, c.link) << c.play;
+        const std::int32_t frame = s.frameAnimation.aniFrame;
+        ASSERT_TRUE(frame >= 0 && frame < 3) << c.play;
+        EXPECT_EQ(testing::PixelOf(*s.image, 0, 0), frameColours[frame])
+            << c.play << ": the frame the record names";
+      }
+    }
+    RunScript("Disp");
+    switch (c.after) {
+      case After::Plays: {
+        const std::int32_t first = Animated(0).frameAnimation.aniFrame;
+        EXPECT_TRUE(Eventually([&] { return Animated(0).frameAnimation.aniFrame != first; }))
+            << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniMode, 2) << c.play;
+        break;
+      }
+      case After::ShowsLastFrame:
+        EXPECT_TRUE(NoThreadLeft()) << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniMode, 0) << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniFrame, 2) << c.play;
+        EXPECT_EQ(ColourOf(0), kGreen) << c.play;
+        break;
+      case After::PatternsPlay: {
+        const std::uint16_t first = Animated(0).pattern.patCurrent;
+        EXPECT_TRUE(Eventually([&] { return Animated(0).pattern.patCurrent != first; })) << c.play;
+        EXPECT_EQ(Animated(0).pattern.patMode, 2) << c.play;
+        break;
+      }
+    }
+    RunScript("ReleaseAniPat 0\nReleaseOBJ 0\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << c.play;
+  }
+}
+
 }  // namespace
 }  // namespace ruvo
