@@ -44,9 +44,9 @@ endforeach()
 
 # Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
 set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on
-  backlog_bg click_wait click_blank)
+    backlog_bg click_wait click_blank auto_off auto_off_lit auto_on auto_on_lit)
 set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
-set(drawn ${RUVO_DEMO_ASSETS}/wipe.png)
+set(drawn ${RUVO_DEMO_ASSETS}/wipe.png ${RUVO_DEMO_ASSETS}/cursor.cur)
 foreach(picture ${RUVO_DEMO_PICTURES})
   list(APPEND drawn ${RUVO_DEMO_ASSETS}/${picture}.png)
 endforeach()
@@ -64,6 +64,15 @@ foreach(picture ${RUVO_DEMO_PICTURES})
     VERBATIM)
   list(APPEND RUVO_DEMO_OUTPUTS ${out})
 endforeach()
+
+# The game's own pointer, in the game folder.
+set(out ${RUVO_DEMO_DIR}/cursor.cur)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${RUVO_DEMO_ASSETS}/cursor.cur ${out}
+  DEPENDS ${RUVO_DEMO_ASSETS}/cursor.cur
+  VERBATIM)
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
 
 # The transition mask of the wipe.
 set(out ${RUVO_DEMO_DIR}/msk/wipe.msk)

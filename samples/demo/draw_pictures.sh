@@ -46,3 +46,29 @@ panel 400 48 'rgba(64,96,192,0.85)' white 3 10 sel_frame_on.png
 convert -size 16x16 xc:none +antialias -fill '#ffd966' -draw 'polygon 2,4 14,4 8,13' \
   -depth 8 "PNG32:$out/click_wait.png"
 convert -size 16x16 xc:none -depth 8 "PNG32:$out/click_blank.png"
+
+# The auto-mode switch in the top left corner, off and on, each plain and lit under the pointer:
+# a plate with a play mark, 8 pixels in from the picture's edges.
+switch() {
+  convert -size 64x36 xc:none -fill "$1" -stroke "$2" -strokewidth 2 \
+    -draw 'roundrectangle 9,9 62,34 8,8' -stroke none -fill "$3" \
+    -draw 'polygon 28,15 28,29 41,22' -draw 'polygon 38,15 38,29 51,22' -depth 8 "PNG32:$out/$4"
+}
+switch 'rgba(0,0,32,0.6)' 'rgba(255,255,255,0.5)' '#a0a0a0' auto_off.png
+switch 'rgba(0,0,48,0.8)' white '#ffffff' auto_off_lit.png
+switch 'rgba(32,112,64,0.8)' 'rgba(255,255,255,0.8)' '#d0ffd0' auto_on.png
+switch 'rgba(48,160,96,0.9)' white '#ffffff' auto_on_lit.png
+
+# The game's own pointer: a white arrow with a dark outline, its tip the hot spot (1, 1), as a
+# cursor file holding one PNG image.
+convert -size 32x32 xc:none -fill white -stroke '#202040' -strokewidth 1.5 \
+  -draw 'polygon 1,1 1,23 7,18 11,27 15,25 11,17 18,17' -depth 8 "PNG32:$out/cursor.png"
+# A 32-bit little-endian number.
+le32() { for shift in 0 8 16 24; do printf "\\x$(printf %02x $(($1 >> shift & 255)))"; done; }
+{
+  printf '\x00\x00\x02\x00\x01\x00'            # reserved, type 2 (cursor), one image
+  printf '\x20\x20\x00\x00\x01\x00\x01\x00'    # 32 x 32, no palette, hot spot (1, 1)
+  le32 "$(stat -c %s "$out/cursor.png")"      # the image's size
+  le32 22                                     # and where it starts
+  cat "$out/cursor.png"
+} >"$out/cursor.cur"

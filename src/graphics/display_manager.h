@@ -122,7 +122,7 @@ struct DisplayManager {
   ScreenEffect screenEffect;
   std::uint8_t allEFMode = 1;
   std::uint8_t transitionDrawnOnce = 0;
-  std::uint32_t dispIntervalMs = 16;
+  std::atomic<std::uint32_t> dispIntervalMs{16};  // the script sets it, the frame tick reads it
   Clock frameClock;
   std::atomic<std::uint8_t> dispLocked{0};
   // Set while the script draws a picture over several commands (a backlog page): no frame is

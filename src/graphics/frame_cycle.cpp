@@ -266,7 +266,7 @@ void FrameTickThread(DisplayManager& m) {
   while (!m.workers.Stopping()) {
     SleepMs(1);
     const std::uint32_t now = EffectClockMs(m);
-    if (now - tickStart <= std::max(m.dispIntervalMs, m.presentation.minFrameIntervalMs.load()) / 2)
+    if (now - tickStart <= std::max(m.dispIntervalMs.load(), m.presentation.minFrameIntervalMs.load()) / 2)
       continue;
     tickStart = now;
     RequestFrameForWorkers(m);

@@ -11,6 +11,7 @@
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
+#include "script/auto_mode.h"
 #include "script/buttons.h"
 #include "script/choices.h"
 #include "script/command_registry.h"
@@ -75,11 +76,11 @@ void AdvanceKeyStates(ScriptVm& vm) {
   }
 }
 
-void UpdateInput(ScriptVm& vm) {
-  if (!InputMayChange(vm)) return;
-  CountedLockHold hold(vm.engine.inputLock);
+// With inputLock held; returns the hover scripts that could not start.
+int UpdateInputLocked(ScriptVm& vm) {
+  int hoverFailures = 0;
   if (vm.currentProc <= vm.lastRunProc && vm.engine.sched.procPriorityCount == 0) {
-    RunButtonScripts(vm, 0);
+    hoverFailures = RunButtonScripts(vm, 0);
     if (vm.engine.input.decideHoldState == 2 && vm.engine.input.decideInput != 1)
       vm.engine.input.decideHoldState = 0;
     if (vm.engine.input.decideInput == kDecideSeen) {
@@ -91,9 +92,20 @@ void UpdateInput(ScriptVm& vm) {
     }
     AdvanceKeyStates(vm);
   } else {
-    RunButtonScripts(vm, 1);
+    hoverFailures = RunButtonScripts(vm, 1);
   }
   vm.lastRunProc = vm.currentProc;
+  return hoverFailures;
+}
+
+void UpdateInput(ScriptVm& vm) {
+  if (!InputMayChange(vm)) return;
+  int hoverFailures = 0;
+  {
+    const CountedLockHold hold(vm.engine.inputLock);
+    hoverFailures = UpdateInputLocked(vm);
+  }
+  ReportHoverScriptFailures(vm, hoverFailures);
 }
 
 void JumpTo(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
@@ -308,6 +320,7 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   ProcessSlot& slot = vm.slots[process];
   if (slot.lockedBy == -1 && slot.frame != nullptr) Dispatch(vm);
   RunCommonTail(vm);
+  if (process == 0) NoteMainProcPosition(vm);
 }
 
 }  // namespace ruvo

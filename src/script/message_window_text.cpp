@@ -15,6 +15,7 @@
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/frame_pixels.h"
+#include "script/auto_mode.h"
 #include "script/backlog.h"
 #include "script/engine.h"
 #include "script/indicators.h"
@@ -38,8 +39,6 @@ constexpr std::uint32_t kChangeFadeMs = 150;
 constexpr double kChangeFadeRate = 1.7;
 // The opcode of R (0x0E04) as stored, with its two marker bytes.
 constexpr std::uint8_t kPageEndBytes[] = {0x04, 0x0E, 0x11, 0x11};
-constexpr std::uint8_t kAutoArmed = 1;
-constexpr std::uint8_t kAutoClicked = 3;
 
 Clock& MadeOnFirstUse(std::unique_ptr<Clock>& clock, ClockSource& source) {
   if (clock == nullptr) clock = std::make_unique<Clock>(source);
@@ -334,8 +333,17 @@ std::uint32_t PeekPageIndex(ScriptVm& vm) {
   return ReadLe32(data.data() + at);
 }
 
+// With the pointer over a button, a mouse decide is the button's, and so is a keyboard decide
+// while the cursor came along the keyboard chain (unless skipping, auto mode or Click advance).
+bool ButtonTakesInput(const ScriptVm& vm) {
+  if (!vm.engine.buttons.mouseOverButton) return false;
+  const bool chainCursor = !Skipping(vm) && vm.autoState != kAutoClicked &&
+                           vm.hoverFromChain != 0 && vm.clickRequest == 0;
+  return chainCursor || vm.engine.input.decideByMouse != 0;
+}
+
 // The player advances at R: a decide, a click, skipping, auto mode, a held decide key or the
-// debug auto-advance; never while the window is minimised.
+// debug auto-advance, unless a button takes it; never while the window is minimised.
 bool AdvancesAtPageEnd(ScriptVm& vm) {
   const Engine& engine = vm.engine;
   const InputState& input = engine.input;
@@ -343,8 +351,9 @@ bool AdvancesAtPageEnd(ScriptVm& vm) {
                      vm.autoState == kAutoClicked || engine.msgWnd.heldDecideAdvance != 0 ||
                      (input.autoEnterMode != 0 &&
                       (engine.msgWnd.msgWndState == kMsgWndShown || engine.msgWnd.msgWndMode != 1));
+  const bool buttonsTake = engine.buttons.buttonActiveCount != 0 && ButtonTakesInput(vm);
   const bool minimised = engine.mainWindow != nullptr && engine.mainWindow->IsMinimized();
-  return asked && !minimised;
+  return asked && !buttonsTake && !minimised;
 }
 
 void ArmAutoMode(ScriptVm& vm) {
@@ -490,8 +499,9 @@ void PauseInPage(ScriptVm& vm) {
     vm.clickRequest = 0;
   }
   ArmAutoMode(vm);
-  const bool advances = Skipping(vm) || input.decideInput != 0 || vm.clickRequest != 0 ||
-                        vm.autoState == kAutoClicked || input.autoEnterMode != 0;
+  const bool advances = (Skipping(vm) || input.decideInput != 0 || vm.clickRequest != 0 ||
+                         vm.autoState == kAutoClicked || input.autoEnterMode != 0) &&
+                        !ButtonTakesInput(vm);
   if (!advances) {
     SetClickWaitIndicator(vm, IndicatorMode::Show);
     w.msgWaitKind = kMsgWaitPause;

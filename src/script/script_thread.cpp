@@ -9,7 +9,7 @@
 #include "base/time.h"
 #include "script/command_table.h"
 #include "script/instruction_cycle.h"
-#include "script/mouse_commands.h"
+#include "script/auto_mode.h"
 #include "script/process_commands.h"
 #include "script/script_vm.h"
 #include "base/clock.h"
@@ -168,7 +168,7 @@ void ScriptThread(Engine& engine) {
     InitScriptVm(vm);
     SleepUntilStarted(vm);
     RunScheduler(vm);
-    while (IsAutoModeThreadRunning()) SleepMs(1);
+    EndAutoModeThread(vm);
   }
   DestroyScriptVm(vm);
 }

@@ -16,7 +16,9 @@
 
 #include "base/clock.h"
 #include "platform/files.h"
+#include "script/auto_mode.h"
 #include "script/backlog.h"
+#include "script/button_state.h"
 #include "script/choice_context.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
@@ -66,9 +68,21 @@ struct ScriptVm {
   SaveTime saveTime;              // stamped into the last slot committed
   std::array<ProcessSlot, kProcessCount> slots;
   std::int16_t liveSubProcCount = 0;
-  // Auto mode, also read and written by the auto-mode thread.
+  // Auto mode, also read and written by the auto-mode thread: on, its state (kAutoArmed ...), the
+  // delay before its click and the voice's silence it waits for, whether it waits for the voice
+  // (kept in the global save), and the instruction process 0 stands at.
   std::atomic<std::uint8_t> autoModeOn{0};
-  std::atomic<std::uint8_t> autoState{0};  // 1 armed by a wait for input, 3 clicked automatically
+  std::atomic<std::uint8_t> autoState{0};
+  std::atomic<std::uint32_t> autoDelayMs{0};
+  std::atomic<std::uint32_t> autoVoiceGapMs{0};
+  std::atomic<std::uint8_t> autoVoiceWait{0};
+  std::atomic<std::uint16_t> mainProcOpcode{0};
+  // Buttons: the sets pushed beneath the live one (back() is the top), and whether the last change
+  // of hover came along the keyboard chain (R then leaves a keyboard decide to the button).
+  std::vector<ButtonStackNode> buttonStack;
+  std::uint8_t hoverFromChain = 0;
+  // The custom mouse cursor's file in the game folder; empty for the system's arrow.
+  std::string cursorFile;
   std::array<char, 260> activeFontFace{};  // the face of every font slot's font
   std::uint16_t msgFontNo = 0;             // the font slot of the message text
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
@@ -101,6 +115,8 @@ struct ScriptVm {
   std::thread subProcThread;
   std::int32_t scratchInt = 0;  // targets of writes that must go nowhere
   StrCell scratchStr{};
+  // Last, so that a thread still running ends while everything it reads stands.
+  AutoModeWorker autoMode;
 };
 
 // Builds the context in the order the program has always used; when loading the scenario files

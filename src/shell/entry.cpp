@@ -151,6 +151,7 @@ void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& wo
   rt.timerPeriod.Begin();
   ClearInputState(rt.input);
   ResetMouseTrail(rt.input);
+  AllocateButtons(rt.buttons, rt.config.systemConfig.buttonCount);
   rt.audioManager.audioStarted = StartAudioSystem(
       rt.audioManager, window, rt.config.systemConfig.audioChannelCount, rt.gameFolder);
   StartClocks(rt);

@@ -46,50 +46,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // What is not built yet. A command that gets its handler leaves this list (and README's "What it
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
-Button
-  SetButtonOrgData
-  SetButtonRect
-  SetButtonOBJ
-  SetButtonChain
-  ReleaseButtonChain
-  SelectButton
-  ReleaseButton
-  ReleaseButtonAll
-  StopButton
-  ButtonPush
-  ButtonPop
-  ReleaseButtonStack
-  SetButtonUpDown
-  ButtonInputOneLock
-  StopButtonNoReset
-  ReleaseButtonNoReset
-  ReleaseButtonAllNoReset
-Mouse
-  MouseOnOff
-  MousePos
-  SetMouseCursor
-  StartAutoMode
-  StopAutoMode
-  GetKey
-  GetMouseWheel
-  GetMouseWheelEx
-  ResetWheelCount
-  GetMouseInputDT
-  GetMouseDT
-  GetMousePushDT
-  ClearMousePushDT
-  SetDispFPS
-  MouseHide
-  MouseCheckBarrage
-  MouseCheckBarrageReset
-  MouseCheckDistance
-  MouseCapture
-  MouseCheckMovePoint
-  MouseCheckClickCount
-  MouseCheckClickCountReset
-  AutoModeVoiceWait
-  SetTextAllShow
-  ClearKeyPushDT
 )";
 
 TEST(CommandsNotBuilt, AreTheCommandsWithoutAHandler) {

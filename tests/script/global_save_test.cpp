@@ -45,6 +45,7 @@ TEST_F(GlobalSaveTest, ALoadBringsBackWhatTheSaveKept) {
   vm.msgWnd.txtChangeFade = 1;
   vm.msgWnd.txtKidokuSpeed = 1;
   vm.koeStopOnPageEnd = 1;
+  vm.autoVoiceWait = 1;
   vm.koeVolumes = {10, 20, 30};
   engine.resources.changeSelectTable[4] = 7;
   engine.input.skipReadOnly = true;
@@ -59,6 +60,7 @@ TEST_F(GlobalSaveTest, ALoadBringsBackWhatTheSaveKept) {
   vm.msgWnd.txtChangeFade = 0;
   vm.msgWnd.txtKidokuSpeed = 0;
   vm.koeStopOnPageEnd = 0;
+  vm.autoVoiceWait = 0;
   vm.koeVolumes = {100, 100, 100};
   engine.resources.changeSelectTable[4] = 0;
   engine.input.skipReadOnly = false;
@@ -75,6 +77,7 @@ TEST_F(GlobalSaveTest, ALoadBringsBackWhatTheSaveKept) {
   EXPECT_EQ(vm.msgWnd.txtChangeFade, 1);
   EXPECT_EQ(vm.msgWnd.txtKidokuSpeed, 1);
   EXPECT_EQ(vm.koeStopOnPageEnd, 1);
+  EXPECT_EQ(vm.autoVoiceWait, 1);
   EXPECT_EQ(vm.koeVolumes, (std::vector<std::uint8_t>{10, 20, 30}));
   EXPECT_EQ(engine.resources.changeSelectTable[4], 7);
   EXPECT_TRUE(engine.input.skipReadOnly);

@@ -121,6 +121,28 @@ TEST_F(InputThreadTest, DecideRemembersItsSource) {
   });
 }
 
+// A click whose press and release both came since the last cycle still decides, and so does a key
+// tapped as quickly; with the decide on release it fires once.
+TEST_F(InputThreadTest, APressReleasedBeforeTheCycleSawItStillCounts) {
+  for (const bool onRelease : {false, true}) {
+    SCOPED_TRACE(onRelease);
+    rt.input.decideOnRelease = onRelease;
+    WithCycle([&](InputCycle& cycle) {
+      for (const int key : {vk::kLeftButton, vk::kEnter}) {
+        rt.input.keyDown[key] = kKeyReleased;
+        cycle.Run(kStartMs);
+        EXPECT_EQ(rt.input.decideInput.load(), kDecideArrived);
+        EXPECT_EQ(rt.input.keyDown[key].load(), kKeyUp);
+        EXPECT_EQ(rt.input.keyState[key].load(), key_phase::kPressed);
+        rt.input.decideInput = 0;
+        rt.input.keyState[key] = key_phase::kUp;
+        cycle.Run(kStartMs + 1);
+        EXPECT_EQ(rt.input.decideInput.load(), kDecideNone);
+      }
+    });
+  }
+}
+
 // A tap whose press and release both come before a cycle (a touchpad tap, or both events in one
 // delivery) still decides, once, whether the decide fires on the press or on the release.
 TEST_F(InputThreadTest, APressReleasedBeforeAnyCycleSawItStillDecidesOnce) {

@@ -20,6 +20,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterObjectLoadCommands(r);
   RegisterFlowControlCommands(r);
   RegisterProcessCommands(r);
+  RegisterButtonCommands(r);
+  RegisterMouseCommands(r);
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);

@@ -17,6 +17,8 @@ void RegisterCgBufferCommands(CommandRegistry& r);
 void RegisterObjectLoadCommands(CommandRegistry& r);
 void RegisterFlowControlCommands(CommandRegistry& r);
 void RegisterProcessCommands(CommandRegistry& r);
+void RegisterButtonCommands(CommandRegistry& r);
+void RegisterMouseCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);

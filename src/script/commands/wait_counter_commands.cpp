@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "graphics/effects.h"
+#include "script/auto_mode.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/input_state.h"
@@ -27,9 +28,6 @@ constexpr WaitForm kPlain{true, false};
 constexpr WaitForm kNotSkip{false, false};
 constexpr WaitForm kInput{true, true};
 constexpr WaitForm kInputNotSkip{false, true};
-
-constexpr std::uint8_t kAutoArmed = 1;
-constexpr std::uint8_t kAutoClicked = 3;
 
 bool Interrupted(ScriptVm& vm, WaitForm form) {
   if (form.endsOnSkip && vm.engine.input.skipActive != 0) return true;

@@ -59,7 +59,7 @@ std::vector<std::uint8_t> BuildGlobalSave(ScriptVm& vm) {
   out.U8(vm.msgWnd.txtChangeFade);
   out.U8(vm.msgWnd.txtPutFade);
   out.U8(vm.koeStopOnPageEnd);
-  out.U8(0);  // autoVoiceWait: kept once auto mode is built
+  out.U8(vm.autoVoiceWait);
   out.U8(vm.msgWnd.txtKidokuSpeed);
   // One volume per speaking character; zeros without audio channels.
   for (std::size_t c = 0; c < KoeCharCount(vm); ++c) {
@@ -127,7 +127,7 @@ GlobalLoadResult ApplyGlobalSave(ScriptVm& vm, std::span<const std::uint8_t> fil
   vm.msgWnd.txtChangeFade = in.U8();
   vm.msgWnd.txtPutFade = in.U8();
   vm.koeStopOnPageEnd = in.U8();
-  in.U8();  // autoVoiceWait
+  vm.autoVoiceWait = in.U8();
   vm.msgWnd.txtKidokuSpeed = in.U8();
   for (std::size_t c = 0; c < KoeCharCount(vm); ++c) {
     const std::uint8_t volume = in.U8();

@@ -7,6 +7,7 @@
 #include "base/time.h"
 #include "graphics/blit.h"
 #include "platform/codepage.h"
+#include "script/buttons.h"
 #include "script/choice_items.h"
 #include "script/choices.h"
 #include "script/indicators.h"
@@ -73,7 +74,7 @@ void ReleaseRunningState(ScriptVm& vm) {
     DisplayObject& o = m.objArray[n];
     if (HoldsPicture(o.front) && !o.visibleNow) o.front.alpha = 0;
   }
-  e.buttons.buttonChainCount = 0;
+  ResetButtons(vm);
   DropShownChoices(vm);
   e.choices.selActiveCount = 0;
   e.choices.choiceKeyHighlight = 0;

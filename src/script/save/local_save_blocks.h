@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "script/save/save_bytes.h"
@@ -18,8 +19,6 @@ struct ScriptVm;
 
 // Stored record sizes of the body.
 constexpr std::size_t kKeyStackNodeStoredSize = 38696;
-constexpr std::size_t kButtonStateBlockStoredSize = 32;
-constexpr std::size_t kButtonRecordStoredSize = 824;
 constexpr std::size_t kBacklogEntryStoredSize = 20;
 constexpr std::size_t kAudioChannelSaveRecordSize = 552;
 constexpr std::size_t kObjSaveRecordSize = 9456;
@@ -45,7 +44,8 @@ struct LocalSaveBlock {
 // Every block of the body, in the file's order.
 std::span<const LocalSaveBlock> LocalSaveBlocks();
 
-// The blocks of each owner (local_save_state.cpp, local_save_scene.cpp, local_save_processes.cpp).
+// The blocks of each owner (local_save_state.cpp, local_save_scene.cpp, local_save_processes.cpp,
+// local_save_buttons.cpp).
 bool WriteVariablesBlock(ScriptVm& vm, SaveWriter& out);
 std::unique_ptr<StagedBlock> ReadVariablesBlock(ScriptVm& vm, SaveReader& in);
 bool WriteInputFlagsBlock(ScriptVm& vm, SaveWriter& out);
@@ -64,6 +64,9 @@ bool WriteAllCounterBlock(ScriptVm& vm, SaveWriter& out);
 std::unique_ptr<StagedBlock> ReadAllCounterBlock(ScriptVm& vm, SaveReader& in);
 bool WriteButtonsBlock(ScriptVm& vm, SaveWriter& out);
 std::unique_ptr<StagedBlock> ReadButtonsBlock(ScriptVm& vm, SaveReader& in);
+// The cursor file of the message-window block (local_save_buttons.cpp).
+void WriteCursorFile(ScriptVm& vm, SaveWriter& out);
+void ApplyCursorFile(ScriptVm& vm, const std::string& name);
 bool WriteCgBuffersBlock(ScriptVm& vm, SaveWriter& out);
 std::unique_ptr<StagedBlock> ReadCgBuffersBlock(ScriptVm& vm, SaveReader& in);
 bool WriteMasksBlock(ScriptVm& vm, SaveWriter& out);

@@ -1,6 +1,6 @@
 // The blocks of the local save that keep the interpreter's state: the variables, the input flags,
-// the key tables, the choices, the message window, the backlog, the indicators, the shared counter
-// and the buttons. The state of features not built yet is written as the stored layout's defaults
+// the key tables, the choices, the message window, the backlog, the indicators and the shared
+// counter. The state of features not built yet is written as the stored layout's defaults
 // and read back checked; it is applied once its owner exists.
 #include <algorithm>
 #include <array>
@@ -263,8 +263,7 @@ std::unique_ptr<StagedBlock> ReadChoicesBlock(ScriptVm& vm, SaveReader& in) {
 
 namespace {
 
-// Items 26 to 36. The cursor file is kept once the cursor commands exist; until then it is written
-// empty and a stored name is read and dropped.
+// Items 26 to 36.
 struct StagedMessageWindow {
   std::uint16_t msgFontNo = 0, msgLineHeight = 0;
   std::string fontFace;
@@ -276,7 +275,7 @@ struct StagedMessageWindow {
   BgrColor lockColor;
   std::uint8_t inputEnabled = 0;
   Rect clickWaitRect;
-  std::string speakerName, pageText;
+  std::string speakerName, pageText, cursorFile;
   std::array<InsStrSlot, kInsStrSlotCount> insStrSlots{};
   std::array<std::uint8_t, 3> screenColor{};
 };
@@ -302,6 +301,7 @@ void ApplyMessageWindow(ScriptVm& vm, StagedMessageWindow& s) {
   w.clickWaitRect = s.clickWaitRect;
   vm.engine.msgWnd.speakerName = s.speakerName;
   vm.engine.msgWnd.pageText = s.pageText;
+  ApplyCursorFile(vm, s.cursorFile);
   vm.insStrSlots = s.insStrSlots;
   // A different screen colour is applied as SetColorBG applies it.
   DisplayManager& m = vm.engine.displayManager;
@@ -332,7 +332,7 @@ bool WriteMessageWindowBlock(ScriptVm& vm, SaveWriter& out) {
   WriteRect(out, w.clickWaitRect);
   out.Text(vm.engine.msgWnd.speakerName, 256);
   out.Text(vm.engine.msgWnd.pageText, 512);
-  out.Text("", 260);  // cursorFile
+  WriteCursorFile(vm, out);
   for (const InsStrSlot& slot : vm.insStrSlots) {
     std::array<std::uint8_t, kInsStrSlotStoredSize> stored{};
     StoreInsStrSlot(slot, stored);
@@ -360,7 +360,7 @@ std::unique_ptr<StagedBlock> ReadMessageWindowBlock(ScriptVm&, SaveReader& in) {
   s.clickWaitRect = ReadRect(in);
   s.speakerName = in.Text(256);
   s.pageText = in.Text(512);
-  in.Text(260);  // cursorFile
+  s.cursorFile = in.Text(260);
   for (InsStrSlot& slot : s.insStrSlots) {
     const auto stored = in.Take(kInsStrSlotStoredSize);
     if (stored.empty()) break;
@@ -496,47 +496,6 @@ std::unique_ptr<StagedBlock> ReadAllCounterBlock(ScriptVm&, SaveReader& in) {
     SetClockRate(vm.allCountClock, c.rate);
     // A clock that runs already goes on.
     if (c.state == kCountRunning && !vm.allCountClock.Running()) StartScaledClock(vm.allCountClock);
-  });
-}
-
-bool WriteButtonsBlock(ScriptVm& vm, SaveWriter& out) {
-  // Items 55 to 59: no button stack, and the live state with its tables as defaults until the
-  // buttons keep them.
-  const std::size_t buttonCount = vm.engine.config.systemConfig.buttonCount;
-  out.I32(0);  // buttonStackCount
-  out.U8(0);   // buttonsStopped
-  out.Zeros(3);
-  out.I32(0);  // buttonActiveCount
-  out.I32(vm.engine.buttons.buttonChainCount);
-  out.U32(0);   // buttonTable
-  out.U32(0);   // buttonChain
-  out.I32(-1);  // hoveredButton
-  out.I32(-1);  // prevHoveredButton
-  out.I32(vm.engine.choices.selActiveCount);
-  out.Zeros(buttonCount * kButtonRecordStoredSize);
-  out.Zeros(buttonCount * 4);
-  return true;
-}
-
-std::unique_ptr<StagedBlock> ReadButtonsBlock(ScriptVm& vm, SaveReader& in) {
-  const std::size_t buttonCount = vm.engine.config.systemConfig.buttonCount;
-  const std::size_t nodeSize =
-      kButtonStateBlockStoredSize + buttonCount * (kButtonRecordStoredSize + 4);
-  const std::uint32_t depth = ReadCount(in, nodeSize);
-  in.Skip(std::size_t{depth} * nodeSize);
-  const auto live = in.Take(kButtonStateBlockStoredSize);
-  in.Skip(buttonCount * (kButtonRecordStoredSize + 4));
-  std::int32_t chainCount = 0;
-  if (!live.empty()) {
-    SaveReader block(live);
-    block.Skip(8);
-    chainCount = block.I32();
-    if (chainCount < 0 || static_cast<std::size_t>(chainCount) > buttonCount) in.Fail();
-  }
-  // No button is kept yet: the restored game starts without buttons.
-  return Staged(in, chainCount, [](ScriptVm& vm, std::int32_t&) {
-    vm.engine.buttons.buttonChainCount = 0;
-    vm.engine.buttons.hoveredButton = -1;
   });
 }
 
