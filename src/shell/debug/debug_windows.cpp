@@ -3,10 +3,14 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ini.h"
 #include "script/debug/debug_state.h"
 #include "script/input_state.h"
 #include "script/system_config.h"
@@ -92,10 +96,68 @@ void AddWatch(Runtime& rt, platform::WindowSystem& window) {
   if (result == WatchAddResult::ListFull) Show(window, "これ以上登録できません", kWatchCaption);
 }
 
+constexpr const char* kWatchSection = "DebugWindow";
+constexpr int kNoWatchKey = 9999;
+
+std::optional<platform::Path> DebugIni(const Runtime& rt) {
+  const platform::Path& folder = rt.debug.debugSettings.folder;
+  if (folder.empty()) return std::nullopt;
+  return platform::FindGamePath(folder, kDebugIniName);
+}
+
+std::string WatchKey(std::size_t n, const char* what) {
+  return "HList_" + std::to_string(n) + "_" + what;
+}
+
+void TellAddRefused(platform::WindowSystem& window, WatchAddResult result) {
+  if (result == WatchAddResult::BadIndex)
+    Show(window, "変数番号が有効ではありません", kWatchCaption);
+  if (result == WatchAddResult::ListFull) Show(window, "これ以上登録できません", kWatchCaption);
+}
+
+// The items the window had when it last closed.
+void ReadWatchList(Runtime& rt, platform::WindowSystem& window) {
+  const std::optional<platform::Path> ini = DebugIni(rt);
+  if (!ini) return;
+  const platform::IniSection saved(*ini, kWatchSection);
+  for (std::size_t n = 0; n < kMaxWatchItems; ++n) {
+    const int kind = saved.Int(WatchKey(n, "Flg"), kNoWatchKey);
+    const int index = saved.Int(WatchKey(n, "No"), kNoWatchKey);
+    if (kind == kNoWatchKey || index == kNoWatchKey) continue;
+    WatchAddResult result = WatchAddResult::BadIndex;
+    if (kind >= 0 && kind < static_cast<int>(kWatchKindCount)) {
+      const std::lock_guard lock(rt.debug.tools.mutex);
+      result = AddWatchItem(rt.debug.tools, CellCounts(rt), static_cast<WatchKind>(kind), index);
+    }
+    TellAddRefused(window, result);
+  }
+}
+
+// The list in the ini, numbered by its place in the list, every other number emptied.
+void WriteWatchList(const Runtime& rt, const std::vector<WatchItem>& items) {
+  const std::optional<platform::Path> ini = DebugIni(rt);
+  if (!ini) return;
+  const std::optional<platform::Bytes> bytes = platform::ReadWholeFile(*ini);
+  if (!bytes) return;
+  std::string text(bytes->begin(), bytes->end());
+  for (std::size_t n = 0; n < kMaxWatchItems; ++n) {
+    const bool used = n < items.size();
+    const int kind = used ? static_cast<int>(items[n].kind) : kNoWatchKey;
+    const int index = used ? items[n].index : kNoWatchKey;
+    text = platform::WriteIniStringInText(text, kWatchSection, WatchKey(n, "Flg"),
+                                          std::to_string(kind));
+    text = platform::WriteIniStringInText(text, kWatchSection, WatchKey(n, "No"),
+                                          std::to_string(index));
+  }
+  platform::WriteFileAtomically(
+      *ini, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 void ActOnWatch(Runtime& rt, platform::WindowSystem& window, const ToolWindowAction& action) {
   DebugTools& tools = rt.debug.tools;
   if (action.kind == Kind::Button && action.index == 0) return AddWatch(rt, window);
   bool editValue = false;
+  std::vector<WatchItem> closedList;
   {
     const std::lock_guard lock(tools.mutex);
     const auto items = static_cast<int>(tools.watchItems.size());
@@ -143,12 +205,16 @@ void ActOnWatch(Runtime& rt, platform::WindowSystem& window, const ToolWindowAct
         if (action.index == 3) ReleaseStepPause(tools);
         break;
       case Kind::Closed:
+        closedList = tools.watchItems;
         CloseWatchList(tools);
         tools.watchEditItem = -1;
         break;
     }
   }
-  if (action.kind == Kind::Closed) window.CloseToolWindow(kWatchValueWindow);
+  if (action.kind == Kind::Closed) {
+    window.CloseToolWindow(kWatchValueWindow);
+    WriteWatchList(rt, closedList);
+  }
   if (editValue) {
     window.OpenToolWindow(
         kWatchValueWindow, [&rt] { return WatchValueContent(rt); },
@@ -159,14 +225,17 @@ void ActOnWatch(Runtime& rt, platform::WindowSystem& window, const ToolWindowAct
 }  // namespace
 
 void OpenDebugPanel(Runtime& rt, platform::WindowSystem& window, DebugPanel panel) {
+  bool opening = false;
   {
     DebugTools& tools = rt.debug.tools;
     const std::lock_guard lock(tools.mutex);
-    if (!tools.open[At(panel)]) {
+    opening = !tools.open[At(panel)];
+    if (opening) {
       tools.open[At(panel)] = true;
       if (panel == DebugPanel::SkipSearch) tools.skipSearchText.clear();
     }
   }
+  if (opening && panel == DebugPanel::Watch) ReadWatchList(rt, window);
   window.OpenToolWindow(
       static_cast<int>(panel), [&rt, panel] { return DebugPanelContent(rt, panel); },
       [&rt, &window, panel](const ToolWindowAction& action) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/ini.h"
 #include "script/engine.h"
 #include "script/script_vm_fixture.h"
 #include "shell/debug/debug_windows.h"
@@ -101,6 +104,35 @@ TEST_F(DebugMenuTest, ValueDialogQueuesTheTypedValueAndKeepsABadNumber) {
   Act(DebugPanel::Watch, Kind::Closed, 0);
   EXPECT_TRUE(tools.watchItems.empty());
   EXPECT_FALSE(tools.open[static_cast<std::size_t>(DebugPanel::Watch)]);
+}
+
+// The list comes back from the debug ini when the window opens and goes into it, numbered anew,
+// when the window closes.
+TEST_F(DebugMenuTest, WatchListIsKeptInTheDebugIni) {
+  const std::filesystem::path folder = temp / "RUVo_Debug";
+  std::filesystem::create_directories(folder);
+  engine.debug.debugSettings.folder = folder;
+  std::ofstream(folder / "RUVo_Debug.ini")
+      << "[Debug]\r\nDebugON=1\r\n[DebugWindow]\r\nHList_0_Flg=9999\r\nHList_0_No=9999\r\n"
+         "HList_3_Flg=1\r\nHList_3_No=3\r\nHList_5_Flg=2\r\nHList_5_No=50\r\n"
+         "HList_7_Flg=8\r\nHList_7_No=1\r\nhlist_9_flg=5\r\nHLIST_9_NO=0\r\n";
+  OpenDebugPanel(runtime, *window, DebugPanel::Watch);
+  ASSERT_EQ(tools.watchItems.size(), 2u);
+  EXPECT_EQ(tools.watchItems[0].label, "DI[3]");
+  EXPECT_EQ(tools.watchItems[1].label, "ST[0]");
+  EXPECT_EQ(Events("messagebox").size(), 2u) << "DT[50] and the unknown kind 8";
+  Act(DebugPanel::Watch, Kind::LineSelected, 0);
+  Act(DebugPanel::Watch, Kind::Button, 1);
+  Act(DebugPanel::Watch, Kind::Closed, 0);
+  const platform::Path ini = folder / "RUVo_Debug.ini";
+  const auto read = [&](const std::string& key) {
+    return platform::ReadIniInt(ini, "DebugWindow", key, -1);
+  };
+  EXPECT_EQ(read("HList_0_Flg"), 5);
+  EXPECT_EQ(read("HList_0_No"), 0);
+  for (const char* key : {"HList_1_Flg", "HList_3_No", "HList_9_Flg", "HList_99_No"})
+    EXPECT_EQ(read(key), 9999) << key;
+  EXPECT_EQ(platform::ReadIniInt(ini, "Debug", "DebugON", 0), 1);
 }
 
 TEST_F(DebugMenuTest, SkipSearchStopsTheSkipAtItsText) {
