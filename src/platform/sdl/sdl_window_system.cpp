@@ -125,6 +125,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   void DestroyMainWindow() override {
     OnUi([&] {
       if (window_ == nullptr) return;
+      toolWindows_.CloseAll();
+      UpdatePresentOverlay();
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       coveredFrom_.reset();

@@ -43,13 +43,15 @@ void ToolWindowOverlay::Open(int id, ToolWindowSource source, ToolWindowActed ac
 
 void ToolWindowOverlay::Close(int id, Point clientSize) {
   if (windows_.erase(id) == 0) return;
-  if (windows_.empty()) {
-    rects_.clear();
-    overlayButtons_ = 0;
-    FollowTextInput();
-    return;
-  }
+  if (windows_.empty()) return CloseAll();
   RunFrame(clientSize);
+}
+
+void ToolWindowOverlay::CloseAll() {
+  windows_.clear();
+  rects_.clear();
+  overlayButtons_ = 0;
+  FollowTextInput();
 }
 
 void ToolWindowOverlay::ResetPlaces(Point clientSize) {

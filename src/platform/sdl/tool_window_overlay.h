@@ -31,6 +31,8 @@ class ToolWindowOverlay {
 
   void Open(int id, ToolWindowSource source, ToolWindowActed acted, Point clientSize);
   void Close(int id, Point clientSize);
+  // Every window goes, with its owner's callbacks (the owner may go after this).
+  void CloseAll();
   void ResetPlaces(Point clientSize);
   bool IsShown() const { return !windows_.empty(); }
   Outcome TakeEvent(const SDL_Event& event, Point clientSize);
