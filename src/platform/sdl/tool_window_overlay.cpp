@@ -151,7 +151,7 @@ void ToolWindowOverlay::DrawTool(int id, Tool& tool, Point clientSize,
     ImGui::EndChild();
   }
   if (!c.lines.empty() || !c.choices.empty()) {
-    if (ImGui::BeginListBox("##lines", ImVec2(-1.0f, ImGui::GetTextLineHeightWithSpacing() * 10))) {
+    if (ImGui::BeginListBox("##lines", ImVec2(-1.0f, ImGui::GetTextLineHeightWithSpacing() * 6))) {
       for (std::size_t i = 0; i < c.lines.size(); ++i) {
         const int index = static_cast<int>(i);
         const std::string line = Utf8(c.lines[i]) + "##line" + std::to_string(i);
@@ -167,7 +167,7 @@ void ToolWindowOverlay::DrawTool(int id, Tool& tool, Point clientSize,
   }
   for (std::size_t i = 0; i < c.choices.size(); ++i) {
     const std::string label = Utf8(c.choices[i]) + "##choice" + std::to_string(i);
-    if (i % 3 != 0) ImGui::SameLine();
+    if (i % 2 != 0) ImGui::SameLine();
     if (ImGui::RadioButton(label.c_str(), c.choice == static_cast<int>(i)))
       act(Kind::Choice, static_cast<int>(i));
   }
