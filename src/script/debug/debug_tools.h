@@ -55,10 +55,8 @@ struct DebugTools {
   std::condition_variable stepChanged;
 
   std::array<bool, kDebugPanelCount> open{};
-  // Built by the script thread for the open information windows (game code page); `generation`
-  // counts the changes of any of them.
+  // Built by the script thread for the open information windows (game code page).
   std::string sysInfoText, textLogText, flagInfoText;
-  std::uint32_t generation = 0;
   std::uint8_t pendingDumps = 0;
   std::string skipSearchText;  // game code page, no line breaks
 

@@ -243,7 +243,6 @@ void ServeWatchWindow(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo)
     tools.watchSelected = static_cast<int>(i);
     changed = true;
   }
-  tools.generation += 1;
   if (!changed || !tools.watchStepMode) return;
   tools.stepPause = true;
   while (tools.stepPause && tools.open[static_cast<std::size_t>(DebugPanel::Watch)] &&
@@ -273,16 +272,12 @@ void RefreshDebugInfoWindows(ScriptVm& vm) {
     const std::lock_guard lock(tools.mutex);
     if (isOpen(DebugPanel::TextLog) || wanted(DebugDump::TextLog))
       textLog = BuildTextLogText(tools);
-    bool changed = false;
-    const auto put = [&changed](std::string& shown, const std::optional<std::string>& text) {
-      if (!text || *text == shown) return;
-      shown = *text;
-      changed = true;
+    const auto put = [](std::string& shown, const std::optional<std::string>& text) {
+      if (text) shown = *text;
     };
     put(tools.sysInfoText, sysInfo);
     put(tools.flagInfoText, flagInfo);
     put(tools.textLogText, isOpen(DebugPanel::TextLog) ? textLog : std::nullopt);
-    if (changed) tools.generation += 1;
   }
   if (dumps == 0) return;
   const platform::Path& folder = vm.engine.debug.debugSettings.folder;
