@@ -192,11 +192,15 @@ std::size_t CharCount(std::string_view gameText) {
 }
 
 std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  return PrefixAtCharBoundary(GameCodePage(), text, maxBytes);
+}
+
+std::size_t PrefixAtCharBoundary(int codePage, std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text.size();  // all of it fits
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t length =
-        IsLeadByte(static_cast<std::uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        IsLeadByte(codePage, static_cast<std::uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
     if (end + length > maxBytes) break;
     end += length;
   }

@@ -33,6 +33,7 @@ std::size_t CharCount(std::string_view gameText);
 // Length of the longest prefix of `text` that is at most `maxBytes` long and does not split a
 // double-byte character.
 std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes);
+std::size_t PrefixAtCharBoundary(int codePage, std::string_view text, std::size_t maxBytes);
 // Copies `text` into a fixed field of `capacity` bytes, cut at a character boundary so that the
 // terminating NUL fits; the rest of the field is zeroed.
 void CopyToField(char* field, std::size_t capacity, std::string_view text);

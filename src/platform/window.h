@@ -147,6 +147,47 @@ struct ListBoxSpec {
 // Called on the user-interface thread when the player selects another entry.
 using ListBoxSelected = std::function<void(int entry)>;
 
+// A tool window over the picture (the debug windows): a title and, each when not empty, a text
+// filling the window, a list of lines, radio buttons, fields, check boxes and buttons, in that
+// order. Texts in the game code page. Its owner builds it anew whenever it is asked for it.
+struct ToolWindowContent {
+  struct Field {
+    std::string label;
+    std::string text;
+    bool enabled = true;
+    bool operator==(const Field&) const = default;
+  };
+  struct Check {
+    std::string label;
+    bool checked = false;
+    bool operator==(const Check&) const = default;
+  };
+  std::string title;
+  std::string note;  // a fixed text above the rest
+  std::string text;
+  bool scrollToEnd = false;  // the text shows its end when it changes
+  std::vector<std::string> lines;
+  int selected = -1;
+  std::vector<std::string> choices;
+  int choice = 0;
+  std::vector<Field> fields;
+  std::vector<Check> checks;
+  std::vector<std::string> buttons;
+  int width = 900, height = 730;  // its size when it opens or its place is reset
+  bool operator==(const ToolWindowContent&) const = default;
+};
+// What the user did in a tool window, by the index of the element in its list.
+struct ToolWindowAction {
+  enum class Kind { Button, Check, Choice, FieldEdited, LineSelected, LineActivated, Closed };
+  Kind kind = Kind::Button;
+  int index = 0;
+  std::string text;  // FieldEdited: the field's whole text (game code page)
+  bool on = false;   // Check: its new state
+};
+// Called on the user-interface thread: the content as it is now, and each action.
+using ToolWindowSource = std::function<ToolWindowContent()>;
+using ToolWindowActed = std::function<void(const ToolWindowAction& action)>;
+
 enum class MessageBoxButtons { Ok, YesNo, RetryCancel };
 enum class MessageBoxAnswer { Ok, Yes, No, Retry, Cancel };
 // The language the buttons of the boxes are labelled in ("Yes" or "はい").
@@ -220,6 +261,13 @@ class WindowSystem {
   // The one list box; opening it again replaces it. No call of `selected` follows CloseListBox.
   virtual void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) = 0;
   virtual void CloseListBox() = 0;
+  // The tool windows, by an id of the caller's; opening an open id brings it forward. The window
+  // asks `source` for its content whenever it draws and a few times a second while it is open;
+  // the user's close arrives as a Closed action (the window is closed then).
+  virtual void OpenToolWindow(int id, ToolWindowSource source, ToolWindowActed acted) = 0;
+  virtual void CloseToolWindow(int id) = 0;
+  // Every open tool window back to its size and the middle of the client area.
+  virtual void ResetToolWindowPlaces() = 0;
 
   // The presenter hands over every frame it has put on screen (any thread). The SDL window already
   // shows it; the headless backend keeps the last one for its captures.

@@ -244,9 +244,9 @@ void RunCommonTail(ScriptVm& vm) {
   if (vm.halted) return;
   TakeInterruptsAndRequests(vm);
   if (vm.halted) return;
-  if (const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get()) {
-    NotifyWatchWindow(vm.currentProc, frame->seenNo);
-  }
+  const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get();
+  if (frame != nullptr && vm.engine.debug.debugMode)
+    ServeWatchWindow(vm, vm.currentProc, frame->seenNo);
   CheckEndOfData(vm);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/frame_pixels.h"
 #include "script/auto_mode.h"
 #include "script/backlog.h"
+#include "script/debug/debug_windows.h"
 #include "script/engine.h"
 #include "script/indicators.h"
 #include "script/jumps.h"
@@ -202,7 +203,8 @@ void StartText(ScriptVm& vm, bool instant) {
   tw.pageTextBuffer.assign(expanded, length);
   w.afterPause = 0;
 
-  if (w.newPage != 0) {
+  const bool startsPage = w.newPage != 0;
+  if (startsPage) {
     {
       const CountedLockHold hold(engine.drawLock);
       w.showAll = 0;
@@ -237,6 +239,10 @@ void StartText(ScriptVm& vm, bool instant) {
     tw.pageAccum.clear();
   }
   AppendBounded(tw.pageAccum, tw.pageTextBuffer, kPageAccumMax);
+  if (engine.debug.debugMode && NoteShownText(vm, startsPage, tw.pageTextBuffer, tw.pageAccum)) {
+    tw.instantPage = 0;
+    instant = false;
+  }
 
   if (!instant && mainProc && w.textSpeed != 0) {
     Clock& clock = TextClock(vm);

@@ -3,24 +3,24 @@
 #include <system_error>
 #include <thread>
 
+#include "base/clock.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
-#include "base/time.h"
-#include "script/command_table.h"
-#include "script/instruction_cycle.h"
 #include "script/auto_mode.h"
-#include "script/process_commands.h"
-#include "script/script_vm.h"
-#include "base/clock.h"
+#include "script/command_table.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_windows.h"
 #include "script/engine.h"
 #include "script/input_state.h"
-#include "base/worker_protocol.h"
+#include "script/instruction_cycle.h"
+#include "script/mouse_commands.h"
+#include "script/process_commands.h"
+#include "script/script_vm.h"
 
 namespace ruvo {
-
 
 namespace {
 
@@ -38,8 +38,8 @@ bool FastPacing(const Engine& engine) {
 
 bool KeepRunning(const ScriptVm& vm, PassRole role) {
   if (vm.halted || vm.engine.workers.Stopping()) return false;
-  return role == PassRole::Script ||
-         (vm.engine.sched.subProcThreadState == kSubProcThreadRunning && vm.engine.sched.mainCallBlocked);
+  return role == PassRole::Script || (vm.engine.sched.subProcThreadState == kSubProcThreadRunning &&
+                                      vm.engine.sched.mainCallBlocked);
 }
 
 bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
@@ -53,7 +53,8 @@ bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
 
 // After a drawing command the process keeps running until its picture is committed.
 bool DrawingUncommitted(ScriptVm& vm) {
-  return (IsDrawPending(vm.engine.displayManager) && !TestFrameFlags(vm.engine.displayManager, frame_flag::kFrameRequested)) ||
+  return (IsDrawPending(vm.engine.displayManager) &&
+          !TestFrameFlags(vm.engine.displayManager, frame_flag::kFrameRequested)) ||
          vm.engine.displayManager.frame.drawChangePending != 0;
 }
 
@@ -61,7 +62,8 @@ bool DrawingUncommitted(ScriptVm& vm) {
 bool MainCallMayBlock(const ScriptVm& vm) {
   const ScriptFrame& main = *vm.slots[0].frame;
   return vm.liveSubProcCount != 0 && main.seen != nullptr &&
-         (vm.engine.input.pendingInterrupt == SYSREQ_EXIT_PROMPT || OpcodeAt(main) == kOpcodeGameEnd);
+         (vm.engine.input.pendingInterrupt == SYSREQ_EXIT_PROMPT ||
+          OpcodeAt(main) == kOpcodeGameEnd);
 }
 
 void StartSubProcThread(ScriptVm& vm) {
@@ -153,8 +155,9 @@ void RunScheduler(ScriptVm& vm) {
   std::uint32_t nextDebugRefresh = ReadClock(vm.engine.mainClock);
   while (!vm.engine.workers.Stopping()) {
     RunSchedulerPass(vm, PassRole::Script);
-    if (vm.engine.debug.debugMode && ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
-      RefreshDebugInfoWindows();
+    if (vm.engine.debug.debugMode &&
+        ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
+      RefreshDebugInfoWindows(vm);
       nextDebugRefresh = ReadClock(vm.engine.mainClock) + kDebugRefreshMs;
     }
     pacer.AfterPass();
@@ -179,7 +182,8 @@ void SubProcHelperThread(ScriptVm& vm) {
   {
     CountedWorker counted(vm.engine.workers);
     PassPacer pacer(vm.engine);
-    while (!vm.engine.workers.Stopping() && vm.engine.sched.subProcThreadState == kSubProcThreadRunning) {
+    while (!vm.engine.workers.Stopping() &&
+           vm.engine.sched.subProcThreadState == kSubProcThreadRunning) {
       if (!vm.engine.sched.mainCallBlocked) {
         SleepMs(1);
         continue;

@@ -7,12 +7,12 @@
 #include "media/audio_manager.h"
 #include "platform/virtual_keys.h"
 #include "script/debug/debug_state.h"
-#include "script/debug/debug_windows.h"
 #include "script/debug/message_clipboard.h"
 #include "script/engine.h"
 #include "script/input_state.h"
 #include "script/system_config.h"
 #include "shell/cpu_priority.h"
+#include "shell/debug/debug_windows.h"
 #include "shell/directx_setting.h"
 #include "shell/entry.h"
 #include "shell/program_messages.h"
@@ -168,31 +168,31 @@ void ToggleTimerResolution(Runtime& rt) {
 }
 
 // The debug block's commands, and those of the debug hot keys; nothing outside debug mode.
-void RunDebugCommand(Runtime& rt, int id) {
+void RunDebugCommand(Runtime& rt, platform::WindowSystem& window, int id) {
   if (!rt.debug.debugMode.load()) return;
   switch (id) {
     case menu_id::kRepeatSe:
-      return RepeatPlayedSounds();
+      return RepeatPlayedSounds(rt, window);
     case menu_id::kCopyTextLogEntry:
-      return CopyTextLogEntryToClipboard();
+      return CopyTextLogEntryToClipboard(rt, window);
     case menu_id::kDumpTextLog:
-      return DumpTextLog();
+      return RequestDebugDump(rt, DebugDump::TextLog);
     case menu_id::kDumpSystemInfo:
-      return DumpSystemInfo();
+      return RequestDebugDump(rt, DebugDump::SystemInfo);
     case menu_id::kDumpFlags:
-      return DumpFlags();
+      return RequestDebugDump(rt, DebugDump::Flags);
     case menu_id::kSystemInfoWindow:
-      return OpenSystemInfoWindow();
+      return OpenDebugPanel(rt, window, DebugPanel::SystemInfo);
     case menu_id::kTextLogWindow:
-      return OpenTextLogWindow();
+      return OpenDebugPanel(rt, window, DebugPanel::TextLog);
     case menu_id::kFlagWindow:
-      return OpenFlagWindow();
+      return OpenDebugPanel(rt, window, DebugPanel::FlagInfo);
     case menu_id::kSkipSearchWindow:
-      return OpenSkipSearchWindow();
+      return OpenDebugPanel(rt, window, DebugPanel::SkipSearch);
     case menu_id::kResetDebugWindows:
-      return ResetDebugWindowPlaces();
+      return window.ResetToolWindowPlaces();
     case menu_id::kWatchWindow:
-      return OpenWatchWindow();
+      return OpenDebugPanel(rt, window, DebugPanel::Watch);
     case menu_id::kCopyMessage:
       CopyMessageToClipboard(rt);
       rt.input.keyDown[platform::vk::kShift] = kKeyUp;
@@ -286,7 +286,7 @@ void RunSystemCommand(Runtime& rt, platform::WindowSystem& window, int id, bool 
       if (rt.geometry.tabletMode.load() != 0 && !byMouse) rt.exit.gameEndMode = 2;
       return HandleClose(rt, window);
     default:
-      return RunDebugCommand(rt, id);
+      return RunDebugCommand(rt, window, id);
   }
 }
 

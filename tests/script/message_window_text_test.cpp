@@ -99,6 +99,28 @@ TEST_F(PageTest, SkippingShowsEveryPageAtOnceAndGoesOn) {
   EXPECT_EQ(seen.kidokuFlags, (std::vector<std::uint8_t>{1, 1}));
 }
 
+// In debug mode every page goes into the text log, and with the skip-search window open a skip
+// stops at the page that holds its text.
+TEST_F(PageTest, DebugSkipSearchStopsAtItsTextAndPagesGoIntoTheTextLog) {
+  LoadPages(
+      "MsgWndShow 2\nDisp\nMSGWNDTEXT \"あいう\"\nR\nMSGWNDTEXT \"えお\"\nR\nDI[0] = 1\n"
+      "stop: GOTO stop");
+  engine.debug.debugMode = true;
+  DebugTools& tools = engine.debug.tools;
+  tools.open[static_cast<std::size_t>(DebugPanel::SkipSearch)] = true;
+  tools.skipSearchText = platform::FromUtf8("えお");
+  engine.input.skipActive = 1;
+  engine.input.skipOn = 1;
+  ASSERT_TRUE(RunUntil([&] { return engine.input.skipActive.load() == 0; }, 40));
+  EXPECT_EQ(engine.input.skipOn.load(), 0);
+  Run(5);
+  EXPECT_EQ(DI(0), 0) << "the page waits for the player";
+  const std::string log = platform::ToUtf8(BuildTextLogText(tools));
+  const std::size_t first = log.find("テキスト：あいう\r\n");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("テキスト：えお\r\n", first), std::string::npos) << log;
+}
+
 TEST_F(PageTest, SkippingReadPagesOnlyStopsAtAnUnreadOne) {
   LoadPages(
       "MsgWndShow 2\nDisp\nMSGWNDTEXT \"あいう\"\nR\nMSGWNDTEXT \"えお\"\nR\nDI[0] = 1\n"

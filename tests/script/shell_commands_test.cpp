@@ -180,15 +180,17 @@ struct ClipboardCase {
   const char* extra;
   const char* speaker;
   const char* expected;  // UTF-8
+  std::int32_t koeNo = -1;
 };
 
 class MessageClipboard : public ::testing::TestWithParam<ClipboardCase> {};
 
 TEST_P(MessageClipboard, FormsTheReport) {
   const ClipboardCase& c = GetParam();
-  EXPECT_EQ(platform::ToUtf8(MessageClipboardText("[Proc=0000]", c.extra,
-                                                  platform::FromUtf8(c.speaker), "Hello")),
-            c.expected);
+  EXPECT_EQ(
+      platform::ToUtf8(MessageClipboardText("[Proc=0000]", c.extra, platform::FromUtf8(c.speaker),
+                                            "Hello", c.koeNo, "koe/a01.ogg")),
+      c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClipboardCase{"WithErrorText", "bad", "",
                       "[Proc=0000]\r\nbad\r\nVoiceNo:   VoiceFile:\r\nHello\r\n"},
         ClipboardCase{"WithBoth", "bad", "Ann",
-                      "[Proc=0000]\r\nbad\r\nVoiceNo:   VoiceFile:\r\n【Ann】Hello\r\n"}),
+                      "[Proc=0000]\r\nbad\r\nVoiceNo:   VoiceFile:\r\n【Ann】Hello\r\n"},
+        ClipboardCase{"WithVoice", "", "Ann",
+                      "[Proc=0000]\r\nVoiceNo:03   VoiceFile:\"koe/a01.ogg\"\r\n【Ann】Hello\r\n",
+                      3},
+        ClipboardCase{"WithVoiceAndErrorText", "bad", "",
+                      "[Proc=0000]\r\nbad\r\nVoiceNo:12   VoiceFile:\"koe/a01.ogg\"\r\nHello\r\n",
+                      12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -366,6 +367,24 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     });
   }
 
+  void OpenToolWindow(int id, ToolWindowSource source, ToolWindowActed) override {
+    OnUi([&] {
+      const std::string title = source ? ToUtf8(source().title) : std::string();
+      std::lock_guard lock(mutex_);
+      if (!toolWindows_.insert(id).second) return;
+      Log("tool window opened " + std::to_string(id) + " " + title);
+    });
+  }
+
+  void CloseToolWindow(int id) override {
+    OnUi([&] {
+      std::lock_guard lock(mutex_);
+      if (toolWindows_.erase(id) != 0) Log("tool window closed " + std::to_string(id));
+    });
+  }
+
+  void ResetToolWindowPlaces() override {}
+
   void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) override {
     OnUi([&] {
       std::lock_guard lock(mutex_);
@@ -422,6 +441,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     std::string text;  // game code page
     TextEntryEdited edited;
   };
+  std::set<int> toolWindows_;
   struct ListBoxState {
     ListBoxSpec spec;
     ListBoxSelected selected;

@@ -32,6 +32,69 @@ std::string FindJapaneseFontFile() {
   return file;
 }
 
+// The widgets' key slots: the keys a one-line box is edited with. Tab, Enter and Esc do nothing in
+// a box (the widget would give the keyboard away or undo the typing with them).
+enum KeySlot {
+  kSlotLeft = 1,
+  kSlotRight,
+  kSlotUp,
+  kSlotDown,
+  kSlotPageUp,
+  kSlotPageDown,
+  kSlotHome,
+  kSlotEnd,
+  kSlotInsert,
+  kSlotDelete,
+  kSlotBackspace,
+  kSlotA,
+  kSlotC,
+  kSlotV,
+  kSlotX,
+  kSlotY,
+  kSlotZ,
+};
+
+int SlotOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+      return kSlotLeft;
+    case SDLK_RIGHT:
+      return kSlotRight;
+    case SDLK_UP:
+      return kSlotUp;
+    case SDLK_DOWN:
+      return kSlotDown;
+    case SDLK_PAGEUP:
+      return kSlotPageUp;
+    case SDLK_PAGEDOWN:
+      return kSlotPageDown;
+    case SDLK_HOME:
+      return kSlotHome;
+    case SDLK_END:
+      return kSlotEnd;
+    case SDLK_INSERT:
+      return kSlotInsert;
+    case SDLK_DELETE:
+      return kSlotDelete;
+    case SDLK_BACKSPACE:
+      return kSlotBackspace;
+    case SDLK_a:
+      return kSlotA;
+    case SDLK_c:
+      return kSlotC;
+    case SDLK_v:
+      return kSlotV;
+    case SDLK_x:
+      return kSlotX;
+    case SDLK_y:
+      return kSlotY;
+    case SDLK_z:
+      return kSlotZ;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 OverlayContext::OverlayContext() {
@@ -86,6 +149,50 @@ void OverlayContext::Draw(SDL_Renderer* renderer) {
   if (const ImDrawData* data = ImGui::GetDrawData()) {
     RenderImGuiDrawData(renderer, *data, *ImGui::GetIO().Fonts);
   }
+}
+
+void OverlayContext::MapEditingKeys() {
+  ImGuiIO& io = ImGui::GetIO();
+  const std::pair<ImGuiKey_, KeySlot> keys[] = {
+      {ImGuiKey_LeftArrow, kSlotLeft},
+      {ImGuiKey_RightArrow, kSlotRight},
+      {ImGuiKey_UpArrow, kSlotUp},
+      {ImGuiKey_DownArrow, kSlotDown},
+      {ImGuiKey_PageUp, kSlotPageUp},
+      {ImGuiKey_PageDown, kSlotPageDown},
+      {ImGuiKey_Home, kSlotHome},
+      {ImGuiKey_End, kSlotEnd},
+      {ImGuiKey_Insert, kSlotInsert},
+      {ImGuiKey_Delete, kSlotDelete},
+      {ImGuiKey_Backspace, kSlotBackspace},
+      {ImGuiKey_A, kSlotA},
+      {ImGuiKey_C, kSlotC},
+      {ImGuiKey_V, kSlotV},
+      {ImGuiKey_X, kSlotX},
+      {ImGuiKey_Y, kSlotY},
+      {ImGuiKey_Z, kSlotZ},
+  };
+  for (const auto& [key, slot] : keys) io.KeyMap[key] = slot;
+}
+
+int OverlayContext::EditingKeySlot(SDL_Keycode key) { return SlotOf(key); }
+
+bool OverlayContext::TakeButton(const SDL_MouseButtonEvent& event, bool inside, Uint32& pressed) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(static_cast<float>(event.x), static_cast<float>(event.y));
+  const Uint32 mask = SDL_BUTTON(event.button);
+  const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+  const int button = event.button - 1;
+  const bool known = button >= 0 && button < 3;
+  if (down && inside) {
+    pressed |= mask;
+  } else if (!down && (pressed & mask) != 0) {
+    pressed &= ~mask;
+  } else {
+    return false;
+  }
+  if (known) io.MouseDown[button] = down;
+  return true;
 }
 
 }  // namespace ruvo::platform

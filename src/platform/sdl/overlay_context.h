@@ -29,6 +29,15 @@ class OverlayContext {
   void NewFrame(Point size);
   // Draws what the last frame built over what `renderer` holds.
   void Draw(SDL_Renderer* renderer);
+  // The keys a one-line field is edited with (Tab, Enter and Esc are not among them: the widget
+  // would give the keyboard away or undo the typing with them): their slots in the current
+  // context's key map, and a key's slot (0 for other keys).
+  static void MapEditingKeys();
+  // A mouse button event for an overlay that keeps its presses in `pressed` (SDL_BUTTON masks): a
+  // press `inside` the overlay and the release of such a press go to the current context (true);
+  // other events are left to the window.
+  static bool TakeButton(const SDL_MouseButtonEvent& event, bool inside, Uint32& pressed);
+  static int EditingKeySlot(SDL_Keycode key);
 
  private:
   ImGuiContext* context_ = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/sdl/system_menu_overlay.h"
 #include "platform/sdl/text_entry_overlay.h"
 #include "platform/sdl/title_bar_overlay.h"
+#include "platform/sdl/tool_window_overlay.h"
 #include "platform/sdl/x11_view.h"
 #include "platform/virtual_keys.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 // How long one round of the loop waits for SDL events; queued calls wake it at once.
 constexpr int kEventWaitMs = 10;
+constexpr Uint64 kToolRefreshMs = 250;
 
 bool HasCaption(std::uint32_t style) {
   return (style & window_style::kCaption) == window_style::kCaption;
@@ -123,6 +125,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   void DestroyMainWindow() override {
     OnUi([&] {
       if (window_ == nullptr) return;
+      toolWindows_.CloseAll();
+      UpdatePresentOverlay();
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       coveredFrom_.reset();
@@ -393,6 +397,27 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
+  void OpenToolWindow(int id, ToolWindowSource source, ToolWindowActed acted) override {
+    OnUi([&] {
+      toolWindows_.Open(id, std::move(source), std::move(acted), State().clientSize);
+      ToolWindowsChanged();
+    });
+  }
+
+  void CloseToolWindow(int id) override {
+    OnUi([&] {
+      toolWindows_.Close(id, State().clientSize);
+      ToolWindowsChanged();
+    });
+  }
+
+  void ResetToolWindowPlaces() override {
+    OnUi([&] {
+      toolWindows_.ResetPlaces(State().clientSize);
+      ToolWindowsChanged();
+    });
+  }
+
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
@@ -588,14 +613,40 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
-        if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeTextEntryEvent(event) &&
-            (!eventHook_ || !eventHook_(event))) {
+        if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeToolWindowEvent(event) &&
+            !TakeTextEntryEvent(event) && (!eventHook_ || !eventHook_(event))) {
           Translate(event);
         }
         if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
       } while (SDL_PollEvent(&event));
     }
+    RefreshToolWindows();
     RefreshPointer();
+  }
+
+  // The tool windows follow what their owners show a few times a second.
+  void RefreshToolWindows() {
+    if (!toolWindows_.IsShown()) return;
+    const Uint64 now = SDL_GetTicks64();
+    if (now - lastToolRefresh_ < kToolRefreshMs) return;
+    lastToolRefresh_ = now;
+    if (toolWindows_.Refresh(State().clientSize)) ToolWindowsChanged();
+  }
+
+  bool TakeToolWindowEvent(const SDL_Event& event) {
+    if (!toolWindows_.IsShown()) return false;
+    Uint32 windowId = InputWindowId(event);
+    if (event.type == SDL_TEXTINPUT) windowId = event.text.windowID;
+    if (!IsOurWindow(windowId)) return false;
+    const ToolWindowOverlay::Outcome outcome = toolWindows_.TakeEvent(event, State().clientSize);
+    if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
+    if (outcome.redraw) ToolWindowsChanged();
+    return outcome.taken;
+  }
+
+  void ToolWindowsChanged() {
+    UpdatePresentOverlay();
+    DispatchEvent({.kind = EventKind::Paint});
   }
 
   // The window a key or mouse event is for; 0 for other events.
@@ -698,12 +749,14 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   // The open menu, the shown title bar and the text-entry boxes are drawn over every presented
   // picture.
   void UpdatePresentOverlay() {
-    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown()) {
+    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown() &&
+        !toolWindows_.IsShown()) {
       SetPresentOverlay({});
       return;
     }
     SetPresentOverlay([this](SDL_Renderer* renderer) {
       textEntries_.Draw(renderer);
+      toolWindows_.Draw(renderer);
       titleBar_.Draw(renderer);
       menuOverlay_.Draw(renderer);
     });
@@ -909,6 +962,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   SystemMenuOverlay menuOverlay_;
   TitleBarOverlay titleBar_;
   TextEntryOverlay textEntries_;
+  ToolWindowOverlay toolWindows_;
+  Uint64 lastToolRefresh_ = 0;
 
   mutable std::mutex mutex_;
   WindowState state_;

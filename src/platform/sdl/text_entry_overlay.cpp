@@ -21,69 +21,6 @@ constexpr int kMaxFontPixels = 160;
 // The entries a page key moves the list's selection by.
 constexpr int kListPageEntries = 8;
 
-// The widgets' key slots: the keys a one-line box is edited with. Tab, Enter and Esc do nothing in
-// a box (the widget would give the keyboard away or undo the typing with them).
-enum KeySlot {
-  kSlotLeft = 1,
-  kSlotRight,
-  kSlotUp,
-  kSlotDown,
-  kSlotPageUp,
-  kSlotPageDown,
-  kSlotHome,
-  kSlotEnd,
-  kSlotInsert,
-  kSlotDelete,
-  kSlotBackspace,
-  kSlotA,
-  kSlotC,
-  kSlotV,
-  kSlotX,
-  kSlotY,
-  kSlotZ,
-};
-
-int SlotOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFT:
-      return kSlotLeft;
-    case SDLK_RIGHT:
-      return kSlotRight;
-    case SDLK_UP:
-      return kSlotUp;
-    case SDLK_DOWN:
-      return kSlotDown;
-    case SDLK_PAGEUP:
-      return kSlotPageUp;
-    case SDLK_PAGEDOWN:
-      return kSlotPageDown;
-    case SDLK_HOME:
-      return kSlotHome;
-    case SDLK_END:
-      return kSlotEnd;
-    case SDLK_INSERT:
-      return kSlotInsert;
-    case SDLK_DELETE:
-      return kSlotDelete;
-    case SDLK_BACKSPACE:
-      return kSlotBackspace;
-    case SDLK_a:
-      return kSlotA;
-    case SDLK_c:
-      return kSlotC;
-    case SDLK_v:
-      return kSlotV;
-    case SDLK_x:
-      return kSlotX;
-    case SDLK_y:
-      return kSlotY;
-    case SDLK_z:
-      return kSlotZ;
-    default:
-      return 0;
-  }
-}
-
 // 0x00BBGGRR as the widgets' colour.
 ImU32 ToImColor(std::uint32_t bgr) {
   return IM_COL32(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF, 0xFF);
@@ -110,26 +47,7 @@ TextEntryOverlay::TextEntryOverlay() {
   widgets_.Activate();
   ImGuiIO& io = ImGui::GetIO();
   io.ConfigInputTextCursorBlink = false;
-  const std::pair<ImGuiKey_, KeySlot> keys[] = {
-      {ImGuiKey_LeftArrow, kSlotLeft},
-      {ImGuiKey_RightArrow, kSlotRight},
-      {ImGuiKey_UpArrow, kSlotUp},
-      {ImGuiKey_DownArrow, kSlotDown},
-      {ImGuiKey_PageUp, kSlotPageUp},
-      {ImGuiKey_PageDown, kSlotPageDown},
-      {ImGuiKey_Home, kSlotHome},
-      {ImGuiKey_End, kSlotEnd},
-      {ImGuiKey_Insert, kSlotInsert},
-      {ImGuiKey_Delete, kSlotDelete},
-      {ImGuiKey_Backspace, kSlotBackspace},
-      {ImGuiKey_A, kSlotA},
-      {ImGuiKey_C, kSlotC},
-      {ImGuiKey_V, kSlotV},
-      {ImGuiKey_X, kSlotX},
-      {ImGuiKey_Y, kSlotY},
-      {ImGuiKey_Z, kSlotZ},
-  };
-  for (const auto& [key, slot] : keys) io.KeyMap[key] = slot;
+  OverlayContext::MapEditingKeys();
   io.GetClipboardTextFn = ClipboardText;
   io.SetClipboardTextFn = SetClipboard;
   io.ClipboardUserData = this;
@@ -448,7 +366,7 @@ void TextEntryOverlay::MoveListSelection(int entry) {
 TextEntryOverlay::Outcome TextEntryOverlay::TakeKey(const SDL_KeyboardEvent& key,
                                                     Point clientSize) {
   ImGuiIO& io = ImGui::GetIO();
-  const int slot = SlotOf(key.keysym.sym);
+  const int slot = OverlayContext::EditingKeySlot(key.keysym.sym);
   if (key.type != SDL_KEYDOWN) {
     // Releases reach the window too; the box saw each press as a whole stroke.
     return {};
@@ -527,21 +445,12 @@ TextEntryOverlay::Outcome TextEntryOverlay::TakeEvent(const SDL_Event& event, Po
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const Point pos{event.button.x, event.button.y};
-      io.MousePos = ImVec2(static_cast<float>(pos.x), static_cast<float>(pos.y));
-      const Uint32 mask = SDL_BUTTON(event.button.button);
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       const int button = event.button.button - 1;
       const bool known = button >= 0 && button < 3;
-      if (down && InsideOverlay(pos)) {
-        overlayButtons_ |= mask;
-        listHasKeyboard_ = list_ && Inside(list_->spec.rect, pos);
-        if (known) io.MouseDown[button] = true;
-        RunFrame(clientSize);
-        return {true, true};
-      }
-      if (!down && (overlayButtons_ & mask) != 0) {
-        overlayButtons_ &= ~mask;
-        if (known) io.MouseDown[button] = false;
+      const bool inside = InsideOverlay(pos);
+      if (down && inside) listHasKeyboard_ = list_ && Inside(list_->spec.rect, pos);
+      if (OverlayContext::TakeButton(event.button, inside, overlayButtons_)) {
         RunFrame(clientSize);
         return {true, true};
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "script/debug/debug_tools.h"
 #include "script/debug/trace_log.h"
 
 namespace ruvo {
@@ -109,6 +110,8 @@ struct DebugState {
   DebugSettings debugSettings;
   TraceLog traceLog;
   DebugSounds sounds;
+  // The debug windows' shared state; its own mutex.
+  DebugTools tools;
 };
 
 }  // namespace ruvo

@@ -2,6 +2,7 @@
 // a script error report), the voice line and the page with its speaker's name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,11 @@ namespace ruvo {
 
 struct Engine;
 
-// The clipboard text; an empty `extra` is left out with its line. Game code page.
+// The clipboard text; an empty `extra` is left out with its line, and the voice line names the
+// voice when `koeNo` is not -1. Game code page.
 std::string MessageClipboardText(std::string_view header, std::string_view extra,
-                                 std::string_view speakerName, std::string_view pageText);
+                                 std::string_view speakerName, std::string_view pageText,
+                                 std::int32_t koeNo = -1, std::string_view koeFile = {});
 // Puts the current message on the clipboard; false when there is no window or the clipboard
 // refused the text.
 bool CopyMessageToClipboard(Engine& engine, std::string_view extra = {});
