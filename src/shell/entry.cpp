@@ -192,7 +192,7 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
 
 // After the message loop: every worker has left, and what draws into the window lets go of it.
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   workers.JoinAll();
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;

@@ -48,7 +48,7 @@ void HandleClose(Runtime& rt, platform::WindowSystem& window) {
 }
 
 void StopWorkersAndWait(Runtime& rt, platform::WindowSystem& window) {
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   window.BeginShutdown();
   for (int step = 1; step <= kCloseWaitSteps && rt.workers.liveWorkerCount.load() > 0; ++step) {
     window.ServeUiCalls();

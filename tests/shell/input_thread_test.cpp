@@ -187,7 +187,7 @@ class MessageWindowToggleTest : public InputThreadTest {
  protected:
   void SetUp() override {
     InputThreadTest::SetUp();
-    rt.workers.stopWorkers = true;
+    rt.workers.Stop();
   }
 };
 
@@ -204,7 +204,7 @@ TEST_F(MessageWindowToggleTest, KeysAndStates) {
   for (const ToggleCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TestRuntime rt;
-    rt.workers.stopWorkers = true;
+    rt.workers.Stop();
     rt.msgWnd.msgWndMode = c.mode;
     rt.msgWnd.msgWndState = c.stateBefore;
     rt.input.skipOn = 1;
