@@ -96,6 +96,7 @@ class Clock {
   // Started and not stopped since (in Windows-timer mode: with its timer).
   bool Running() const { return running_.load(std::memory_order_acquire); }
   double Rate() const { return rate_.load(std::memory_order_relaxed); }
+  ClockSource& Source() const { return source_; }
 
  private:
   friend class ClockSource;

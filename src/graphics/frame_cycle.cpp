@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/time.h"
 #include "graphics/blit.h"
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
-#include "base/time.h"
 
 namespace ruvo {
 namespace {
@@ -50,6 +50,31 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
 bool FrameDue(DisplayManager& m) {
   return !m.dispLocked && TestFrameFlags(m, flag::kFrameRequested) &&
          ReadClock(m.frameClock) > m.presentation.minFrameIntervalMs.load();
+}
+
+// Real milliseconds for `clockMs` of a clock of this source: the game speed makes them pass
+// sooner. At least 1.
+std::uint32_t RealMsFor(const DisplayManager& m, std::uint32_t clockMs) {
+  const std::uint32_t factor =
+      ApplyGameSpeed(m.frameClock.Source().settings.gameSpeedLevel.load(), 1);
+  return std::max<std::uint32_t>(clockMs / std::max<std::uint32_t>(factor, 1), 1);
+}
+
+// The paint thread's sleep until a frame may be due: without a request it sleeps until one comes;
+// with one it sleeps until the frame clock has passed the frame interval. While the display is
+// locked, or the device is lost and its rebuild may be posted again, it looks again every
+// millisecond, as nobody tells it when that ends.
+void SleepUntilFrameMayBeDue(DisplayManager& m, std::uint64_t seen) {
+  std::int64_t deadline = kNoDeadline;
+  const bool deviceLost = m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter);
+  if (deviceLost || (m.dispLocked && TestFrameFlags(m, flag::kFrameRequested))) {
+    deadline = DeadlineAfterMs(1);
+  } else if (TestFrameFlags(m, flag::kFrameRequested)) {
+    const std::uint32_t shown = ReadClock(m.frameClock);
+    const std::uint32_t due = m.presentation.minFrameIntervalMs.load() + 1;
+    deadline = DeadlineAfterMs(RealMsFor(m, due > shown ? due - shown : 1));
+  }
+  m.paintWake.WaitUntil(seen, deadline);
 }
 
 // Armed workers take goFlag and their start time before the first frame of their effect. A worker
@@ -204,15 +229,16 @@ void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
   SetClockValue(m.frameClock, 1000);
 }
 
-void WaitFrameTaken(const DisplayManager& m) {
-  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping()) SleepMs(1);
+void WaitFrameTaken(DisplayManager& m) {
+  for (;;) {
+    const std::uint64_t seen = m.frameTakenWake.Generation();
+    if (!TestFrameFlags(m, flag::kFrameRequested) || m.workers.Stopping()) return;
+    m.frameTakenWake.WaitUntil(seen, kNoDeadline);
+  }
 }
 
 bool ComposeFrame(DisplayManager& m) {
-  if (!FrameDue(m)) {
-    SleepMs(1);
-    return false;
-  }
+  if (!FrameDue(m)) return false;
   SetClockValue(m.frameClock, 0);
   WaitForArmedWorkers(m);
   CountedLockHold draw(m.drawLock);
@@ -245,23 +271,38 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
 void PaintThread(DisplayManager& m) {
   CountedWorker counted(m.workers);
   while (!m.workers.Stopping()) {
-    ComposeFrame(m);
+    const std::uint64_t seen = m.paintWake.Generation();
+    const bool composed = ComposeFrame(m);
     if (m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter)) {
       m.paintedByCompositor = 0;
       RepaintAfterDeviceLoss(m);
     }
+    if (!composed) SleepUntilFrameMayBeDue(m, seen);
   }
 }
 
+// The tick restarts whenever the effect clock has passed its start by more than half the frame
+// interval. Only a change of the workers needs a tick: without one the thread sleeps, and its
+// ticks go on afterwards where they would have fallen.
 void FrameTickThread(DisplayManager& m) {
   std::uint32_t tickStart = EffectClockMs(m);
   while (!m.workers.Stopping()) {
-    SleepMs(1);
-    const std::uint32_t now = EffectClockMs(m);
-    if (now - tickStart <= std::max(m.dispIntervalMs, m.presentation.minFrameIntervalMs.load()) / 2)
+    const std::uint64_t seen = m.tickWake.Generation();
+    const std::uint32_t half =
+        std::max(m.dispIntervalMs, m.presentation.minFrameIntervalMs.load()) / 2;
+    const std::uint32_t period = half + 1;
+    std::uint32_t now = EffectClockMs(m);
+    if (now - tickStart > half) {
+      tickStart = now;
+      RequestFrameForWorkers(m);
+    }
+    if (!TestFrameFlags(m, flag::kWorkerDirty)) {
+      m.tickWake.WaitUntil(seen, kNoDeadline);
+      now = EffectClockMs(m);
+      if (now - tickStart > half) tickStart += (now - tickStart) / period * period;
       continue;
-    tickStart = now;
-    RequestFrameForWorkers(m);
+    }
+    SleepMs(RealMsFor(m, period - std::min(now - tickStart, half)));
   }
 }
 
@@ -274,6 +315,7 @@ bool RequestFrameForWorkers(DisplayManager& m) {
     return false;
   // One store: the three set, workerDirty cleared.
   m.frameFlags.store(flag::kDrawPending | flag::kTickPending | flag::kFrameRequested);
+  m.paintWake.Notify();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/counted_lock.h"
+#include "base/wake_signal.h"
 #include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
 #include "graphics/font_manager.h"
@@ -51,6 +52,10 @@ struct Engine {
   WindowRequests* windowRequests = &noWindowRequests;
 
   Workers workers;
+  // The script thread sleeps on it while every process waits; whatever a waiting command waits for
+  // notifies it when it happens (input, an interrupt or request, an effect or a sound ending).
+  WakeSignal scriptWake;
+  StopWake scriptStopWake{workers, scriptWake};
   InputState input{inputLock};
   ButtonState buttons;
   MessageWindowState msgWnd;

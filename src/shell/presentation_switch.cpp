@@ -9,12 +9,13 @@ namespace ruvo {
 
 namespace {
 
-// Presenting does nothing before the frame texture has been filled once.
+// Presenting does nothing before the frame texture has been filled once. A present that finds the
+// device lost wakes the paint thread, which has the device rebuilt.
 void PresentCurrentFrame(Runtime& rt) {
   CountedLockHold hold(rt.presentLock);
   const PictureRect picture = CurrentPictureRect(rt.layout);
   const platform::Rect area{picture.x, picture.y, picture.x + picture.w, picture.y + picture.h};
-  PresentFrame(rt.presenter, picture.x, picture.y, &area);
+  if (!PresentFrame(rt.presenter, picture.x, picture.y, &area)) WakePaintThread(rt.displayManager);
 }
 
 }  // namespace

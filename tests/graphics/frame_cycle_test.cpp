@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "base/time.h"
 #include "graphics/blend.h"
 #include "graphics/presenter.h"
 #include "graphics/surface_helpers.h"
@@ -76,7 +81,7 @@ class FrameCycle : public ::testing::Test {
   DisplayManager& m_ = engine.displayManager;
   std::unique_ptr<platform::WindowSystem> window_ =
       platform::CreateHeadlessWindowSystem(platform::HeadlessScript{}, [](std::string_view) {});
-  int presented_ = 0;
+  std::atomic<int> presented_{0};
 };
 
 TEST_F(FrameCycle, TwoCommandsAndACommitGiveOneFrameShowingBoth) {
@@ -232,6 +237,81 @@ TEST_F(FrameCycle, TheTickRequestsAFrameForWorkersOnlyWhileNoScriptChangeWaits) 
       EXPECT_EQ(m_.frameFlags.load(), f::kDrawPending | f::kTickPending | f::kFrameRequested);
     }
   }
+}
+
+// The frame cycle's threads on the fixture's scene; they end with the engine's workers.
+class FrameCycleThreads : public FrameCycle {
+ protected:
+  void TearDown() override {
+    engine.workers.Stop();
+    for (std::thread& t : threads_) t.join();
+    FrameCycle::TearDown();
+  }
+  void Start(void (*body)(DisplayManager&)) { threads_.emplace_back(body, std::ref(m_)); }
+  // Whether `done` holds within five seconds.
+  template <typename Done>
+  static bool Eventually(Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) SleepMs(1);
+    return done();
+  }
+  bool Flags(std::uint32_t flags) { return (m_.frameFlags.load() & flags) == flags; }
+
+  std::vector<std::thread> threads_;
+};
+
+TEST_F(FrameCycleThreads, TheSleepingPaintThreadComposesARequestOnceTheIntervalHasPassed) {
+  Start(PaintThread);
+  const int before = presented_;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  SleepMs(30);
+  EXPECT_EQ(presented_, before) << "the frame clock has not passed the frame interval";
+  clock_.nowMs += 17;
+  ASSERT_TRUE(Eventually([&] { return presented_ > before; }));
+  CountedLockHold hold(engine.drawLock);
+  EXPECT_EQ(At(0, 0), kRed);
+}
+
+TEST_F(FrameCycleThreads, WaitFrameTakenReturnsWhenThePaintThreadTakesTheFrameOrOnStop) {
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  WaitFrameTaken(m_);
+  EXPECT_FALSE(Flags(frame_flag::kFrameRequested));
+
+  m_.dispLocked = 1;
+  Disp();
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    WaitFrameTaken(m_);
+    returned = true;
+  });
+  SleepMs(20);
+  EXPECT_FALSE(returned) << "a locked display takes no frame";
+  engine.workers.Stop();
+  waiter.join();
+  EXPECT_TRUE(returned);
+}
+
+TEST_F(FrameCycleThreads, AChangeOfTheWorkersWakesTheTickWhichRequestsAFrame) {
+  StartScaledClock(engine.effectClock);
+  Start(FrameTickThread);
+  SleepMs(20);
+  clock_.nowMs += 100;  // ticks that fall while nothing needs them request nothing
+  SleepMs(20);
+  EXPECT_FALSE(Flags(frame_flag::kFrameRequested));
+  {
+    CountedLockHold hold(engine.drawLock);
+    SetFrameFlags(m_, frame_flag::kWorkerDirty);
+  }
+  // Time goes on a millisecond at a time until the next tick.
+  ASSERT_TRUE(Eventually([&] {
+    clock_.nowMs += 1;
+    return Flags(frame_flag::kFrameRequested | frame_flag::kTickPending);
+  }));
+  EXPECT_FALSE(Flags(frame_flag::kWorkerDirty));
+  StopClock(engine.effectClock);
 }
 
 TEST(FrameStatistics, TheAverageStaysZeroUntilMoreThanAHundredFramesWereCounted) {

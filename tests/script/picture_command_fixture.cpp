@@ -34,13 +34,11 @@ PictureCommandFixture::PictureCommandFixture() {
   WriteCg01("wide.cg", Solid(8, 4, kBlue));
   InitDisplayScene(engine.displayManager, nullptr, kSceneWidth, kSceneHeight,
                    {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
-  painter_ = std::thread([this] {
-    while (!stopPainting_) ComposeFrame(engine.displayManager);
-  });
+  painter_ = std::thread([this] { PaintThread(engine.displayManager); });
 }
 
 PictureCommandFixture::~PictureCommandFixture() {
-  stopPainting_ = true;
+  engine.workers.Stop();
   painter_.join();
   CountedLockHold hold(engine.drawLock);
   for (std::uint32_t i = 0; i < kSceneObjects; ++i) {

@@ -48,8 +48,7 @@ class PictureCommandFixture : public ScriptVmFixture {
   std::string_view SI(std::size_t i) { return CellText(vm.variables.StrCells(VarArray::SI)[i]); }
 
  private:
-  std::atomic<bool> stopPainting_{false};
-  std::thread painter_;
+  std::thread painter_;  // the paint thread, until the engine's workers stop
 };
 
 }  // namespace ruvo::testing

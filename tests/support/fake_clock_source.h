@@ -1,7 +1,8 @@
 // A clock source for tests: a counter that moves only when the test says so (1000 counts a second),
-// and timers the test fires.
+// and timers the test fires. The counter is atomic: a test moves it while workers read it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,7 +13,7 @@ namespace ruvo::testing {
 
 class FakeClockSource final : public ClockSource {
  public:
-  std::int64_t nowMs = 0;
+  std::atomic<std::int64_t> nowMs{0};
   bool failTimers = false;
 
   std::int64_t ReadCounter() override { return nowMs; }
