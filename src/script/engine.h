@@ -56,7 +56,8 @@ struct Engine {
   // notifies it when it happens (input, an interrupt or request, an effect or a sound ending).
   WakeSignal scriptWake;
   StopWake scriptStopWake{workers, scriptWake};
-  InputState input{inputLock};
+  InputState input{inputLock, scriptWake};
+  StopWake inputStopWake{workers, input.inputWake};
   ButtonState buttons;
   MessageWindowState msgWnd;
   ChoiceState choices;
