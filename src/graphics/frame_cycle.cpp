@@ -270,8 +270,10 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
 
 void PaintThread(DisplayManager& m) {
   CountedWorker counted(m.workers);
-  while (!m.workers.Stopping()) {
+  for (;;) {
+    // Read before the stop is tested: a stop that comes later moves it on.
     const std::uint64_t seen = m.paintWake.Generation();
+    if (m.workers.Stopping()) break;
     const bool composed = ComposeFrame(m);
     if (m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter)) {
       m.paintedByCompositor = 0;
@@ -286,8 +288,9 @@ void PaintThread(DisplayManager& m) {
 // ticks go on afterwards where they would have fallen.
 void FrameTickThread(DisplayManager& m) {
   std::uint32_t tickStart = EffectClockMs(m);
-  while (!m.workers.Stopping()) {
+  for (;;) {
     const std::uint64_t seen = m.tickWake.Generation();
+    if (m.workers.Stopping()) break;
     const std::uint32_t half =
         std::max(m.dispIntervalMs, m.presentation.minFrameIntervalMs.load()) / 2;
     const std::uint32_t period = half + 1;

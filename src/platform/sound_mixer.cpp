@@ -21,12 +21,17 @@ void SoundMixer::RemoveVoice(VoiceId id) {
 }
 
 void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
-  const std::lock_guard lock(mutex_);
-  if (const auto found = voices_.find(id); found != voices_.end()) {
-    found->second.repeatsLeft = repeat;
-    found->second.playing = found->second.sound->FrameCount() > 0;
-    found->second.played = found->second.played || found->second.playing;
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = voices_.find(id); found != voices_.end()) {
+      found->second.repeatsLeft = repeat;
+      found->second.playing = found->second.sound->FrameCount() > 0;
+      found->second.played = found->second.played || found->second.playing;
+      started = found->second.playing;
+    }
   }
+  if (started) voiceStarted_.Notify();
 }
 
 void SoundMixer::StopVoice(VoiceId id) {
@@ -56,6 +61,12 @@ bool SoundMixer::HasVoicePlayed(VoiceId id) const {
   const std::lock_guard lock(mutex_);
   const auto found = voices_.find(id);
   return found != voices_.end() && found->second.played;
+}
+
+bool SoundMixer::AnyVoicePlaying() const {
+  const std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [](const auto& entry) { return entry.second.playing; });
 }
 
 // Linear interpolation between neighbouring frames; a mono sound feeds both sides.

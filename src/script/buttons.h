@@ -10,6 +10,9 @@ struct ScriptVm;
 
 // Mode 0: click, enter and leave scripts; mode 1: click actions only.
 void RunButtonScripts(ScriptVm& vm, int mode);
-
+// Whether RunButtonScripts may have anything to do: buttons are set or a hover is changing. While
+// it holds, the interpreter takes the input lock every pass and the scheduler does not sleep past
+// the next millisecond (the button thread does not wake it).
+bool ButtonScriptsMayRun(const ScriptVm& vm);
 
 }  // namespace ruvo

@@ -4,5 +4,6 @@
 namespace ruvo {
 
 void RunButtonScripts(ScriptVm&, int) {}
+bool ButtonScriptsMayRun(const ScriptVm&) { return false; }
 
 }  // namespace ruvo

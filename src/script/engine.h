@@ -57,7 +57,7 @@ struct Engine {
   WakeSignal scriptWake;
   StopWake scriptStopWake{workers, scriptWake};
   InputState input{inputLock, scriptWake};
-  StopWake inputStopWake{workers, input.inputWake};
+  StopWake windowStopWake{workers, input.windowWake};
   ButtonState buttons;
   MessageWindowState msgWnd;
   ChoiceState choices;
@@ -84,7 +84,7 @@ struct Engine {
   TextBoxList textBoxList;
   FontManager fontManager;
   VideoWindow videoWindow;
-  AudioManager audioManager{audioLock};
+  AudioManager audioManager{audioLock, &scriptWake};
   Presenter presenter;
   DisplayManager displayManager;
   Clock effectClock;

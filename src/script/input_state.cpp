@@ -45,7 +45,7 @@ void StopSkipKey(InputState& input) {
   input.skipKeyLatch = 0;
   input.skipOn = 0;
   input.skipThroughChoices = 0;
-  WakeInputThread(input);  // its next cycle ends skipActive
+  WakeWindowWatchers(input);  // its next cycle ends skipActive
 }
 
 void ClearKeysDecideAndSkip(InputState& input) {

@@ -76,10 +76,11 @@ struct InputState {
   // The script thread's sleep: notified when a decide, a key press, skipping or an interrupt
   // arrives.
   WakeSignal& scriptWake;
-  // The input thread's sleep once nothing moves: whoever changes what its cycle reads without a
-  // window event (skipOn, inputMuteCount, the capture, the cursor) wakes it (WakeInputThread); the
-  // window procedure does after every event.
-  WakeSignal inputWake;
+  // The sleep of the threads that follow the window and its input (the input thread, the window
+  // watch, the title-bar hover) while they have nothing to do. The window procedure notifies it
+  // after every event; whoever changes what they read without a window event (skipOn,
+  // inputMuteCount, the capture, the cursor, a presentation switch) calls WakeWindowWatchers.
+  WakeSignal windowWake;
 
   InputState(CountedLock& lock, WakeSignal& scriptWakeSignal)
       : inputLock(lock), scriptWake(scriptWakeSignal) {}
@@ -170,7 +171,7 @@ struct InputState {
   std::atomic<bool> keysAdvancing{false};
 };
 
-inline void WakeInputThread(InputState& input) { input.inputWake.Notify(); }
+inline void WakeWindowWatchers(InputState& input) { input.windowWake.Notify(); }
 
 // The input state of a game that starts: the default key bindings, every key up, no decide, skip,
 // interrupt or muting, no press or release position.

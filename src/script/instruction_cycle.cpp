@@ -285,6 +285,7 @@ void Dispatch(ScriptVm& vm) {
 
 void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   vm.currentProc = process;
+  vm.declaredWake = {};
   if (vm.halted) {
     if (!vm.haltCloseSent) {
       vm.haltCloseSent = true;

@@ -1,26 +1,27 @@
 #include "script/script_thread.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
+#include "base/clock.h"
+#include "base/time.h"
+#include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
-#include "base/time.h"
+#include "script/buttons.h"
 #include "script/command_table.h"
-#include "script/instruction_cycle.h"
-#include "script/mouse_commands.h"
-#include "script/process_commands.h"
-#include "script/script_vm.h"
-#include "base/clock.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_windows.h"
 #include "script/engine.h"
 #include "script/input_state.h"
-#include "base/worker_protocol.h"
+#include "script/instruction_cycle.h"
+#include "script/mouse_commands.h"
+#include "script/process_commands.h"
+#include "script/script_vm.h"
 
 namespace ruvo {
-
 
 namespace {
 
@@ -38,8 +39,8 @@ bool FastPacing(const Engine& engine) {
 
 bool KeepRunning(const ScriptVm& vm, PassRole role) {
   if (vm.halted || vm.engine.workers.Stopping()) return false;
-  return role == PassRole::Script ||
-         (vm.engine.sched.subProcThreadState == kSubProcThreadRunning && vm.engine.sched.mainCallBlocked);
+  return role == PassRole::Script || (vm.engine.sched.subProcThreadState == kSubProcThreadRunning &&
+                                      vm.engine.sched.mainCallBlocked);
 }
 
 bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
@@ -53,7 +54,8 @@ bool IsRunnable(const ScriptVm& vm, std::size_t slotNo) {
 
 // After a drawing command the process keeps running until its picture is committed.
 bool DrawingUncommitted(ScriptVm& vm) {
-  return (IsDrawPending(vm.engine.displayManager) && !TestFrameFlags(vm.engine.displayManager, frame_flag::kFrameRequested)) ||
+  return (IsDrawPending(vm.engine.displayManager) &&
+          !TestFrameFlags(vm.engine.displayManager, frame_flag::kFrameRequested)) ||
          vm.engine.displayManager.frame.drawChangePending != 0;
 }
 
@@ -61,7 +63,8 @@ bool DrawingUncommitted(ScriptVm& vm) {
 bool MainCallMayBlock(const ScriptVm& vm) {
   const ScriptFrame& main = *vm.slots[0].frame;
   return vm.liveSubProcCount != 0 && main.seen != nullptr &&
-         (vm.engine.input.pendingInterrupt == SYSREQ_EXIT_PROMPT || OpcodeAt(main) == kOpcodeGameEnd);
+         (vm.engine.input.pendingInterrupt == SYSREQ_EXIT_PROMPT ||
+          OpcodeAt(main) == kOpcodeGameEnd);
 }
 
 void StartSubProcThread(ScriptVm& vm) {
@@ -82,40 +85,76 @@ void StopSubProcThread(ScriptVm& vm) {
   if (vm.subProcThread.joinable()) vm.subProcThread.join();
 }
 
-void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
+// What the instruction just run declared counts only while its process still stands at it.
+void NoteDeclaredWake(const ScriptVm& vm, std::uint16_t slotNo, PassWake& wake) {
+  const DeclaredWake& declared = vm.declaredWake;
+  const ScriptFrame* frame = vm.slots[slotNo].frame.get();
+  if (!declared.declared || frame == nullptr || frame != declared.frame ||
+      frame->ip != declared.ip) {
+    wake.undeclared = true;
+    return;
+  }
+  wake.declared += 1;
+  wake.deadline = std::min(wake.deadline, declared.deadline);
+}
+
+void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role, PassWake* wake) {
   const bool helped = role == PassRole::Script && slotNo == 0 && MainCallMayBlock(vm);
   if (helped) StartSubProcThread(vm);
   ExecuteInstruction(vm, slotNo);
   if (helped) StopSubProcThread(vm);
+  if (wake != nullptr) NoteDeclaredWake(vm, slotNo, *wake);
 }
 
-void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
+void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role, PassWake* wake) {
   while (IsRunnable(vm, slotNo)) {
     do {
-      RunInstruction(vm, slotNo, role);
+      RunInstruction(vm, slotNo, role, wake);
     } while (KeepRunning(vm, role) && DrawingUncommitted(vm) && IsRunnable(vm, slotNo));
     if (vm.engine.sched.procPriorityCount == 0 || !KeepRunning(vm, role)) return;
   }
 }
 
+// One wait, ended early only by a stop: input that wakes the script meanwhile does not end it.
 void SleepUntilStarted(ScriptVm& vm) {
   while (!vm.engine.sched.scriptVmReady) SleepMs(1);
-  for (std::uint32_t i = 0; i < kStartSettleMs && !vm.engine.workers.Stopping(); ++i) SleepMs(1);
+  const std::int64_t until = DeadlineAfterMs(kStartSettleMs);
+  for (;;) {
+    const std::uint64_t seen = vm.engine.scriptWake.Generation();
+    if (vm.engine.workers.Stopping() || PerformanceCounter() >= until) return;
+    vm.engine.scriptWake.WaitUntil(seen, until);
+  }
+}
+
+// Input the interpreter still takes in pass by pass: a decide living through its two passes, a
+// released decide key, keys advancing through their states, an interrupt or request, debug
+// auto-advance.
+bool InputStillArriving(const InputState& input) {
+  return input.decideInput != 0 || input.decideHoldState != 0 || input.keysAdvancing ||
+         input.pendingInterrupt != 0 || input.autoEnterMode != 0;
 }
 
 }  // namespace
 
-void RunSchedulerPass(ScriptVm& vm, PassRole role) {
+void RunSchedulerPass(ScriptVm& vm, PassRole role, PassWake* wake) {
+  if (wake != nullptr) {
+    wake->generation = vm.engine.scriptWake.Generation();
+    // The button thread does not wake the script: while buttons may act, passes go on.
+    if (ButtonScriptsMayRun(vm)) wake->undeclared = true;
+  }
   const std::uint16_t first = role == PassRole::Script ? 0 : kFirstSubProcess;
   for (std::uint16_t slotNo = first; slotNo < kProcessCount; ++slotNo) {
-    RunSlot(vm, slotNo, role);
+    RunSlot(vm, slotNo, role, wake);
     if (slotNo == first && vm.liveSubProcCount == 0) return;
     if (!KeepRunning(vm, role)) return;
   }
 }
 
 PassPacer::Timing PassPacer::MainClockTiming(Engine& engine) {
-  return {[&engine] { return ReadClock(engine.mainClock); }, [] { SleepMs(1); }};
+  return {[&engine] { return ReadClock(engine.mainClock); }, [] { SleepMs(1); },
+          [&engine](std::uint64_t generation, std::int64_t deadline) {
+            engine.scriptWake.WaitUntil(generation, deadline);
+          }};
 }
 
 PassPacer::PassPacer(Engine& engine) : PassPacer(engine, MainClockTiming(engine)) {}
@@ -127,7 +166,18 @@ void PassPacer::RenewDeadline(std::uint32_t now) {
   deadline_ = now + (FastPacing(engine_) ? kFastPassDeadlineMs : kPassDeadlineMs);
 }
 
-void PassPacer::AfterPass() {
+void PassPacer::AfterPass() { AfterPass(PassWake{.undeclared = true}); }
+
+// Only in normal pacing, outside debug mode (its windows and trace follow the passes), and while
+// no input is still being taken in pass by pass.
+std::int64_t PassPacer::LongSleepEnd(const PassWake& wake) const {
+  if (!timing_.sleepUntil || wake.undeclared || wake.declared == 0 || FastPacing(engine_) ||
+      engine_.debug.debugMode || InputStillArriving(engine_.input) || engine_.workers.Stopping())
+    return kNoDeadline;
+  return std::min(wake.deadline, DeadlineAfterMs(kLongestPassSleepMs));
+}
+
+void PassPacer::AfterPass(const PassWake& wake) {
   const bool fast = FastPacing(engine_);
   const bool mainWaits = engine_.sched.mainProcWaiting || engine_.sched.mainProcWaitOnce;
   const bool sleepDue = fast ? mainWaits
@@ -135,10 +185,18 @@ void PassPacer::AfterPass() {
                                    passesSinceSleep_ > kPassesBetweenSleeps;
   if (sleepDue) {
     std::uint32_t now = 0;
-    do {
+    bool slept = false;
+    if (const std::int64_t end = LongSleepEnd(wake); end != kNoDeadline) {
+      timing_.sleepUntil(wake.generation, end);
+      now = timing_.now();
+      slept = true;
+    }
+    // A wake-up before the pass deadline still leaves it a whole step.
+    while (!slept || (!ClockReached(now, deadline_) && !engine_.workers.Stopping())) {
       timing_.sleepStep();
       now = timing_.now();
-    } while (!ClockReached(now, deadline_) && !engine_.workers.Stopping());
+      slept = true;
+    }
     engine_.sched.mainProcWaitOnce = false;
     passesSinceSleep_ = 0;
     RenewDeadline(now);
@@ -152,12 +210,14 @@ void RunScheduler(ScriptVm& vm) {
   PassPacer pacer(vm.engine);
   std::uint32_t nextDebugRefresh = ReadClock(vm.engine.mainClock);
   while (!vm.engine.workers.Stopping()) {
-    RunSchedulerPass(vm, PassRole::Script);
-    if (vm.engine.debug.debugMode && ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
+    PassWake wake;
+    RunSchedulerPass(vm, PassRole::Script, &wake);
+    if (vm.engine.debug.debugMode &&
+        ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
       RefreshDebugInfoWindows();
       nextDebugRefresh = ReadClock(vm.engine.mainClock) + kDebugRefreshMs;
     }
-    pacer.AfterPass();
+    pacer.AfterPass(wake);
   }
 }
 
@@ -179,7 +239,8 @@ void SubProcHelperThread(ScriptVm& vm) {
   {
     CountedWorker counted(vm.engine.workers);
     PassPacer pacer(vm.engine);
-    while (!vm.engine.workers.Stopping() && vm.engine.sched.subProcThreadState == kSubProcThreadRunning) {
+    while (!vm.engine.workers.Stopping() &&
+           vm.engine.sched.subProcThreadState == kSubProcThreadRunning) {
       if (!vm.engine.sched.mainCallBlocked) {
         SleepMs(1);
         continue;
@@ -209,6 +270,7 @@ BlockingMainCall::~BlockingMainCall() {
   vm_.instructionStart = instructionStart_;
   vm_.commandName = commandName_;
   vm_.fetchDepth = fetchDepth_;
+  vm_.declaredWake = {};  // the sub-processes' instructions declared meanwhile, not this one
 }
 
 }  // namespace ruvo

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "base/time.h"
 #include "graphics/effects.h"
 #include "graphics/text_renderer.h"
@@ -179,6 +181,20 @@ void ReleaseProcess(ScriptVm& vm, std::uint16_t process) {
 void WaitForNextPass(ScriptVm& vm) {
   CurrentFrame(vm).ip = vm.instructionStart;
   if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = true;
+}
+
+void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline) {
+  WaitForNextPass(vm);
+  vm.declaredWake = {true, deadline, &CurrentFrame(vm), vm.instructionStart};
+}
+
+std::int64_t DeadlineAfterClockMs(const ScriptVm& vm, double clockMs, double rate) {
+  const double perMs =
+      rate * ApplyGameSpeed(vm.engine.clockSource.settings.gameSpeedLevel.load(), 1);
+  if (!(perMs > 0)) return kNoDeadline;
+  // Beyond a day the wait is as good as endless; the scheduler wakes long before anyway.
+  const double realMs = std::clamp(clockMs / perMs, 0.0, 86'400'000.0);
+  return PerformanceCounter() + static_cast<std::int64_t>(realMs * (kPerformanceFrequency / 1000));
 }
 
 }  // namespace ruvo

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/wake_signal.h"
 #include "platform/files.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
@@ -33,6 +34,18 @@ struct CallRequest {
   std::int16_t target = 0;
   std::uint16_t seenNo = 0;
   std::array<char, 260> label{};  // empty: the Seen's start
+};
+
+// What a waiting instruction lets the scheduler sleep for once every process of a pass waits:
+// its wait cannot end before `deadline` (a performance-counter value; kNoDeadline: only a wake-up
+// of the script ends it) unless something wakes the script (Engine::scriptWake). It holds for the
+// instruction at `ip` of `frame` only: one that the tail took away (a call, a jump) declares
+// nothing.
+struct DeclaredWake {
+  bool declared = false;
+  std::int64_t deadline = kNoDeadline;
+  const ScriptFrame* frame = nullptr;
+  std::uint32_t ip = 0;
 };
 
 struct ScriptVm {
@@ -82,6 +95,7 @@ struct ScriptVm {
   std::uint32_t instructionStart = 0;  // ip of the running instruction's opcode
   std::string_view commandName;        // of the running instruction, for error texts
   std::uint32_t keyRepeatStamp = 0;
+  DeclaredWake declaredWake;  // of the running instruction; none until it declares one
   // First-pass state of StopInput and StopInputNotSkip.
   std::uint8_t stopInputFirstPass = 0;
   std::uint8_t stopInputNotSkipFirstPass =
@@ -123,5 +137,13 @@ void ReleaseProcess(ScriptVm& vm, std::uint16_t process);
 
 // A waiting command: the instruction runs again, operands included, on the next pass.
 void WaitForNextPass(ScriptVm& vm);
+// The same for a command that also says when its wait can end at the earliest: at `deadline`, or
+// when the script is woken (kNoDeadline: only then). The scheduler may then sleep until the
+// earliest such moment of all waiting processes instead of passing every millisecond.
+void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline);
+// The moment `clockMs` milliseconds of a clock of the engine's clock source will have passed on
+// it, its own rate being `rate`: the game speed makes them pass sooner. kNoDeadline for a clock
+// that does not advance (rate 0 or below).
+std::int64_t DeadlineAfterClockMs(const ScriptVm& vm, double clockMs, double rate = 1.0);
 
 }  // namespace ruvo

@@ -302,14 +302,16 @@ void InputThread(Runtime& rt) {
   platform::WindowSystem* window = rt.mainWindow;
   if (window == nullptr) return;
   InputCycle cycle(rt, *window);
-  while (!rt.workers.Stopping()) {
-    const std::uint64_t seen = rt.input.inputWake.Generation();
+  for (;;) {
+    // Read before the stop is tested: a stop that comes later moves it on.
+    const std::uint64_t seen = rt.input.windowWake.Generation();
+    if (rt.workers.Stopping()) break;
     cycle.Run(ReadClock(rt.mainClock));
     if (!cycle.Settled()) {
       SleepMs(1);
       continue;
     }
-    rt.input.inputWake.WaitUntil(seen, kNoDeadline);
+    rt.input.windowWake.WaitUntil(seen, kNoDeadline);
     cycle.Resume();
   }
 }

@@ -297,8 +297,9 @@ void HandleEvent(Runtime& rt, platform::WindowSystem& window, const WindowEvent&
 
 void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
   HandleEvent(rt, window, event);
-  // Every event may change what the input thread reads: keys, the pointer, the window's state.
-  WakeInputThread(rt.input);
+  // Every event may change what the input thread and the window watch read: keys, the pointer,
+  // the window's state, the display.
+  WakeWindowWatchers(rt.input);
 }
 
 }  // namespace ruvo

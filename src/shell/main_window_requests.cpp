@@ -107,7 +107,7 @@ bool MainWindowRequests::CaptureMouse() {
     const std::uint8_t count = rt_.input.captureCount.load();
     if (count == 0) window.CaptureMouse(true);
     if (count < 255) rt_.input.captureCount = count + 1;
-    WakeInputThread(rt_.input);
+    WakeWindowWatchers(rt_.input);
   });
 }
 
@@ -117,7 +117,7 @@ bool MainWindowRequests::ReleaseMouse() {
     if (count == 0) return;
     rt_.input.captureCount = count - 1;
     if (count == 1) window.CaptureMouse(false);
-    WakeInputThread(rt_.input);
+    WakeWindowWatchers(rt_.input);
   });
 }
 

@@ -25,6 +25,7 @@ bool PresenterSwitchPending(Runtime& rt) { return rt.presenter.skipDrawing.load(
 void StartPresenterSwitch(Runtime& rt, std::uint8_t kind) {
   rt.presenter.skipDrawing = kind;
   rt.presenter.switchDeadlineMs = ReadClock(rt.mainClock) + kSwitchTimeoutMs;
+  WakeWindowWatchers(rt.input);  // the window watch ends the switch at its deadline
   PresentCurrentFrame(rt);
 }
 

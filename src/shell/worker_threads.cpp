@@ -15,10 +15,16 @@ void PaintWorker(Runtime& rt) { PaintThread(rt.displayManager); }
 void FrameTickWorker(Runtime& rt) { FrameTickThread(rt.displayManager); }
 void ScriptWorker(Runtime& rt) { ScriptThread(rt); }
 
-// The buttons are not built yet: the thread follows the protocol and does nothing else.
+// The buttons are not built yet: the thread follows the protocol, sleeping until the stop.
 void ButtonHitTestThread(Runtime& rt) {
   CountedWorker counted(rt.workers);
-  while (!rt.workers.Stopping()) SleepMs(1);
+  WakeSignal stop;
+  const StopWake link(rt.workers, stop);
+  for (;;) {
+    const std::uint64_t seen = stop.Generation();
+    if (rt.workers.Stopping()) return;
+    stop.WaitUntil(seen, kNoDeadline);
+  }
 }
 
 bool WorkerThreads::Start(WorkerBody body, Runtime& rt) {
