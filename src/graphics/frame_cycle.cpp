@@ -309,8 +309,6 @@ void FrameTickThread(DisplayManager& m) {
   }
 }
 
-bool IsDrawPending(const DisplayManager& m) { return TestFrameFlags(m, flag::kDrawPending); }
-
 bool RequestFrameForWorkers(DisplayManager& m) {
   CountedLockHold hold(m.drawLock);
   const std::uint32_t flags = m.frameFlags.load();

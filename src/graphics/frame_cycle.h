@@ -42,6 +42,8 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
                       std::atomic<std::uint32_t>& averageFrameMs);
 
 // A committed picture waits for the paint thread.
-bool IsDrawPending(const DisplayManager& m);
+inline bool IsDrawPending(const DisplayManager& m) {
+  return TestFrameFlags(m, frame_flag::kDrawPending);
+}
 
 }  // namespace ruvo

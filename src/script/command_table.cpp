@@ -1,6 +1,7 @@
 #include "script/command_table.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace ruvo {
@@ -577,16 +578,43 @@ constexpr bool AllSignaturesValid() {
 }
 static_assert(AllSignaturesValid(), "every known signature follows the signature language");
 
+// The positions of the commands by opcode, found in two steps: a row per high byte that some
+// command has (row 0, for the other high bytes, is empty), then the low byte. kCommandCount
+// stands for no command.
+constexpr std::size_t CountHighBytes() {
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    if (i == 0 || kCommands[i].opcode >> 8 != kCommands[i - 1].opcode >> 8) ++rows;
+  }
+  return rows;
+}
+
+struct OpcodeIndex {
+  std::array<std::uint8_t, 256> rowOfHighByte{};
+  std::array<std::array<std::uint16_t, 256>, CountHighBytes() + 1> rows{};
+};
+
+constexpr OpcodeIndex BuildOpcodeIndex() {
+  OpcodeIndex index;
+  for (auto& row : index.rows) row.fill(static_cast<std::uint16_t>(kCommandCount));
+  std::uint8_t rows = 0;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    const std::uint16_t opcode = kCommands[i].opcode;
+    if (index.rowOfHighByte[opcode >> 8] == 0) index.rowOfHighByte[opcode >> 8] = ++rows;
+    index.rows[index.rowOfHighByte[opcode >> 8]][opcode & 0xFF] = static_cast<std::uint16_t>(i);
+  }
+  return index;
+}
+
+static_assert(kCommandCount < 0xFFFF, "command positions fit the opcode index");
+constexpr OpcodeIndex kOpcodeIndex = BuildOpcodeIndex();
+
 }  // namespace
 
 std::span<const CommandInfo> CommandTable() { return kCommands; }
 
 std::size_t CommandIndex(std::uint16_t opcode) {
-  const auto* it =
-      std::lower_bound(std::begin(kCommands), std::end(kCommands), opcode,
-                       [](const CommandInfo& c, std::uint16_t op) { return c.opcode < op; });
-  if (it == std::end(kCommands) || it->opcode != opcode) return std::size(kCommands);
-  return static_cast<std::size_t>(it - std::begin(kCommands));
+  return kOpcodeIndex.rows[kOpcodeIndex.rowOfHighByte[opcode >> 8]][opcode & 0xFF];
 }
 
 std::string_view CommandFamilyName(CommandFamily family) {

@@ -21,12 +21,18 @@ class CodeCursor {
  public:
   CodeCursor(std::span<const std::uint8_t> data, std::uint32_t& pos) : data_(data), pos_(pos) {}
   std::uint8_t U8() {
-    const std::uint8_t b = pos_ < data_.size() ? data_[pos_] : 0;
+    if (pos_ < data_.size()) return data_[pos_++];
     if (pos_ != UINT32_MAX) ++pos_;
-    return b;
+    return 0;
   }
   std::uint8_t Peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
   std::uint32_t U32() {
+    if (data_.size() >= 4 && pos_ <= data_.size() - 4) {
+      const std::uint8_t* b = data_.data() + pos_;
+      pos_ += 4;
+      return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+             std::uint32_t{b[3]} << 24;
+    }
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= std::uint32_t{U8()} << (8 * i);
     return v;
@@ -44,8 +50,12 @@ CodeCursor CurrentCode(ScriptVm& vm) {
   return CodeCursor(SeenData(frame.seen), frame.ip);
 }
 
-void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, std::to_string(value));
+[[gnu::noinline]] void AppendTraceNumber(ScriptVm& vm, std::int32_t value) {
+  AppendTraceArg(vm.engine.debug, std::to_string(value));
+}
+
+inline void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceNumber(vm, value);
 }
 
 void TraceText(ScriptVm& vm, const FetchScope& scope, std::string_view text) {
@@ -67,7 +77,7 @@ struct DecodedOperand {
   std::int32_t value = 0;  // immediate
   VarRef ref;              // variables
   bool direct = false;     // the index was written in place (u32), not as an operand
-  std::string literal;     // decoded, at most kStrBufferSize - 1 bytes
+  std::uint32_t literalAt = 0;  // where a literal's scrambled bytes begin in the Seen
 };
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope);
@@ -81,16 +91,10 @@ VarArray ArrayOfKind(std::uint8_t tag, std::uint8_t firstTag) {
   return static_cast<VarArray>(tag - firstTag + (strings ? static_cast<int>(VarArray::SI) : 0));
 }
 
-// Reads a literal's scrambled bytes up to the terminator, keeping what fits a string buffer.
-std::string ReadLiteral(CodeCursor& code) {
-  std::string text;
-  while (!code.AtEnd()) {
-    const std::uint8_t b = code.U8() ^ keys::kStringKey;
-    if (b == 0) break;
-    if (text.size() < kStrBufferSize) text.push_back(static_cast<char>(b));
+// Steps over a literal's scrambled bytes and its terminator.
+void SkipLiteral(CodeCursor& code) {
+  while (!code.AtEnd() && (code.U8() ^ keys::kStringKey) != 0) {
   }
-  text.resize(platform::PrefixAtCharBoundary(text, kStrBufferSize - 1));
-  return text;
 }
 
 DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
@@ -108,7 +112,8 @@ DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
     op.value = static_cast<std::int32_t>(code.U32());
   } else if (tag == operand_kind::kString) {
     op.cls = OperandClass::Literal;
-    op.literal = ReadLiteral(code);
+    op.literalAt = CurrentFrame(vm).ip;
+    SkipLiteral(code);
   } else if (IsKindOf(tag, operand_kind::kIntVar) || IsKindOf(tag, operand_kind::kStrVar)) {
     const bool isInt = IsKindOf(tag, operand_kind::kIntVar);
     op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
@@ -136,6 +141,24 @@ bool AcceptOrReport(ScriptVm& vm, const DecodedOperand& op, bool accepted) {
 }
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope) {
+  // The two kinds nearly every value operand has, read straight from the code.
+  if (!vm.halted && !scope.TooDeep()) {
+    CodeCursor code = CurrentCode(vm);
+    const std::uint8_t tag = code.Peek();
+    if (tag == operand_kind::kImmediate && !code.AtEnd()) {
+      code.U8();
+      const auto value = static_cast<std::int32_t>(code.U32());
+      TraceNumber(vm, scope, value);
+      return value;
+    }
+    if (IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
+      code.U8();
+      const VarRef ref{ArrayOfKind(tag, operand_kind::kIntVar), code.U32()};
+      const std::int32_t value = CheckedIntCell(vm, ref);
+      TraceNumber(vm, scope, value);
+      return value;
+    }
+  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   std::int32_t value = 0;
   if (op.cls == OperandClass::Immediate) {
@@ -164,6 +187,23 @@ VarRef ReferenceIndex(const DecodedOperand& op) {
 
 void CopyToBuffer(StrBuffer& buffer, std::string_view text) {
   platform::CopyToField(buffer.data(), buffer.size(), text);
+}
+
+// The literal an operand named, decoded into `buffer`: what fits a string buffer, cut at a
+// character boundary.
+void CopyLiteral(ScriptVm& vm, const DecodedOperand& op, StrBuffer& buffer) {
+  std::uint32_t at = op.literalAt;
+  CodeCursor code(SeenData(CurrentFrame(vm).seen), at);
+  StrBuffer text;
+  std::size_t length = 0;
+  while (!code.AtEnd() && length < text.size()) {
+    const std::uint8_t b = code.U8() ^ keys::kStringKey;
+    if (b == 0) break;
+    text[length++] = static_cast<char>(b);
+  }
+  const std::string_view decoded(text.data(), length);
+  CopyToBuffer(buffer,
+               decoded.substr(0, platform::PrefixAtCharBoundary(decoded, kStrBufferSize - 1)));
 }
 
 std::string_view SlotText(ScriptVm& vm, std::size_t slotNo) {
@@ -266,7 +306,7 @@ void FetchStr(ScriptVm& vm, StrBuffer& buffer) {
   const DecodedOperand op = DecodeOperand(vm, scope);
   buffer[0] = '\0';
   if (op.cls == OperandClass::Literal) {
-    CopyToBuffer(buffer, op.literal);
+    CopyLiteral(vm, op, buffer);
   } else if (AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) {
     CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
   }
@@ -286,7 +326,7 @@ FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer) 
       value = CheckedIntCell(vm, op.ref);
       break;
     case OperandClass::Literal:
-      CopyToBuffer(buffer, op.literal);
+      CopyLiteral(vm, op, buffer);
       TraceText(vm, scope, BufferText(buffer));
       return FetchedType::Str;
     case OperandClass::StrVar:

@@ -125,20 +125,6 @@ void DestroyScriptVm(ScriptVm& vm) {
   DestroyScriptTextRenderers(vm);
 }
 
-ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame; }
-
-std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
-  if (seen == nullptr) return {};
-  return std::span<const std::uint8_t>(seen->data.data(),
-                                       std::min<std::size_t>(seen->size, seen->data.size()));
-}
-
-std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
-  const std::span<const std::uint8_t> data = SeenData(frame.seen);
-  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
-  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
-}
-
 void StopProcessClocks(ProcessSlot& slot) {
   StopClock(slot.frame->waitClock);
   StopClock(slot.frame->countClock);

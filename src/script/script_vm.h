@@ -3,6 +3,7 @@
 // thread builds it with InitScriptVm and destroys it with DestroyScriptVm.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -113,12 +114,19 @@ void InitScriptVm(ScriptVm& vm);
 void DestroyScriptVm(ScriptVm& vm);
 
 // The frame of `currentProc` (which holds one while it executes).
-ScriptFrame& CurrentFrame(ScriptVm& vm);
+inline ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame; }
 // The bytes of a Seen; empty for none.
-std::span<const std::uint8_t> SeenData(const SeenFile* seen);
+inline std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
+  if (seen == nullptr) return {};
+  return {seen->data.data(), std::min<std::size_t>(seen->size, seen->data.size())};
+}
 
 // The opcode at the frame's `ip`, or none when fewer than two bytes of its Seen remain.
-std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame);
+inline std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
+  const std::span<const std::uint8_t> data = SeenData(frame.seen);
+  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
+  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
+}
 
 // Stops the waitClock and countClock of the slot's frame and the countClock of every frame on its
 // call stack; the slot holds a frame.
