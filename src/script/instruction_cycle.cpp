@@ -283,11 +283,13 @@ void CheckEndOfData(ScriptVm& vm) {
 }
 
 void RunCommonTail(ScriptVm& vm) {
-  if (vm.engine.debug.debugMode)
+  const bool debugMode = vm.engine.debug.debugMode;
+  if (debugMode)
     WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, false, vm.currentProc);
   TakeInterruptsAndRequests(vm);
   if (vm.halted) return;
-  if (const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get()) {
+  // The watch window is a debug window: only debug mode opens it.
+  if (const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get(); debugMode && frame) {
     NotifyWatchWindow(vm.currentProc, frame->seenNo);
   }
   CheckEndOfData(vm);
@@ -310,8 +312,10 @@ void Dispatch(ScriptVm& vm) {
   if (index == kCommandCount) return;
   const CommandInfo& command = CommandTable()[index];
   vm.commandName = command.name;
-  TraceCommand(vm.engine.debug, command.name, vm.currentProc, frame.seenNo,
-               vm.engine.sched.mainSeenNo);
+  if (vm.engine.debug.debugMode) {
+    TraceCommand(vm.engine.debug, command.name, vm.currentProc, frame.seenNo,
+                 vm.engine.sched.mainSeenNo);
+  }
   vm.fetchDepth = 0;
   if (const CommandHandler handler = vm.commands->HandlerAt(index)) {
     handler(vm);

@@ -15,41 +15,6 @@
 namespace ruvo {
 namespace {
 
-// A read position in Seen data. Reads past the end give 0 and still advance, so that the
-// instruction cycle's end-of-data check stops a truncated instruction.
-class CodeCursor {
- public:
-  CodeCursor(std::span<const std::uint8_t> data, std::uint32_t& pos) : data_(data), pos_(pos) {}
-  std::uint8_t U8() {
-    if (pos_ < data_.size()) return data_[pos_++];
-    if (pos_ != UINT32_MAX) ++pos_;
-    return 0;
-  }
-  std::uint8_t Peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
-  std::uint32_t U32() {
-    if (data_.size() >= 4 && pos_ <= data_.size() - 4) {
-      const std::uint8_t* b = data_.data() + pos_;
-      pos_ += 4;
-      return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-             std::uint32_t{b[3]} << 24;
-    }
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{U8()} << (8 * i);
-    return v;
-  }
-  bool AtEnd() const { return pos_ >= data_.size(); }
-  std::span<const std::uint8_t> Data() const { return data_; }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::uint32_t& pos_;
-};
-
-CodeCursor CurrentCode(ScriptVm& vm) {
-  ScriptFrame& frame = CurrentFrame(vm);
-  return CodeCursor(SeenData(frame.seen), frame.ip);
-}
-
 [[gnu::noinline]] void AppendTraceNumber(ScriptVm& vm, std::int32_t value) {
   AppendTraceArg(vm.engine.debug, std::to_string(value));
 }
@@ -62,11 +27,13 @@ void TraceText(ScriptVm& vm, const FetchScope& scope, std::string_view text) {
   if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, "\"" + std::string(text) + "\"");
 }
 
-void TraceCell(ScriptVm& vm, const FetchScope& scope, const VarRef& ref) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) {
-    AppendTraceArg(vm.engine.debug, std::string(VarArrayName(ref.array)) + "[" +
-                   std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
-  }
+[[gnu::noinline]] void AppendTraceCell(ScriptVm& vm, const VarRef& ref) {
+  AppendTraceArg(vm.engine.debug, std::string(VarArrayName(ref.array)) + "[" +
+                                      std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
+}
+
+inline void TraceCell(ScriptVm& vm, const FetchScope& scope, const VarRef& ref) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceCell(vm, ref);
 }
 
 enum class OperandClass { Immediate, IntVar, Literal, StrVar, Invalid };
@@ -252,10 +219,6 @@ std::size_t ExpandText(ScriptVm& vm, CodeCursor code, char* buffer, std::size_t 
 
 }  // namespace
 
-FetchScope::FetchScope(ScriptVm& vm) : vm_(vm), outermost_(vm.fetchDepth == 0) { ++vm_.fetchDepth; }
-FetchScope::~FetchScope() { --vm_.fetchDepth; }
-bool FetchScope::TooDeep() const { return vm_.fetchDepth > kMaxFetchDepth; }
-
 void ReportBadOperand(ScriptVm& vm, std::uint8_t tag) {
   char text[160];
   std::snprintf(text, sizeof text, "オペランドの種類が不正です　『%.60s 0x%02X』",
@@ -279,6 +242,17 @@ std::int32_t FetchInt(ScriptVm& vm) {
 
 bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   FetchScope scope(vm);
+  // The kind nearly every reference has, read straight from the code.
+  if (!vm.halted && !scope.TooDeep()) {
+    CodeCursor code = CurrentCode(vm);
+    if (const std::uint8_t tag = code.Peek();
+        IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
+      code.U8();
+      ref = {ArrayOfKind(tag, operand_kind::kIntVar), code.U32() & 0xFFFF};
+      TraceCell(vm, scope, ref);
+      return true;
+    }
+  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (!AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) return false;
   ref = ReferenceIndex(op);
@@ -378,16 +352,6 @@ bool HasMoreArgs(ScriptVm& vm) {
   return false;
 }
 
-std::uint8_t FetchRawU8(ScriptVm& vm) { return CurrentCode(vm).U8(); }
-
-std::uint16_t FetchRawU16(ScriptVm& vm) {
-  CodeCursor code = CurrentCode(vm);
-  const std::uint8_t low = code.U8();
-  return static_cast<std::uint16_t>(low | code.U8() << 8);
-}
-
-std::uint32_t FetchRawU32(ScriptVm& vm) { return CurrentCode(vm).U32(); }
-
 std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity) {
   FetchScope scope(vm);
   const std::size_t length = ExpandText(vm, CurrentCode(vm), buffer, capacity);
@@ -419,9 +383,8 @@ bool CheckVarIndex(ScriptVm& vm, const VarRef& ref) {
   return false;
 }
 
-std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
+std::int32_t& ReportedIntCell(ScriptVm& vm, const VarRef& ref) {
   const std::span<std::int32_t> cells = vm.variables.IntCells(ref.array);
-  if (ref.index < cells.size()) return cells[ref.index];
   ReportIndexOutOfRange(vm, ref);
   return cells.empty() ? ScratchIntCell(vm) : cells[0];
 }

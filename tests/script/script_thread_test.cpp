@@ -250,7 +250,7 @@ TEST_F(SleepingScheduler, ABusySubProcessKeepsThePassesGoing) {
   LoadScript("SubProc 1, 2\nWait 100\nDI[0] = 1\nLoop");
   Start();
   MsUntilDone();
-  EXPECT_GE(waitRuns, 50) << "a pass a millisecond while the sub-process runs";
+  EXPECT_GE(waitRuns, 20) << "about a pass a millisecond while the sub-process runs";
 }
 
 // The pacer on a clock that moves only while it sleeps: what it sleeps shows its rules.

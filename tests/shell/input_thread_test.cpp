@@ -515,12 +515,16 @@ TEST_F(InputSettleTest, WhatKeepsTheCycleGoing) {
 TEST_F(InputThreadTest, TheSettledThreadSleepsUntilWoken) {
   shell_.emplace(rt);
   std::thread input(InputThread, std::ref(rt));
+  // Settled, the thread writes no more trail: the trail stands still for 200 ms on end.
   std::int32_t trailPos = -1;
-  for (int i = 0; i < 500 && trailPos != rt.input.mouseTrailPos.load(); ++i) {
-    trailPos = rt.input.mouseTrailPos.load();
+  int stillFor = 0;
+  for (int i = 0; i < 1000 && stillFor < 10; ++i) {
+    const std::int32_t now = rt.input.mouseTrailPos.load();
+    stillFor = now == trailPos ? stillFor + 1 : 0;
+    trailPos = now;
     SleepMs(20);
   }
-  ASSERT_EQ(trailPos, rt.input.mouseTrailPos.load()) << "the thread settles";
+  ASSERT_EQ(stillFor, 10) << "the thread settles";
   rt.input.keyDown[vk::kEnter] = kKeyPressed;
   SleepMs(50);
   EXPECT_EQ(rt.input.decideInput.load(), kDecideNone);
