@@ -174,9 +174,8 @@ void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline) {
   vm.declaredWake = {true, deadline, &CurrentFrame(vm), vm.instructionStart};
 }
 
-std::int64_t DeadlineAfterClockMs(const ScriptVm& vm, double clockMs, double rate) {
-  const double perMs =
-      rate * ApplyGameSpeed(vm.engine.clockSource.settings.gameSpeedLevel.load(), 1);
+std::int64_t DeadlineAfterClockMs(const Clock& clock, double clockMs, double rate) {
+  const double perMs = rate * ApplyGameSpeed(clock.Source().settings.gameSpeedLevel.load(), 1);
   if (!(perMs > 0)) return kNoDeadline;
   // Beyond a day the wait is as good as endless; the scheduler wakes long before anyway.
   const double realMs = std::clamp(clockMs / perMs, 0.0, 86'400'000.0);

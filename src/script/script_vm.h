@@ -149,9 +149,9 @@ void WaitForNextPass(ScriptVm& vm);
 // when the script is woken (kNoDeadline: only then). The scheduler may then sleep until the
 // earliest such moment of all waiting processes instead of passing every millisecond.
 void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline);
-// The moment `clockMs` milliseconds of a clock of the engine's clock source will have passed on
-// it, its own rate being `rate`: the game speed makes them pass sooner. kNoDeadline for a clock
-// that does not advance (rate 0 or below).
-std::int64_t DeadlineAfterClockMs(const ScriptVm& vm, double clockMs, double rate = 1.0);
+// The moment (performance counter) `clockMs` more milliseconds will have passed on `clock`, read
+// at `rate` (1 for its whole milliseconds, its own rate for its scaled total): the game speed of
+// its source makes them pass sooner. kNoDeadline for a clock that does not advance.
+std::int64_t DeadlineAfterClockMs(const Clock& clock, double clockMs, double rate = 1.0);
 
 }  // namespace ruvo

@@ -56,7 +56,7 @@ void TimedWait(ScriptVm& vm, WaitForm form) {
   if (const std::uint32_t elapsed = ReadClock(frame.waitClock);
       elapsed < ms && !Interrupted(vm, form) && !clicked) {
     // Input and skipping wake the script; the clock ends the wait at its time.
-    WaitForNextPassUntil(vm, DeadlineAfterClockMs(vm, ms - elapsed));
+    WaitForNextPassUntil(vm, DeadlineAfterClockMs(frame.waitClock, ms - elapsed));
     return;
   }
   StopClock(frame.waitClock);
@@ -182,9 +182,10 @@ void CountWait(ScriptVm& vm, WaitForm form) {
   const bool below = shown < ms;
   if (below && counter.state != kCountStopped && !Interrupted(vm, form)) {
     // A paused counter stands still until another process starts it again.
-    WaitForNextPassUntil(vm, counter.state == kCountRunning
-                                 ? DeadlineAfterClockMs(vm, ms - shown, counter.clock.Rate())
-                                 : kNoDeadline);
+    WaitForNextPassUntil(vm,
+                         counter.state == kCountRunning
+                             ? DeadlineAfterClockMs(counter.clock, ms - shown, counter.clock.Rate())
+                             : kNoDeadline);
     return;
   }
   if (below) SetScaledClockValue(counter.clock, ms);
