@@ -3,7 +3,6 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +12,10 @@
 #include "graphics/image_surface.h"
 #include "graphics/mask_image.h"
 #include "ratio_reporter.h"
+#include "sprite_mask.h"
 
 namespace ruvo::bench {
 namespace {
-
-// A sprite-like mask: an opaque disc with a soft edge, transparent around it.
-std::uint8_t MaskValue(int x, int y, int w, int h) {
-  const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
-  const double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 20;
-  return static_cast<std::uint8_t>(std::clamp(edge, 0.0, 1.0) * 255);
-}
 
 std::uint8_t Channel(int x, int y, int c) {
   return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);
@@ -65,7 +58,7 @@ struct Scene {
       for (int x = 0; x < w; ++x) {
         const std::size_t i = std::size_t(y) * w + x;
         const std::uint8_t b = Channel(x, y, 0), g = Channel(x, y, 1), r = Channel(x, y, 2),
-                           m = MaskValue(x, y, w, h);
+                           m = SpriteMask(x, y, w, h);
         for (ImageSurface* surface : {&src, &srcMasked}) {
           std::uint8_t* p = GetPixelAddress(*surface, x, y);
           p[0] = b, p[1] = g, p[2] = r;

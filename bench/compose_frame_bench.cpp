@@ -1,20 +1,22 @@
 // ComposeFrame against pixman compositing the same layers: (a) a typical scene (an opaque
 // background, three masked sprites, a message window at alpha 200, everything dirty) and (b) a
 // frame of a running full-screen alpha transition, at 1280x720 and at 1920x1080 (the layers scaled
-// along). pixman runs on its 32-bit formats (its fast paths) and on the 24-bit layout the frame
-// has.
+// along). Each composed frame also pays what its present pays: the whole 24-bit frame widened into
+// the 32-bit texels of the frame texture. pixman, the peer, composes the same layers on its 32-bit
+// formats (its fast paths) into a frame a present can take as it is. (pixman has no fast paths for
+// a 24-bit layout, so it is not measured on one.)
 #include <pixman.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame_sizes.h"
 #include "graphics/frame_cycle.h"
+#include "platform/frame_pixels.h"
 #include "ratio_reporter.h"
 #include "script/engine.h"
+#include "sprite_mask.h"
 
 namespace ruvo::bench {
 namespace {
@@ -33,13 +35,6 @@ class SteppedClock final : public ClockSource {
 
 std::uint8_t Channel(int x, int y, int c) {
   return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);
-}
-
-// A sprite's mask: opaque inside an ellipse with a soft edge, transparent around it.
-std::uint8_t SpriteMask(int x, int y, int w, int h) {
-  const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
-  return static_cast<std::uint8_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy)) * 20, 0.0, 1.0) *
-                                   255);
 }
 
 struct Layer {
@@ -67,11 +62,10 @@ struct Scene {
   DisplayManager& manager = engine.displayManager;
   std::vector<std::vector<std::uint32_t>> pixels32;  // x8r8g8b8 per layer
   std::vector<std::vector<std::uint8_t>> masks;      // a8 per layer, rows padded to 4
-  std::vector<pixman_image_t*> sources32, sources24, maskImages;
+  std::vector<pixman_image_t*> sources32, maskImages;
   std::vector<std::uint32_t> frame32;
-  std::vector<std::uint8_t> frame24;
   pixman_image_t* dest32 = nullptr;
-  pixman_image_t* dest24 = nullptr;
+  platform::XrgbPicture texture;  // what the present of a composed frame fills
 
   Scene(int width, int height) : w(width), h(height) {
     engine.presentation.useDirectX = 1;  // no renderer: presentation costs nothing here
@@ -79,16 +73,13 @@ struct Scene {
     const std::vector<Layer> layers = SceneLayers(w, h);
     for (std::size_t n = 0; n < layers.size(); ++n) AddLayer(static_cast<int>(n), layers[n]);
     frame32.resize(std::size_t(w) * h);
-    frame24.resize(std::size_t((3 * w + 3) / 4 * 4) * h);
     dest32 = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, frame32.data(), 4 * w);
-    dest24 = pixman_image_create_bits(
-        PIXMAN_r8g8b8, w, h, reinterpret_cast<std::uint32_t*>(frame24.data()), (3 * w + 3) / 4 * 4);
+    texture = platform::XrgbPicture(w, h);
   }
   ~Scene() {
-    for (auto* images : {&sources32, &sources24, &maskImages})
+    for (auto* images : {&sources32, &maskImages})
       for (pixman_image_t* image : *images) pixman_image_unref(image);
     pixman_image_unref(dest32);
-    pixman_image_unref(dest24);
   }
 
   void AddLayer(int n, const Layer& layer) {
@@ -111,9 +102,6 @@ struct Scene {
       }
     }
     sources32.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, lw, lh, p32.data(), 4 * lw));
-    sources24.push_back(pixman_image_create_bits(
-        PIXMAN_r8g8b8, lw, lh, reinterpret_cast<std::uint32_t*>(PixelRow(*picture, lh - 1)),
-        static_cast<int>(Stride(*picture))));
     maskImages.push_back(
         layer.masked
             ? pixman_image_create_bits(PIXMAN_a8, lw, lh,
@@ -153,12 +141,17 @@ struct Scene {
     manager.presentAccumRect = manager.screenRect;
   }
 
+  // The present of the frame just composed: every scene here changes the whole screen.
+  void Present() {
+    const ImageSurface& frame = *manager.frameSurface;
+    const platform::FrameView view{PixelRow(frame, 0), StoredWidth(frame), StoredHeight(frame),
+                                   -static_cast<std::ptrdiff_t>(Stride(frame))};
+    platform::CopyFrameArea(view, {0, 0, w, h}, platform::XrgbTarget::Of(texture));
+  }
+
+  // The background covers the whole frame, so nothing is cleared first.
   void PixmanScene(pixman_image_t* dest, const std::vector<pixman_image_t*>& sources) {
     const std::vector<Layer> layers = SceneLayers(w, h);
-    const pixman_color_t black{0, 0, 0, 0xFFFF};
-    pixman_image_t* fill = pixman_image_create_solid_fill(&black);
-    pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, dest, 0, 0, 0, 0, 0, 0, w, h);
-    pixman_image_unref(fill);
     for (std::size_t n = 0; n < layers.size(); ++n) {
       const Rect& at = layers[n].at;
       const bool opaque = !layers[n].masked && layers[n].alpha == 255;
@@ -178,7 +171,11 @@ struct Scene {
 };
 
 Scene& SceneOf(int w, int h) {
+  // The scenes' display objects hold clocks of the system source: it must be made first, so that
+  // it goes last at exit.
+  static ClockSource& clocks = SystemClockSource();
   static std::unique_ptr<Scene> scenes[2];
+  (void)clocks;
   std::unique_ptr<Scene>& scene = scenes[SlotOf({w, h})];
   if (!scene) scene = std::make_unique<Scene>(w, h);
   return *scene;
@@ -190,6 +187,7 @@ void ComposeScene(benchmark::State& state, int w, int h) {
   for (auto _ : state) {
     s.RequestWholeFrame();
     if (!ComposeFrame(s.manager)) state.SkipWithError("no frame composed");
+    s.Present();
   }
 }
 
@@ -200,20 +198,19 @@ void ComposeTransition(benchmark::State& state, int w, int h) {
     SetFrameFlags(s.manager, frame_flag::kFrameRequested);
     s.clock.nowMs += 17;
     if (!ComposeFrame(s.manager)) state.SkipWithError("no frame composed");
+    s.Present();
   }
   s.manager.transitionKind = kNoTransition;
 }
 
-// pixman on the same layers, on its 32-bit formats or on the frame's 24-bit layout.
-void Pixman(benchmark::State& state, int w, int h, bool transition, bool wide) {
+// pixman on the same layers, on its 32-bit formats.
+void Pixman(benchmark::State& state, int w, int h, bool transition) {
   Scene& s = SceneOf(w, h);
-  pixman_image_t* dest = wide ? s.dest32 : s.dest24;
-  const std::vector<pixman_image_t*>& sources = wide ? s.sources32 : s.sources24;
   for (auto _ : state) {
     if (transition)
-      s.PixmanTransition(dest, sources);
+      s.PixmanTransition(s.dest32, s.sources32);
     else
-      s.PixmanScene(dest, sources);
+      s.PixmanScene(s.dest32, s.sources32);
   }
 }
 
@@ -232,12 +229,10 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(measured.c_str(), transition ? ComposeTransition : ComposeScene,
                                    w, h)
           ->Unit(benchmark::kMillisecond);
-      for (const bool wide : {true, false}) {
-        const std::string reference = (wide ? "pixman32/" : "pixman24/") + kind + size;
-        benchmark::RegisterBenchmark(reference.c_str(), Pixman, w, h, transition, wide)
-            ->Unit(benchmark::kMillisecond);
-        pairs.push_back({measured, reference});
-      }
+      const std::string reference = "pixman32/" + kind + size;
+      benchmark::RegisterBenchmark(reference.c_str(), Pixman, w, h, transition)
+          ->Unit(benchmark::kMillisecond);
+      pairs.push_back({measured, reference});
     }
   }
   return RunWithRatios(argc, argv, pairs);

@@ -1,26 +1,18 @@
-// "RUVOCG00" files and raw packed blocks; a decoded picture is also blitted and turned, so that its
-// layout is used as the blits use it.
+// "RUVOCG00" files and raw packed blocks through the two loaders alone, without drawing (the
+// cg00_drawing target blits and turns what they give).
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/blit.h"
 #include "graphics/image_loader.h"
-#include "graphics/surface_transform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  ruvo::ImageSurface picture, canvas;
-  ruvo::CreatePackedSurface(canvas, 64, 48, true);
   for (const bool asBlock : {false, true}) {
-    if (!(asBlock ? ruvo::LoadCg00Block(picture, bytes) : ruvo::DecodeCg00(picture, bytes)))
-      continue;
-    const ruvo::Rect whole{0, 0, picture.header->width, picture.header->height};
-    ruvo::BlitAlpha(canvas, -3, 2, picture, whole, 200);
-    ruvo::BlitSmooth(canvas, ruvo::Rect{-5, -5, 70, 30}, picture, whole, 255, nullptr);
-    ruvo::BlitCopyRect(canvas, 1, 1, picture, whole);
-    if (picture.header->width <= 256 && picture.header->height <= 256) {
-      ruvo::ImageSurface turned;
-      ruvo::RotateSurface(picture, turned, 33);
+    ruvo::ImageSurface picture;
+    if (asBlock) {
+      ruvo::LoadCg00Block(picture, bytes);
+    } else {
+      ruvo::DecodeCg00(picture, bytes);
     }
   }
   return 0;

@@ -44,7 +44,7 @@ endforeach()
 # Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
 set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on)
 set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
-set(drawn "")
+set(drawn ${RUVO_DEMO_ASSETS}/wipe.png)
 foreach(picture ${RUVO_DEMO_PICTURES})
   list(APPEND drawn ${RUVO_DEMO_ASSETS}/${picture}.png)
 endforeach()
@@ -62,6 +62,15 @@ foreach(picture ${RUVO_DEMO_PICTURES})
     VERBATIM)
   list(APPEND RUVO_DEMO_OUTPUTS ${out})
 endforeach()
+
+# The transition mask of the wipe.
+set(out ${RUVO_DEMO_DIR}/msk/wipe.msk)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/msk
+  COMMAND ruvo-mkmask ${RUVO_DEMO_ASSETS}/wipe.png ${out}
+  DEPENDS ruvo-mkmask ${RUVO_DEMO_ASSETS}/wipe.png
+  VERBATIM)
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
 
 # Music: a short major chord.
 set(out ${RUVO_DEMO_DIR}/bgm/bgm01.ogg)

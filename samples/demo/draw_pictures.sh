@@ -16,6 +16,10 @@ convert -size 640x480 gradient:'#3d1c4f-#f6a04d' \
   -fill '#ff7b39' -draw 'circle 120,300 150,300' \
   -depth 8 "PNG24:$out/bg_evening.png"
 
+# The mask of the evening's wipe: white on the left turns over first, black on the right last.
+convert -size 640x480 -define gradient:direction=east gradient:white-black \
+  -colorspace Gray -depth 8 "PNG24:$out/wipe.png"
+
 # A figure with transparent surroundings: head, body, arms.
 convert -size 200x300 xc:none \
   -fill '#f4cccc' -draw 'circle 100,60 100,20' \

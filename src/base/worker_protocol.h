@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -12,6 +14,8 @@
 
 namespace ruvo {
 
+// The flag and the count are atomic: every worker reads them, shutdown writes them. `mutex` and
+// `left` only let shutdown sleep until the last worker has left.
 class Workers {
  public:
   Workers() = default;
@@ -24,12 +28,20 @@ class Workers {
   // Lets workers run again (a benchmark that runs a worker more than once).
   void Resume() { stopWorkers_.store(false); }
 
+  // True once no counted worker runs; false when some still runs after `timeout`.
+  bool WaitUntilAllLeft(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return left.wait_for(lock, timeout, [this] { return liveWorkerCount.load() == 0; });
+  }
+
   std::atomic<std::int32_t> liveWorkerCount{0};
+  std::mutex mutex;
+  std::condition_variable left;
 
  private:
   friend class StopWake;
   std::atomic<bool> stopWorkers_{false};
-  std::mutex mutex_;                      // guards stopSignals_
+  std::mutex signalsMutex_;               // guards stopSignals_
   std::vector<WakeSignal*> stopSignals_;  // notified by Stop
 };
 
@@ -52,7 +64,13 @@ class CountedWorker {
   explicit CountedWorker(Workers& workers) : workers_(workers) {
     workers_.liveWorkerCount.fetch_add(1);
   }
-  ~CountedWorker() { workers_.liveWorkerCount.fetch_sub(1); }
+  ~CountedWorker() {
+    {
+      std::lock_guard lock(workers_.mutex);
+      workers_.liveWorkerCount.fetch_sub(1);
+    }
+    workers_.left.notify_all();
+  }
   CountedWorker(const CountedWorker&) = delete;
   CountedWorker& operator=(const CountedWorker&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cpu_features.h"
@@ -23,9 +24,36 @@ void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uin
   }
 }
 
+MaskRange RangeOfMask(const std::uint8_t* mask, std::size_t count) {
+  const auto [least, most] = std::minmax_element(mask, mask + count);
+  return {*least, *most};
+}
+
 }  // namespace scalar
 
 namespace {
+
+__attribute__((target("avx2"))) MaskRange RangeOfMaskAvx2(const std::uint8_t* mask,
+                                                          std::size_t count) {
+  __m256i least = _mm256_set1_epi8(static_cast<char>(0xFF)), most = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    least = _mm256_min_epu8(least, m), most = _mm256_max_epu8(most, m);
+  }
+  __m128i l = _mm_min_epu8(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+  __m128i h = _mm_max_epu8(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+  l = _mm_min_epu8(l, _mm_srli_si128(l, 8)), h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+  l = _mm_min_epu8(l, _mm_srli_si128(l, 4)), h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+  l = _mm_min_epu8(l, _mm_srli_si128(l, 2)), h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+  l = _mm_min_epu8(l, _mm_srli_si128(l, 1)), h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
+  MaskRange range{static_cast<std::uint8_t>(_mm_cvtsi128_si32(l)),
+                  static_cast<std::uint8_t>(_mm_cvtsi128_si32(h))};
+  for (; i < count; ++i) {
+    range.least = std::min(range.least, mask[i]), range.most = std::max(range.most, mask[i]);
+  }
+  return range;
+}
 
 // Byte lanes are independent: out = (d * 256 + (s - d) * W) >> 8, which is d + ((s - d) * W >> 8).
 // The sum lies in 0..65280, so 16-bit lanes that wrap on the way still end on it exactly. W = 256
@@ -134,6 +162,10 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
 }
 
 }  // namespace
+
+MaskRange RangeOfMask(const std::uint8_t* mask, std::size_t count) {
+  return platform::HasAvx2() ? RangeOfMaskAvx2(mask, count) : scalar::RangeOfMask(mask, count);
+}
 
 void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
                       BlendTally& tally) {

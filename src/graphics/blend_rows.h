@@ -17,11 +17,18 @@ void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t co
 void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
                       std::size_t count, int scale, BlendTally& tally);
 
+// The least and the largest of `count` (1 or more) mask values.
+struct MaskRange {
+  std::uint8_t least, most;
+};
+MaskRange RangeOfMask(const std::uint8_t* mask, std::size_t count);
+
 namespace scalar {
 void BlendRowConstant(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, int weight,
                       BlendTally& tally);
 void BlendRowWeighted(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* weights,
                       std::size_t count, int scale, BlendTally& tally);
+MaskRange RangeOfMask(const std::uint8_t* mask, std::size_t count);
 }  // namespace scalar
 
 }  // namespace ruvo

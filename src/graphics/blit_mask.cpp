@@ -115,7 +115,8 @@ class ScaledToneFilters {
   const ToneFilter& ForWeight(int weight) {
     const int s = std::min(weight, 255 - weight);
     if (!filters_[s])
-      filters_[s] = std::make_unique<ToneFilter>(ScaleToneForMaskWeight(tone_, weight));
+      filters_[s] = std::make_unique<ToneFilter>(ScaleToneForMaskWeight(tone_, weight),
+                                                 ToneFilter::Use::Pixels);
     return *filters_[s];
   }
 

@@ -46,34 +46,55 @@ const std::uint8_t* SourceMaskValues(const ImageSurface& src, int x, int y, std:
 }
 
 RowBlender::RowBlender(int alpha, const Tone& tone, ToneStage stage)
-    : alpha_(alpha), stage_(stage) {
+    : alpha_(alpha), firstDrawnMask_(alpha > 0 ? (256 + alpha - 1) / alpha : 256), stage_(stage) {
   if (!IsNeutralTone(tone)) filter_.emplace(tone);
 }
 
 void RowBlender::Blend(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
                        std::size_t count) {
-  const auto blendRow = [&](const std::uint8_t* from) {
-    if (mask) {
-      BlendRowWeighted(dst, from, mask, count, alpha_, tally_);
-    } else if (alpha_ > 0) {
-      BlendRowConstant(dst, from, count, alpha_, tally_);
-    }
-  };
+  if (alpha_ <= 0) return;  // every weight is 0
   if (!filter_) {
-    blendRow(colour);
-  } else if (stage_ == ToneStage::Source) {
-    toned_.assign(colour, colour + 3 * count);
-    filter_->ApplyRow(toned_.data(), count);
-    blendRow(toned_.data());
+    BlendUntoned(dst, colour, mask, count);
+    return;
+  }
+  for (std::size_t at = 0; at < count; at += kRun) {
+    const std::size_t n = std::min(kRun, count - at);
+    BlendToned(dst + 3 * at, colour + 3 * at, mask ? mask + at : nullptr, n);
+  }
+}
+
+void RowBlender::BlendUntoned(std::uint8_t* dst, const std::uint8_t* colour,
+                              const std::uint8_t* mask, std::size_t count) {
+  if (mask) {
+    BlendRowWeighted(dst, colour, mask, count, alpha_, tally_);
   } else {
-    blendRow(colour);
-    if (!mask) {
-      if (alpha_ > 0) filter_->ApplyRow(dst, count);
-      return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      if (((alpha_ * mask[i]) >> 8) != 0) filter_->Apply(dst + 3 * i);
-    }
+    BlendRowConstant(dst, colour, count, alpha_, tally_);
+  }
+}
+
+void RowBlender::BlendToned(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
+                            std::size_t count) {
+  // A weight is above 0 exactly where the mask value reaches firstDrawnMask_.
+  bool allDrawn = true;
+  if (mask) {
+    const MaskRange range = RangeOfMask(mask, count);
+    if (range.most < firstDrawnMask_) return;
+    allDrawn = range.least >= firstDrawnMask_;
+  }
+  if (stage_ == ToneStage::Source) {
+    filter_->ToneRow(colour, run_.data(), count);
+    BlendUntoned(dst, run_.data(), mask, count);
+    return;
+  }
+  BlendUntoned(dst, colour, mask, count);
+  if (allDrawn) {
+    filter_->ApplyRow(dst, count);
+    return;
+  }
+  // Only the pixels drawn get the tone.
+  filter_->ToneRow(dst, run_.data(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (mask[i] >= firstDrawnMask_) std::copy_n(run_.data() + 3 * i, 3, dst + 3 * i);
   }
 }
 

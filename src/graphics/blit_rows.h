@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,7 +51,9 @@ const std::uint8_t* SourceMaskValues(const ImageSurface& src, int x, int y, std:
                                      std::vector<std::uint8_t>& scratch);
 
 // Blends rows of source pixels into the destination with weight alpha (alpha * mask / 256 where
-// mask values are given) and, unless neutral, the tone at its stage.
+// mask values are given) and, unless neutral, the tone at its stage. A toned row goes by runs of
+// kRun pixels, each toned and blended while it is in the cache; runs where every weight is 0 are
+// neither toned nor blended.
 class RowBlender {
  public:
   RowBlender(int alpha, const Tone& tone, ToneStage stage);
@@ -58,12 +61,21 @@ class RowBlender {
              std::size_t count);
   std::uint8_t Status() const { return tally_.Status(); }
 
+  static constexpr std::size_t kRun = 256;
+
  private:
+  void BlendUntoned(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
+                    std::size_t count);
+  void BlendToned(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,
+                  std::size_t count);
+
   int alpha_;
+  // The smallest mask value with a weight above 0 (256: none has one).
+  int firstDrawnMask_;
   std::optional<ToneFilter> filter_;
   ToneStage stage_;
   BlendTally tally_;
-  std::vector<std::uint8_t> toned_;
+  std::array<std::uint8_t, 3 * kRun> run_{};
 };
 
 }  // namespace ruvo

@@ -42,6 +42,8 @@ DisplayManager::DisplayManager(const DisplayLinks& links, ClockSource& frameCloc
 }
 
 DisplayManager::~DisplayManager() {
+  // The workers write into the objects and the screen effect.
+  effectThreads.StopAll();
   StopClock(frameClock);
   // Objects first: their states may borrow pictures of the CG buffers.
   for (int i = 0; i < objCount && objArray != nullptr; ++i) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "base/wake_signal.h"
 #include "base/worker_protocol.h"
 #include "graphics/display_object.h"
+#include "graphics/effect_threads.h"
 #include "graphics/effects.h"
 #include "graphics/image_surface.h"
 #include "graphics/mask_slot.h"
@@ -95,6 +97,12 @@ struct DisplayManager {
   StopWake tickStopWake{workers, tickWake};
 
   FrameProtocol frame;
+  ProcessEffects procEffects;
+  // Filled by the command that arms a worker and copied by the worker while the command waits.
+  EffectParams effectParams;
+  // Whether process 0's effects finish at once: it skips, or shows its text at once. Set by the
+  // engine before any worker runs; none: never.
+  std::function<bool()> mainProcessFastForward;
   platform::WindowSystem* mainWindow = nullptr;
   std::uint8_t groupUsesWork = 0;
   platform::Rect frameDrawnRect, groupFrontRect, groupRect;
@@ -142,6 +150,8 @@ struct DisplayManager {
   std::atomic<std::uint32_t> averageFrameMs{0};
   std::atomic<std::uint8_t> skipFrameSample{0};
   FrameStatistics frameStatistics;
+  // The effect workers' threads; every one has ended before the manager goes.
+  EffectThreads effectThreads;
 
   // InitDisplayManager: starts the frame clock.
   explicit DisplayManager(const DisplayLinks& links,

@@ -5,6 +5,7 @@
 #include "base/time.h"
 #include "graphics/blit.h"
 #include "graphics/compositor.h"
+#include "graphics/effect_worker.h"
 #include "graphics/presenter.h"
 #include "platform/frame_pixels.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 using platform::Rect;
 namespace flag = frame_flag;
-
-std::uint32_t EffectClockMs(DisplayManager& m) {
-  return static_cast<std::uint32_t>(ReadScaledClock(m.effectClock));
-}
 
 // Steps 1 to 5 of the commit, with drawLock held.
 void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispKind) {
@@ -45,6 +42,7 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
   pendingDispKind = kNoTransition;
   m.frame.effectStartMs = EffectClockMs(m);
   m.frame.goFlag = 1;
+  m.effectThreads.Notify();
 }
 
 bool FrameDue(DisplayManager& m) {
@@ -80,12 +78,12 @@ void SleepUntilFrameMayBeDue(DisplayManager& m, std::uint64_t seen) {
 // Armed workers take goFlag and their start time before the first frame of their effect. A worker
 // that never does must not stop drawing: the wait is bounded.
 void WaitForArmedWorkers(DisplayManager& m) {
-  for (std::uint32_t waited = 0; m.frame.armedWorkerCount.load() != 0 &&
-                                 m.frame.goFlag.load() != 0 && waited < kArmedWorkerWaitMs;
-       ++waited) {
-    if (m.workers.Stopping()) return;
-    SleepMs(1);
-  }
+  m.effectThreads.WaitFor(
+      [&m] {
+        return m.frame.armedWorkerCount.load() == 0 || m.frame.goFlag.load() == 0 ||
+               m.workers.Stopping();
+      },
+      kArmedWorkerWaitMs);
 }
 
 void SetDrawRects(ObjState& s) {

@@ -74,14 +74,20 @@ void PresentComposedFrame(DisplayManager& m) {
     area = m.dirtyRect;
     m.presentAccumRect = {};
   }
-  m.paintedByCompositor = 1;
+  // The frame invalidates what it paints, and the paint that follows finds the flag and does
+  // nothing more. The flag stands for one paint still to come: when the window asks for a paint of
+  // its own meanwhile (it was uncovered), one of the two is swallowed and the other repaints.
+  if (m.paintedByCompositor.exchange(1) == 0 && m.mainWindow != nullptr)
+    m.mainWindow->RequestPaint();
   PresentFrameArea(m, area, false, true);
   ClearDirtyRect(m);
 }
 
 void RepaintFrame(DisplayManager& m, bool eraseClient) {
   Presenter& presenter = m.presenter;
-  if (m.presentation.useDirectX != 0 && PresenterDeviceLost(presenter) && !ResetPresenterDevice(presenter)) return;
+  if (m.presentation.useDirectX != 0 && PresenterDeviceLost(presenter) &&
+      !ResetPresenterDevice(presenter))
+    return;
   // After a reset the texture is filled again.
   PresentFrameArea(m, m.screenRect, eraseClient, presenter.textureUploaded == 0);
 }

@@ -41,6 +41,15 @@ platform::MutablePlane TopDownPlane(const ImageSurface& s, std::uint8_t* plane) 
           StoredHeight(s)};
 }
 
+// The overhang of the turned picture along one side: its half size less the source's overhang and
+// half size. Overhangs come from picture files; absurd ones are held to the range the screen
+// rectangles keep them in, instead of overflowing.
+std::int32_t TurnedOverhang(int turnedSide, std::int32_t overhang, int side) {
+  constexpr std::int64_t kLimit = 1 << 24;
+  const std::int64_t turned = std::int64_t{turnedSide / 2} - overhang - side / 2;
+  return static_cast<std::int32_t>(std::clamp(turned, -kLimit, kLimit));
+}
+
 }  // namespace
 
 RotatedSize RotatedSizeOf(int width, int height, double angleDegrees) {
@@ -77,8 +86,8 @@ bool RotateSurface(const ImageSurface& src, ImageSurface& dst, int angleDegrees)
       *GetMaskAddress(turned, i, j) = HasMask(src) ? GetMaskValue(src, sx, sy) : 255;
     }
   }
-  turned.header->overhangX = size.width / 2 - header.overhangX - w / 2;
-  turned.header->overhangY = size.height / 2 - header.overhangY - h / 2;
+  turned.header->overhangX = TurnedOverhang(size.width, header.overhangX, w);
+  turned.header->overhangY = TurnedOverhang(size.height, header.overhangY, h);
   dst = std::move(turned);
   return true;
 }

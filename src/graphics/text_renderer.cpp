@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "graphics/cg_header.h"
 #include "graphics/line_breaking.h"
 #include "platform/codepage.h"
+#include "platform/frame_pixels.h"
 
 namespace ruvo {
 namespace {
@@ -270,6 +272,12 @@ void TextRenderer::PaintCoverage(ImageSurface& target, const FontSlot& slot, std
                                static_cast<std::uint8_t>(colour >> 16)};
   const bool shadow =
       shadowOn && slot.shadowPercent != 0 && (slot.shadowX != 0 || slot.shadowY != 0);
+  const Rect painted{left, top, left + coverage.width, top + coverage.height};
+  AddChanged(target, painted);
+  if (shadow) {
+    AddChanged(target, {painted.left + slot.shadowX, painted.top + slot.shadowY,
+                        painted.right + slot.shadowX, painted.bottom + slot.shadowY});
+  }
   for (int gy = 0; gy < coverage.height; ++gy) {
     for (int gx = 0; gx < coverage.width; ++gx) {
       const int c = coverage.values[gy * coverage.width + gx];
@@ -305,6 +313,7 @@ bool TextRenderer::HasGlyphFades() const {
 void TextRenderer::RevealCoverage(ImageSurface& target, const Rect& rect, int start,
                                   bool gradient) {
   const int step = 128 / rect.Width();
+  AddChanged(target, rect);
   for (int y = rect.top; y < rect.bottom; ++y) {
     int strength = start;
     for (int x = rect.left; x < rect.right; ++x, strength -= step) {
@@ -315,6 +324,14 @@ void TextRenderer::RevealCoverage(ImageSurface& target, const Rect& rect, int st
     }
   }
 }
+
+void TextRenderer::AddChanged(const ImageSurface& target, const Rect& rect) {
+  const Rect inside =
+      platform::IntersectRects(rect, {0, 0, StoredWidth(target), StoredHeight(target)});
+  if (!platform::IsEmptyRect(inside)) changedRect = platform::UniteRects(changedRect, inside);
+}
+
+Rect TextRenderer::TakeChangedRect() { return std::exchange(changedRect, Rect{}); }
 
 bool TextRenderer::StepGlyphFades(ImageSurface& target) {
   if (!glyphFade) return false;

@@ -16,12 +16,6 @@
 
 namespace ruvo {
 
-struct ScriptVm;
-
-// The seven text renderers of the script VM context.
-void CreateScriptTextRenderers(ScriptVm& vm);
-void DestroyScriptTextRenderers(ScriptVm& vm);
-
 namespace text_draw {
 inline constexpr std::uint8_t kDrawn = 0;
 inline constexpr std::uint8_t kTallerThanLine = 1;  // drawn; its top lies above the line
@@ -51,6 +45,7 @@ class TextRenderer {
   void SetTextY(int y) { penY = y; }
   TextPos GetTextDrawPos() const { return {penX, penY}; }
   void SetTextShadow(bool on) { shadowOn = on; }
+  bool ShadowOn() const { return shadowOn; }
   // Starts a new line at the left margin plus the hanging indent; returns the line height.
   int AdvanceTextLine();
 
@@ -69,6 +64,10 @@ class TextRenderer {
   bool HasGlyphFades() const;
   // Moves every fading glyph one step on; true when a glyph reached its last gradient step.
   bool StepGlyphFades(ImageSurface& target);
+
+  // The part of the target changed by the drawing since the last call (glyphs, shadows and fade
+  // steps, clipped to the target), so that only it is composed again; empty when nothing changed.
+  Rect TakeChangedRect();
 
   int LineHeight() const { return lineHeight; }
   const Rect& TextRect() const { return textRect; }
@@ -94,6 +93,7 @@ class TextRenderer {
   std::uint8_t* MaskCell(ImageSurface& target, int x, int y);
   std::uint8_t* CoverageCell(int x, int y);
   void RevealCoverage(ImageSurface& target, const Rect& rect, int start, bool gradient);
+  void AddChanged(const ImageSurface& target, const Rect& rect);
 
   Rect textRect;
   int penX = 0;
@@ -110,6 +110,7 @@ class TextRenderer {
   std::vector<std::uint8_t> coverageMask;  // with fade on: the glyphs' full coverage, canvas-sized
   Rect fadeRect1, fadeRect2, fadeRect3;
   bool shadowOn = true;
+  Rect changedRect;
 };
 
 }  // namespace ruvo

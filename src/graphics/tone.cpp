@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/cpu_features.h"
 
@@ -20,7 +21,7 @@ Tone ScaleToneForMaskWeight(const Tone& tone, int weight) {
               scaledSai(tone.saiR), scaledSai(tone.saiG), scaledSai(tone.saiB)};
 }
 
-ToneFilter::ToneFilter(const Tone& tone)
+ToneFilter::ToneFilter(const Tone& tone, Use use)
     : hasSaturation_(tone.saiR != 100 || tone.saiG != 100 || tone.saiB != 100),
       hasValue_(tone.valueR != 0 || tone.valueG != 0 || tone.valueB != 0),
       hasLight_(tone.lightR != 0 || tone.lightG != 0 || tone.lightB != 0),
@@ -30,29 +31,73 @@ ToneFilter::ToneFilter(const Tone& tone)
   // trunc(float(k) / 100 * sai + m) equals m + floor(float(k) / 100 * sai) whenever the sum is not
   // negative: the product is exact in double and so is adding m. Negative sums end as 0 either way.
   for (int c = 0; c < 3; ++c) {
-    for (int k = -255; k <= 255; ++k) {
+    for (int k = -255; k <= 255 && hasSaturation_; ++k) {
       const double scaled = static_cast<double>(static_cast<float>(k) / 100.0f) * sai_[c];
       satFloor_[c][k + 255] = static_cast<int>(std::floor(scaled));
     }
     for (int v = 0; v < 256; ++v) finish_[c][v] = Finish(c, v);
   }
+  if (use == Use::Rows && platform::HasAvx2()) {
+    BuildVectorTables();
+    vectorRows_ = !hasSaturation_ || vector_.saturation;
+  }
 }
 
-void ToneFilter::ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
+void ToneFilter::BuildVectorTables() {
+  ToneVectorTables& t = vector_;
+  t.saturation = true;
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(sai_[c]) > ToneVectorTables::kSaiLimit) t.saturation = false;
+    const int hundreds = sai_[c] >= 0 ? sai_[c] / 100 : -((-sai_[c] + 99) / 100);
+    t.saiHundreds[c] = static_cast<std::int16_t>(hundreds);
+    t.value[c] = static_cast<std::int16_t>(value_[c]);
+    t.light[c] = static_cast<std::int16_t>(light_[c]);
+    t.saiRest[c] = static_cast<std::int16_t>(sai_[c] - 100 * hundreds);
+    for (int k = -170; k <= 170 && hasSaturation_; ++k) {
+      const int n = k * sai_[c];
+      const int exact = n >= 0 ? n / 100 : -((-n + 99) / 100);
+      const int below = exact - satFloor_[c][k + 255];
+      // The float quotient is off by far less than 1/100 of the exact one, so only an exact
+      // multiple of 100 can fall one below; anything else keeps to the pixel-by-pixel form.
+      if (below != 0 && (below != 1 || n % 100 != 0)) t.saturation = false;
+      const int i = k + ToneVectorTables::kBelowOffset;
+      if (below == 1) t.belowExact[c][i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
+    }
+  }
+  for (int third = 0; third < 3; ++third) {
+    ToneByteLanes& l = t.lanes[third];
+    const auto channel = [third](int byte) { return (32 * third + byte) % 3; };
+    for (int i = 0; i < 32; ++i) {
+      const int c = channel(i);
+      l.up[i] = static_cast<std::uint8_t>(std::clamp(value_[c], 0, 255));
+      l.down[i] = static_cast<std::uint8_t>(std::clamp(-value_[c], 0, 255));
+      l.towardsWhite[i] = light_[c] > 0 ? 0xFF : 0;
+    }
+    // Unpacking takes bytes 0..7 and 16..23 (low), 8..15 and 24..31 (high).
+    for (int j = 0; j < 16; ++j) {
+      const int lo = j < 8 ? j : 8 + j, hi = lo + 8;
+      l.lightLo[j] = static_cast<std::int16_t>(light_[channel(lo)]);
+      l.lightHi[j] = static_cast<std::int16_t>(light_[channel(hi)]);
+    }
+  }
+}
+
+void ToneFilter::ToneRowScalar(const std::uint8_t* from, std::uint8_t* to,
+                               std::size_t count) const {
   const std::uint8_t* finishB = finish_[0].data();
   const std::uint8_t* finishG = finish_[1].data();
   const std::uint8_t* finishR = finish_[2].data();
   if (!hasSaturation_) {
-    for (std::size_t i = 0; i < count; ++i, bgr += 3) {
-      bgr[0] = finishB[bgr[0]], bgr[1] = finishG[bgr[1]], bgr[2] = finishR[bgr[2]];
+    for (std::size_t i = 0; i < count; ++i, from += 3, to += 3) {
+      to[0] = finishB[from[0]], to[1] = finishG[from[1]], to[2] = finishR[from[2]];
     }
     return;
   }
   const int* floorB = satFloor_[0].data() + 255;
   const int* floorG = satFloor_[1].data() + 255;
   const int* floorR = satFloor_[2].data() + 255;
-  for (std::size_t i = 0; i < count; ++i, bgr += 3) {
-    int b = bgr[0], g = bgr[1], r = bgr[2];
+  for (std::size_t i = 0; i < count; ++i, from += 3, to += 3) {
+    int b = from[0], g = from[1], r = from[2];
     const int m = (b + g + r) / 3;
     b = m + floorB[b - m], g = m + floorG[g - m], r = m + floorR[r - m];
     // Only the value of the largest matters, so ties need no order.
@@ -62,85 +107,272 @@ void ToneFilter::ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
       b -= lower, g -= lower, r -= lower;
     }
     b = std::max(b, 0), g = std::max(g, 0), r = std::max(r, 0);
-    bgr[0] = b <= 255 ? finishB[b] : Finish(0, b);
-    bgr[1] = g <= 255 ? finishG[g] : Finish(1, g);
-    bgr[2] = r <= 255 ? finishR[r] : Finish(2, r);
+    to[0] = b <= 255 ? finishB[b] : Finish(0, b);
+    to[1] = g <= 255 ? finishG[g] : Finish(1, g);
+    to[2] = r <= 255 ? finishR[r] : Finish(2, r);
   }
 }
 
-void ToneFilter::ApplyRow(std::uint8_t* bgr, std::size_t count) const {
-  if (platform::HasAvx2()) {
-    ApplyRowAvx2(bgr, count);
+void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
+  if (vectorRows_) {
+    ToneRowAvx2(from, to, count);
   } else {
-    ApplyRowScalar(bgr, count);
+    ToneRowScalar(from, to, count);
   }
 }
 
-// The arithmetic of ApplyRowScalar on eight pixels: the float division and the double product are
-// the same IEEE operations, so the results are the same.
-__attribute__((target("avx2"))) void ToneFilter::ApplyRowAvx2(std::uint8_t* bgr,
-                                                              std::size_t count) const {
-  // Pixels 0..3 of eight go to the low lane, 4..7 to the high lane, one channel a 32-bit element.
-  const __m256i arrange = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  const __m256i pick[3] = {
-      _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1, 3,
-                       -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1),
-      _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
-                       4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1),
-      _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
-                       5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1)};
-  const __m256i compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
-  const __m256i zero = _mm256_setzero_si256(), byteMax = _mm256_set1_epi32(255);
-  std::size_t i = 0;
-  // Each step reads 32 bytes and writes 24.
-  for (; i + 11 <= count; i += 8, bgr += 24) {
-    const __m256i raw = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgr)), arrange);
-    __m256i ch[3];
-    for (int c = 0; c < 3; ++c) ch[c] = _mm256_shuffle_epi8(raw, pick[c]);
-    if (hasSaturation_) {
-      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(ch[0], ch[1]), ch[2]);
-      const __m256i m =
-          _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(43691)), 17);  // sum / 3
-      for (int c = 0; c < 3; ++c) {
-        const __m256 q =
-            _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(ch[c], m)), _mm256_set1_ps(100.0f));
-        const __m256d sai = _mm256_set1_pd(sai_[c]);
-        const __m256d lo =
-            _mm256_floor_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(q)), sai));
-        const __m256d hi =
-            _mm256_floor_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(q, 1)), sai));
-        ch[c] =
-            _mm256_add_epi32(m, _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo)));
-      }
-      const __m256i largest = _mm256_max_epi32(ch[0], _mm256_max_epi32(ch[1], ch[2]));
-      const __m256i lower = _mm256_and_si256(
-          _mm256_cmpgt_epi32(largest, byteMax),
-          _mm256_and_si256(_mm256_add_epi32(largest, _mm256_set1_epi32(1)), byteMax));
-      for (int c = 0; c < 3; ++c) ch[c] = _mm256_max_epi32(_mm256_sub_epi32(ch[c], lower), zero);
-    }
-    for (int c = 0; c < 3; ++c) {
-      if (hasValue_) {
-        ch[c] = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(ch[c], _mm256_set1_epi32(value_[c])), zero), byteMax);
-      }
-      if (hasLight_) {
-        const __m256i room = light_[c] > 0 ? _mm256_sub_epi32(byteMax, ch[c]) : ch[c];
-        ch[c] = _mm256_add_epi32(
-            ch[c], _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(light_[c]), room), 8));
-      }
-      ch[c] = _mm256_and_si256(ch[c], byteMax);
-    }
-    const __m256i pixels = _mm256_or_si256(
-        ch[0], _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), _mm256_slli_epi32(ch[2], 16)));
-    const __m256i packed =
-        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, compact), gather);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr + 16), _mm256_extracti128_si256(packed, 1));
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Load(const void* p) {
+  return _mm256_load_si256(static_cast<const __m256i*>(p));
+}
+
+// v + bits 8..15 of light * room, cut to 8 bits, on 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i LightLanes16(__m256i v16, __m256i room16,
+                                                            __m256i light16) {
+  const __m256i step = _mm256_srli_epi16(_mm256_mullo_epi16(room16, light16), 8);
+  return _mm256_and_si256(_mm256_add_epi16(v16, step), _mm256_set1_epi16(0xFF));
+}
+
+// Value and light on 32 bytes of one third of a run.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline __m256i FinishBytes(__m256i v, const ToneByteLanes& l) {
+  if constexpr (kValue) v = _mm256_subs_epu8(_mm256_adds_epu8(v, Load(&l.up)), Load(&l.down));
+  if constexpr (kLight) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i room = _mm256_xor_si256(v, Load(&l.towardsWhite));
+    v = _mm256_packus_epi16(LightLanes16(_mm256_unpacklo_epi8(v, zero),
+                                         _mm256_unpacklo_epi8(room, zero), Load(&l.lightLo)),
+                            LightLanes16(_mm256_unpackhi_epi8(v, zero),
+                                         _mm256_unpackhi_epi8(room, zero), Load(&l.lightHi)));
   }
-  ApplyRowScalar(bgr, count - i);
+  return v;
+}
+
+// The 96 bytes of 32 pixels.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline void FinishRunAvx2(const std::uint8_t* from,
+                                                          std::uint8_t* to,
+                                                          const ToneVectorTables& t) {
+  for (int third = 0; third < 3; ++third) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * third));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * third),
+                        FinishBytes<kValue, kLight>(v, t.lanes[third]));
+  }
+}
+
+// What the saturation of sixteen pixels keeps in registers.
+struct SaturationLanes {
+  __m256i spreadLow[3], spreadHigh[3];  // bytes of a channel from the first and the second load
+  __m256i interleave[4];                // blue-green and red bytes back into pixels
+  __m256i below[3][3];                  // the three 16-byte parts of belowExact
+  __m256i bitOf, hundreds[3], rest[3], lift[3], base[3];
+  __m256i value[3], light[3], towardsWhite[3];  // the finish on 16-bit lanes
+  __m256i byteMax, overflow, one, seven, fifteen, thirtyOne, third, hundredth, belowOffset;
+};
+
+// floor(t / 100) for t in 0..34000 is (t * 5243) >> 19.
+constexpr int kLift = 17000;  // keeps k * saiRest - below + kLift in 169..33830
+
+using ByteShuffle = std::array<std::int8_t, 32>;
+
+// Each 128-bit half holds eight pixels: the first load bytes 0..15 of their 24, the second bytes
+// 8..23. A channel goes to 16-bit lanes from one or the other.
+constexpr ByteShuffle SpreadChannel(int c, bool second) {
+  ByteShuffle order{};
+  for (int i = 0; i < 32; ++i) {
+    const int at = 3 * (i % 16 / 2) + c;
+    const bool here = i % 2 == 0 && (second ? at >= 16 : at < 16);
+    order[i] = static_cast<std::int8_t>(here ? (second ? at - 8 : at) : -1);
+  }
+  return order;
+}
+
+// Blue and green packed in one register (blue bytes 0..7, green 8..15 of each half), red in
+// another (bytes 0..7), back into pixels: the first 16 bytes of the 24 or the last 8.
+constexpr ByteShuffle InterleaveChannels(bool red, bool last) {
+  ByteShuffle order{};
+  for (int i = 0; i < 32; ++i) {
+    const int at = i % 16 + (last ? 16 : 0);
+    const int pixel = at / 3, c = at % 3;
+    const bool here = (!last || i % 16 < 8) && (red ? c == 2 : c < 2);
+    order[i] = static_cast<std::int8_t>(here ? (red ? pixel : 8 * c + pixel) : -1);
+  }
+  return order;
+}
+
+constexpr ByteShuffle BitsOfBytes() {
+  ByteShuffle bits{};
+  for (int i = 0; i < 32; ++i) bits[i] = static_cast<std::int8_t>(1 << (i % 8));
+  return bits;
+}
+
+alignas(32) constexpr ByteShuffle kSpread[2][3] = {
+    {SpreadChannel(0, false), SpreadChannel(1, false), SpreadChannel(2, false)},
+    {SpreadChannel(0, true), SpreadChannel(1, true), SpreadChannel(2, true)}};
+alignas(32) constexpr ByteShuffle kInterleave[4] = {
+    InterleaveChannels(false, false), InterleaveChannels(true, false),
+    InterleaveChannels(false, true), InterleaveChannels(true, true)};
+alignas(32) constexpr ByteShuffle kBitOf = BitsOfBytes();
+
+__attribute__((target("avx2"))) SaturationLanes MakeSaturationLanes(const ToneVectorTables& t) {
+  SaturationLanes s;
+  for (int c = 0; c < 3; ++c) {
+    s.spreadLow[c] = Load(kSpread[0][c].data()), s.spreadHigh[c] = Load(kSpread[1][c].data());
+    for (int part = 0; part < 3; ++part) {
+      s.below[c][part] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.belowExact[c].data() + 16 * part)));
+    }
+    s.value[c] = _mm256_set1_epi16(t.value[c]);
+    s.light[c] = _mm256_set1_epi16(t.light[c]);
+    s.towardsWhite[c] = _mm256_set1_epi16(t.light[c] > 0 ? 255 : 0);
+    s.hundreds[c] = _mm256_set1_epi16(t.saiHundreds[c]);
+    s.rest[c] = _mm256_set1_epi16(t.saiRest[c]);
+    // k * rest + kLift with k = i - kBelowOffset, and k * hundreds - kLift / 100 with the same k,
+    // as constants on i.
+    s.lift[c] = _mm256_set1_epi16(
+        static_cast<std::int16_t>(kLift - ToneVectorTables::kBelowOffset * t.saiRest[c]));
+    s.base[c] = _mm256_set1_epi16(static_cast<std::int16_t>(
+        -ToneVectorTables::kBelowOffset * t.saiHundreds[c] - kLift / 100));
+  }
+  for (int k = 0; k < 4; ++k) s.interleave[k] = Load(kInterleave[k].data());
+  s.bitOf = Load(kBitOf.data());
+  s.byteMax = _mm256_set1_epi16(255);
+  s.overflow = _mm256_set1_epi16(510);
+  s.one = _mm256_set1_epi16(1);
+  s.seven = _mm256_set1_epi16(7);
+  s.fifteen = _mm256_set1_epi8(15);
+  s.thirtyOne = _mm256_set1_epi8(31);
+  s.third = _mm256_set1_epi16(21846);     // sum * third >> 16 is sum / 3 for sums up to 765
+  s.hundredth = _mm256_set1_epi16(5243);  // t * hundredth >> 19 is t / 100 for t up to 34000
+  s.belowOffset = _mm256_set1_epi16(ToneVectorTables::kBelowOffset);
+  return s;
+}
+
+// Sixteen pixels (48 bytes) saturated and finished; false, with nothing written, when a channel
+// stays above 255 (only when the largest reaches 511), which Finish takes on wider numbers.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline bool SaturateSixteen(const std::uint8_t* from,
+                                                            std::uint8_t* to,
+                                                            const SaturationLanes& s) {
+  const __m128i* in = reinterpret_cast<const __m128i*>(from);
+  const __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 24), in);
+  const __m256i second = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 32),
+                                             reinterpret_cast<const __m128i*>(from + 8));
+  __m256i ch[3];
+  for (int c = 0; c < 3; ++c) {
+    ch[c] = _mm256_or_si256(_mm256_shuffle_epi8(first, s.spreadLow[c]),
+                            _mm256_shuffle_epi8(second, s.spreadHigh[c]));
+  }
+  const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(ch[0], ch[1]), ch[2]);
+  const __m256i m = _mm256_mulhi_epu16(sum, s.third);  // sum / 3
+  const __m256i mOffset = _mm256_sub_epi16(m, s.belowOffset);
+  for (int c = 0; c < 3; ++c) {
+    const __m256i i = _mm256_sub_epi16(ch[c], mOffset);  // k + kBelowOffset
+    // The bit of i in belowExact: byte i / 8 from one of three 16-byte parts, bit i % 8.
+    const __m256i byteAt = _mm256_srli_epi16(i, 3);
+    __m256i bits = _mm256_shuffle_epi8(s.below[c][0], byteAt);
+    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(s.below[c][1], byteAt),
+                              _mm256_cmpgt_epi8(byteAt, s.fifteen));
+    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(s.below[c][2], byteAt),
+                              _mm256_cmpgt_epi8(byteAt, s.thirtyOne));
+    const __m256i below = _mm256_min_epu16(
+        _mm256_and_si256(bits, _mm256_shuffle_epi8(s.bitOf, _mm256_and_si256(i, s.seven))), s.one);
+    const __m256i lifted =
+        _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(i, s.rest[c]), s.lift[c]), below);
+    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(lifted, s.hundredth), 3);
+    ch[c] = _mm256_add_epi16(_mm256_add_epi16(quotient, _mm256_mullo_epi16(i, s.hundreds[c])),
+                             _mm256_add_epi16(m, s.base[c]));
+  }
+  const __m256i byteMax = s.byteMax;
+  const __m256i largest = _mm256_max_epi16(ch[0], _mm256_max_epi16(ch[1], ch[2]));
+  const __m256i over = _mm256_cmpgt_epi16(largest, s.overflow);
+  if (!_mm256_testz_si256(over, over)) return false;
+  // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lower = _mm256_max_epi16(_mm256_subs_epi16(largest, byteMax), zero);
+  for (int c = 0; c < 3; ++c) {
+    __m256i v = _mm256_max_epi16(_mm256_sub_epi16(ch[c], lower), zero);
+    if constexpr (kValue) {
+      v = _mm256_min_epi16(_mm256_max_epi16(_mm256_adds_epi16(v, s.value[c]), zero), byteMax);
+    }
+    if constexpr (kLight) {
+      // Only bits 8..15 of light * room reach the 8-bit result.
+      const __m256i room = _mm256_xor_si256(v, s.towardsWhite[c]);
+      v = _mm256_and_si256(
+          _mm256_add_epi16(v, _mm256_srli_epi16(_mm256_mullo_epi16(room, s.light[c]), 8)), byteMax);
+    }
+    ch[c] = v;
+  }
+  const __m256i blueGreen = _mm256_packus_epi16(ch[0], ch[1]);
+  const __m256i red = _mm256_packus_epi16(ch[2], ch[2]);
+  const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, s.interleave[0]),
+                                       _mm256_shuffle_epi8(red, s.interleave[1]));
+  const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, s.interleave[2]),
+                                       _mm256_shuffle_epi8(red, s.interleave[3]));
+  __m128i* out = reinterpret_cast<__m128i*>(to);
+  _mm_storeu_si128(out, _mm256_castsi256_si128(head));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm256_castsi256_si128(tail));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_extracti128_si256(head, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(tail, 1));
+  return true;
+}
+
+// One run: 16 pixels saturated, or pixel by pixel where that is needed; 32 pixels finished.
+template <bool kSaturation, bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline void ToneRun(const std::uint8_t* from, std::uint8_t* to,
+                                                    const ToneVectorTables& t,
+                                                    const SaturationLanes& s,
+                                                    const ToneFilter& filter) {
+  if constexpr (kSaturation) {
+    if (!SaturateSixteen<kValue, kLight>(from, to, s)) filter.ToneRowScalar(from, to, 16);
+  } else {
+    FinishRunAvx2<kValue, kLight>(from, to, t);
+  }
+}
+
+// Whole runs in place; the last pixels, fewer than a run, in a copy.
+template <bool kSaturation, bool kValue, bool kLight>
+__attribute__((target("avx2"))) void ToneRunsAvx2(const std::uint8_t* from, std::uint8_t* to,
+                                                  std::size_t count, const ToneVectorTables& t,
+                                                  const ToneFilter& filter) {
+  constexpr std::size_t kRun = kSaturation ? 16 : 32;
+  SaturationLanes s;
+  if constexpr (kSaturation) s = MakeSaturationLanes(t);
+  std::size_t i = 0;
+  for (; i + kRun <= count; i += kRun)
+    ToneRun<kSaturation, kValue, kLight>(from + 3 * i, to + 3 * i, t, s, filter);
+  if (i == count) return;
+  std::uint8_t last[3 * kRun] = {};
+  const std::size_t size = 3 * (count - i);
+  std::memcpy(last, from + 3 * i, size);
+  ToneRun<kSaturation, kValue, kLight>(last, last, t, s, filter);
+  std::memcpy(to + 3 * i, last, size);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t* from,
+                                                             std::uint8_t* to,
+                                                             std::size_t count) const {
+  using Kernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, const ToneVectorTables&,
+                          const ToneFilter&);
+  // By saturation, value and light.
+  static constexpr Kernel kKernels[8] = {nullptr,
+                                         ToneRunsAvx2<false, false, true>,
+                                         ToneRunsAvx2<false, true, false>,
+                                         ToneRunsAvx2<false, true, true>,
+                                         ToneRunsAvx2<true, false, false>,
+                                         ToneRunsAvx2<true, false, true>,
+                                         ToneRunsAvx2<true, true, false>,
+                                         ToneRunsAvx2<true, true, true>};
+  const Kernel kernel =
+      kKernels[(hasSaturation_ ? 4 : 0) | (hasValue_ ? 2 : 0) | (hasLight_ ? 1 : 0)];
+  if (kernel != nullptr) {
+    kernel(from, to, count, vector_, *this);
+  } else if (from != to) {
+    std::memcpy(to, from, 3 * count);
+  }
 }
 
 std::uint8_t ToneFilter::Finish(int channel, int v) const {

@@ -22,29 +22,66 @@ inline bool IsNeutralTone(const Tone& tone) { return tone == Tone{}; }
 // scaled by s = min(w, 255 - w) in steps of 128.
 Tone ScaleToneForMaskWeight(const Tone& tone, int weight);
 
+// The finish (value and light) on whole bytes, for the vector forms of ToneFilter. Byte i of a run
+// of 32 pixels belongs to channel i % 3, so each 32-byte third of the run has its own lanes.
+// Value: a saturating add of `up` and subtract of `down`. Light: only bits 8..15 of light * room
+// reach the 8-bit result, and they are the same in the low 16 bits of the product; `lightLo` and
+// `lightHi` hold the light of each 16-bit lane after unpacking the low and the high bytes of each
+// 128-bit half, `towardsWhite` is 0xFF where room is 255 - v.
+struct ToneByteLanes {
+  alignas(32) std::array<std::uint8_t, 32> up, down, towardsWhite;
+  alignas(32) std::array<std::int16_t, 16> lightLo, lightHi;
+};
+
+// What the vector forms of ToneFilter read besides the byte lanes. They saturate on 16-bit lanes,
+// where k = channel - m lies in -170..170. floor(float(k) / 100 * sai) is floor(k * sai / 100)
+// or, only where k * sai is a multiple of 100, one less; with sai = 100 * `saiHundreds` +
+// `saiRest` (0..99) that is k * saiHundreds + floor((k * saiRest - below) / 100), where `below`
+// is bit (i % 8) of byte i / 8 of `belowExact`, i = k + kBelowOffset. The numbers stay inside 16
+// bits for |sai| <= kSaiLimit; beyond it the saturation goes pixel by pixel.
+struct ToneVectorTables {
+  static constexpr int kSaiLimit = 4096;
+  static constexpr int kBelowOffset = 178;  // i in 8..348: byte 0 is never used and stays 0
+  bool saturation = false;
+  std::array<std::int16_t, 3> saiHundreds{}, saiRest{}, value{}, light{};
+  std::array<std::array<std::uint8_t, 48>, 3> belowExact{};
+  std::array<ToneByteLanes, 3> lanes{};
+};
+
 // A tone ready to apply to many pixels. Saturation keeps the exact arithmetic of the definition:
 // m = (R + G + B) / 3, each channel trunc(float(channel - m) / 100 * sai + m) in double; when the
 // largest result reaches 256 all three are lowered by (largest + 1) mod 256; then each is clamped
 // below at 0.
 class ToneFilter {
  public:
-  explicit ToneFilter(const Tone& tone);
+  // A filter used only pixel by pixel (Apply) skips making the tables of the vector forms, and its
+  // rows go pixel by pixel too.
+  enum class Use : std::uint8_t { Rows, Pixels };
+  explicit ToneFilter(const Tone& tone, Use use = Use::Rows);
   // Pixels are blue, green, red.
   void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
-  // With AVX2 eight pixels at a time, with the same results.
-  void ApplyRow(std::uint8_t* bgr, std::size_t count) const;
-  void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const;
+  // With AVX2 many pixels at a time, with the same results. Reads and writes only the row.
+  void ApplyRow(std::uint8_t* bgr, std::size_t count) const { ToneRow(bgr, bgr, count); }
+  void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
+    ToneRowScalar(bgr, bgr, count);
+  }
+  // `count` pixels of `from` toned into `to`, which is `from` itself or does not overlap it.
+  void ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
+  void ToneRowScalar(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
 
  private:
-  void ApplyRowAvx2(std::uint8_t* bgr, std::size_t count) const;
+  void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
+  void BuildVectorTables();
   // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
   // more).
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
+  bool vectorRows_ = false;  // rows go by the vector forms: AVX2, tables made, saturation covered
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
+  ToneVectorTables vector_;
 };
 
 }  // namespace ruvo

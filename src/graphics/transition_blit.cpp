@@ -10,10 +10,6 @@ namespace {
 
 using platform::Rect;
 
-Tone ToneOf(const ScreenEffect& e) {
-  return {e.lightR, e.lightG, e.lightB, e.valueR, e.valueG, e.valueB, e.saiR, e.saiG, e.saiB};
-}
-
 bool Complete(std::uint8_t status) {
   return status == blit_status::kReplaced || status == blit_status::kEmptyArea;
 }

@@ -1,5 +1,7 @@
 #include "platform/case_fold.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 
 namespace ruvo::platform {
@@ -22,8 +24,26 @@ std::u32string ToUpperForCompare(std::u32string_view text) {
   return upper;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+}  // namespace
+
 bool EqualIgnoringCase(std::string_view gameTextA, std::string_view gameTextB) {
   if (gameTextA == gameTextB) return true;
+  // Bytes below 0x80 are the ASCII characters in every game code page, and a byte of 0x80 or more
+  // starts a character beyond ASCII (none folds into it): ASCII text needs no conversion.
+  const bool asciiA = IsAscii(gameTextA);
+  if (asciiA != IsAscii(gameTextB)) return false;
+  if (asciiA) {
+    return std::equal(gameTextA.begin(), gameTextA.end(), gameTextB.begin(), gameTextB.end(),
+                      [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+  }
   return ToUpperForCompare(ToUtf32(gameTextA)) == ToUpperForCompare(ToUtf32(gameTextB));
 }
 

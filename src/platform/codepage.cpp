@@ -156,6 +156,7 @@ std::u32string Utf8ToUtf32(std::string_view utf8) {
 }
 
 std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();  // all of it fits
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t length =

@@ -3,6 +3,11 @@
 
 namespace ruvo::platform {
 
+inline bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;

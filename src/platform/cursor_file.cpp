@@ -1,12 +1,11 @@
 #include "platform/cursor_file.h"
 
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "base/little_endian.h"
+#include "platform/image_codec.h"
 
 namespace ruvo::platform {
 
@@ -27,22 +26,10 @@ struct DirectoryEntry {
 };
 
 std::optional<CursorImage> DecodePngImage(std::span<const std::uint8_t> bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  if (image.width == 0 || image.height == 0 || image.width > kLargestSize ||
-      image.height > kLargestSize) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  CursorImage cursor{static_cast<int>(image.width), static_cast<int>(image.height), {}, {}};
-  cursor.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, cursor.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return cursor;
+  std::optional<DecodedImage> image = DecodePngRgba(bytes, kLargestSize);
+  if (!image) return std::nullopt;
+  return CursorImage{
+      static_cast<int>(image->width), static_cast<int>(image->height), {}, std::move(image->rows)};
 }
 
 // A device-independent bitmap: the colour picture, then the 1-bit AND mask, both bottom-up, rows

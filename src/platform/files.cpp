@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 
 #include "platform/case_fold.h"
@@ -154,13 +157,48 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
   return true;
 }
 
+// Game files are opened without blocking (a named pipe or a device in place of a file would wait
+// for a writer for ever) and used only when they are regular files.
+constexpr int kNoWaitFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+bool IsRegularFile(int fd, struct stat& info) {
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // Opens a regular file for reading and gives its size.
 std::optional<std::uint64_t> OpenForReading(const Path& path, int& fd) {
-  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = open(path.c_str(), O_RDONLY | kNoWaitFlags);
   if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!IsRegularFile(fd, info)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Opens `relative` below the folder `rootFd` as the kernel resolves a path beneath a folder: no
+// absolute link and no ".." may leave it. -1 with errno ENOSYS (or EPERM under some sandboxes)
+// where the kernel lacks the call.
+int OpenBeneath(int rootFd, const Path& relative) {
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+}
+
+// Whether the absolute, normal `path` is `prefix` or lies inside it.
+bool StartsWithPath(const Path& path, const Path& prefix) {
+  auto p = path.begin();
+  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
+    if (q->empty() && std::next(q) == prefix.end()) break;  // a trailing separator
+    if (p == path.end() || *p != *q) return false;
+  }
+  return true;
+}
+
+// `path` relative to `base` as written, or nullopt when it is not below `base` at all.
+std::optional<Path> RelativeBelow(const Path& base, const Path& path) {
+  const Path relative = path.lexically_normal().lexically_relative(base.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return relative;
 }
 
 void SyncFolder(const Path& folder) {
@@ -175,14 +213,39 @@ std::optional<Path> ResolveGamePath(const Path& base, std::string_view gamePath)
   const auto components = NormalizeGamePath(gamePath);
   if (!components) return std::nullopt;
   Path resolved = base;
+  Path existing;  // the part of `resolved` found on disk
   bool matching = true;
   for (const std::string& component : *components) {
     std::optional<std::string> onDisk;
     if (matching) onDisk = FindEntryIgnoringCase(resolved, component);
     matching = onDisk.has_value();
     resolved /= onDisk.value_or(component);
+    if (matching) existing = resolved;
   }
+  // What does not exist yet is named below the part that does, and that part must stay inside the
+  // base once its links are followed.
+  if (!existing.empty() && !LiesBeneath(base, existing)) return std::nullopt;
   return resolved;
+}
+
+bool LiesBeneath(const Path& base, const Path& path) {
+  const std::optional<Path> relative = RelativeBelow(base, path);
+  if (!relative) return false;
+  FileDescriptor root(open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return false;
+  FileDescriptor found(OpenBeneath(root.get(), *relative));
+  if (found.get() >= 0) return true;
+  if (errno != ENOSYS && errno != EPERM) return false;
+  return LiesBeneathCanonically(base, path);
+}
+
+bool LiesBeneathCanonically(const Path& base, const Path& path) {
+  if (!RelativeBelow(base, path)) return false;
+  std::error_code error;
+  const Path canonicalBase = fs::canonical(base.empty() ? Path(".") : base, error);
+  if (error) return false;
+  const Path canonicalPath = fs::canonical(path, error);
+  return !error && StartsWithPath(canonicalPath, canonicalBase);
 }
 
 std::optional<Path> FindGamePath(const Path& base, std::string_view gamePath) {
@@ -208,6 +271,25 @@ std::optional<Bytes> ReadWholeFile(const Path& path) {
   }
 }
 
+std::optional<Bytes> ReadFileStart(const Path& path, std::size_t maxSize) {
+  int rawFd = -1;
+  const auto fileSize = OpenForReading(path, rawFd);
+  FileDescriptor fd(rawFd);
+  if (!fileSize) return std::nullopt;
+  Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*fileSize, maxSize)));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n =
+        pread(fd.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file became shorter
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 std::optional<Bytes> ReadFileRange(const Path& path, std::uint64_t offset, std::size_t size) {
   int rawFd = -1;
   const auto fileSize = OpenForReading(path, rawFd);
@@ -227,6 +309,11 @@ std::optional<FileStamp> GetFileStamp(const Path& path) {
 }
 
 std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern) {
+  return ListFolder(folder, pattern, Path());
+}
+
+std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern,
+                                    const Path& root) {
   struct Listed {
     std::u32string upperName;
     FolderEntry entry;
@@ -239,6 +326,7 @@ std::vector<FolderEntry> ListFolder(const Path& folder, std::string_view pattern
     std::u32string upperName = UpperName(name);
     if (!MatchesFindPattern(upperName, upperPattern)) continue;
     std::error_code statError;
+    if (!root.empty() && it->is_symlink(statError) && !LiesBeneath(root, it->path())) continue;
     FolderEntry entry{FromUtf8(name), it->path(), it->is_directory(statError), 0};
     if (!entry.isFolder) {
       const std::uintmax_t size = it->file_size(statError);
@@ -279,8 +367,9 @@ bool WriteFileAtomically(const Path& path, std::span<const std::uint8_t> bytes) 
 }
 
 bool WriteFileRange(const Path& path, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return false;
+  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | kNoWaitFlags, 0644));
+  struct stat info {};
+  if (fd.get() < 0 || !IsRegularFile(fd.get(), info)) return false;
   return WriteAll(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) && fd.Close();
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/case_fold.h"
 #include "platform/codepage.h"
@@ -23,6 +24,7 @@ constexpr const char* kFallbackFamily = "IPAGothic";
 constexpr int kBoldWeight = 600;
 constexpr long kEmboldenStrength =
     64;  // one pixel in 26.6 units, as Windows thickens simulated bold
+constexpr std::size_t kMaxCachedGlyphs = 4096;
 
 struct FaceAlias {
   std::string_view windowsName;
@@ -141,7 +143,11 @@ struct Font::Impl {
   int cellHeight = 0;
   int ascent = 0;
   bool embolden = false;
-  mutable std::mutex lock;  // a FreeType face serves one caller at a time
+  mutable std::mutex lock;  // a FreeType face serves one caller at a time; guards the caches too
+  // What FreeType made once: the characters' advances and cells, dropped whole when they grow past
+  // kMaxCachedGlyphs (a page uses a few hundred characters at most).
+  mutable std::unordered_map<char32_t, int> advances;
+  mutable std::unordered_map<char32_t, GlyphCell> cells;
 
   ~Impl() {
     if (face != nullptr) FT_Done_Face(face);
@@ -165,9 +171,17 @@ struct Font::Impl {
 
   // The whole-pixel advance the layout uses; simulated bold adds one pixel as on Windows.
   int Advance(char32_t character) const {
-    if (!LoadGlyph(character, true)) return 0;
-    return static_cast<int>((face->glyph->advance.x + 32) >> 6) + (embolden ? 1 : 0);
+    if (const auto found = advances.find(character); found != advances.end()) return found->second;
+    const int advance =
+        LoadGlyph(character, true)
+            ? static_cast<int>((face->glyph->advance.x + 32) >> 6) + (embolden ? 1 : 0)
+            : 0;
+    if (advances.size() >= kMaxCachedGlyphs) advances.clear();
+    advances.emplace(character, advance);
+    return advance;
   }
+
+  GlyphCell Render(char32_t character) const;
 };
 
 Font::Font(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
@@ -219,13 +233,22 @@ TextExtent Font::Measure(std::u32string_view text) const {
 
 GlyphCell Font::RenderCell(char32_t character) const {
   std::lock_guard lock(impl->lock);
+  if (const auto found = impl->cells.find(character); found != impl->cells.end())
+    return found->second;
+  GlyphCell cell = impl->Render(character);
+  if (impl->cells.size() >= kMaxCachedGlyphs) impl->cells.clear();
+  impl->cells.emplace(character, cell);
+  return cell;
+}
+
+GlyphCell Font::Impl::Render(char32_t character) const {
   GlyphCell cell;
-  cell.width = impl->Advance(character);
-  cell.height = impl->cellHeight;
+  cell.width = Advance(character);
+  cell.height = cellHeight;
   cell.coverage.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height),
                        0);
-  if (cell.coverage.empty() || !impl->LoadGlyph(character, false)) return cell;
-  FT_GlyphSlot slot = impl->face->glyph;
+  if (cell.coverage.empty() || !LoadGlyph(character, false)) return cell;
+  FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return cell;
 
   // The unhinted glyph is centred on the whole-pixel advance, as the measuring box is.
@@ -234,7 +257,7 @@ GlyphCell Font::RenderCell(char32_t character) const {
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return cell;
   const FT_Bitmap& bitmap = slot->bitmap;
   for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const int y = impl->ascent - slot->bitmap_top + static_cast<int>(row);
+    const int y = ascent - slot->bitmap_top + static_cast<int>(row);
     if (y < 0 || y >= cell.height) continue;
     const std::uint8_t* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
     for (unsigned column = 0; column < bitmap.width; ++column) {

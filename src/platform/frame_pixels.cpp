@@ -1,7 +1,11 @@
 #include "platform/frame_pixels.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "platform/cpu_features.h"
 
 namespace ruvo::platform {
 
@@ -20,16 +24,79 @@ Rect UniteRects(const Rect& a, const Rect& b) {
 
 bool IsEmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+namespace {
+
+// One row of `count` pixels: blue, green, red bytes into 0x00RRGGBB texels.
+void WidenRowScalar(const std::uint8_t* src, std::uint32_t* dst, int count) {
+  for (int x = 0; x < count; ++x, src += 3) {
+    dst[x] = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
+             static_cast<std::uint32_t>(src[2]) << 16;
+  }
+}
+
+// Four pixels of the 16 bytes loaded (the first 12 used) into four texels, the fourth byte 0.
+__attribute__((target("ssse3"))) inline __m128i WidenFour(__m128i bytes) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  return _mm_shuffle_epi8(bytes, spread);
+}
+
+// Sixteen pixels a step from three 16-byte loads; the rest pixel by pixel.
+__attribute__((target("ssse3"))) void WidenRowSsse3(const std::uint8_t* src, std::uint32_t* dst,
+                                                    int count) {
+  int x = 0;
+  for (; x + 16 <= count; x += 16, src += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    __m128i* out = reinterpret_cast<__m128i*>(dst + x);
+    _mm_storeu_si128(out, WidenFour(a));
+    _mm_storeu_si128(out + 1, WidenFour(_mm_alignr_epi8(b, a, 12)));
+    _mm_storeu_si128(out + 2, WidenFour(_mm_alignr_epi8(c, b, 8)));
+    _mm_storeu_si128(out + 3, WidenFour(_mm_srli_si128(c, 4)));
+  }
+  WidenRowScalar(src, dst + x, count - x);
+}
+
+// The first 24 bytes of `bytes` (eight pixels) into eight texels: spread over the two 128-bit
+// halves, four pixels each, and shuffled there.
+__attribute__((target("avx2"))) inline void StoreEight(std::uint32_t* dst, __m256i bytes) {
+  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                      _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread));
+}
+
+// Eight pixels a step from a 32-byte load, which reads 8 bytes past them; the last steps of the
+// row read their 24 bytes as 16 and 8, and the last pixels, fewer than eight, go one by one.
+__attribute__((target("avx2"))) void WidenRowAvx2(const std::uint8_t* src, std::uint32_t* dst,
+                                                  int count) {
+  int x = 0;
+  for (; x + 11 <= count; x += 8, src += 24)
+    StoreEight(dst + x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+  for (; x + 8 <= count; x += 8, src += 24) {
+    StoreEight(dst + x,
+               _mm256_inserti128_si256(
+                   _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 16)), 1));
+  }
+  WidenRowScalar(src, dst + x, count - x);
+}
+
+}  // namespace
+
 void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& target) {
   const Rect r = IntersectRects(IntersectRects(area, {0, 0, frame.width, frame.height}),
                                 {0, 0, target.width, target.height});
-  for (int y = r.top; y < r.bottom; ++y) {
-    const std::uint8_t* src = frame.pixels + frame.stride * y + 3 * r.left;
-    std::uint32_t* dst = target.Row(y) + r.left;
-    for (int x = r.left; x < r.right; ++x, src += 3) {
-      *dst++ = static_cast<std::uint32_t>(src[0]) | static_cast<std::uint32_t>(src[1]) << 8 |
-               static_cast<std::uint32_t>(src[2]) << 16;
-    }
+  const auto widen = HasAvx2() ? WidenRowAvx2 : HasSsse3() ? WidenRowSsse3 : WidenRowScalar;
+  const auto row = [&](int y) {
+    widen(frame.pixels + frame.stride * y + 3 * r.left, target.Row(y) + r.left, r.Width());
+  };
+  // Rows in the order they lie in memory, which the processor reads ahead best.
+  if (frame.stride < 0) {
+    for (int y = r.bottom - 1; y >= r.top; --y) row(y);
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) row(y);
   }
 }
 

@@ -32,6 +32,11 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> file, std::u
 std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 std::optional<DecodedImage> DecodeBmp(std::span<const std::uint8_t> file, std::uint32_t maxSide);
 
+// A PNG file with its alpha channel (opaque where it has none): rows of red, green, blue and alpha
+// bytes, 4 a pixel without padding, the top row first. For cursor pictures.
+std::optional<DecodedImage> DecodePngRgba(std::span<const std::uint8_t> file,
+                                          std::uint32_t maxSide);
+
 // A PNG's pixels as DecodePng gives them, with its transparency for the authoring tools: `alpha`
 // holds one value a pixel (top row first, no padding) when the file has an alpha channel or a
 // transparent colour, and is empty otherwise.

@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -65,11 +66,9 @@ IniLine ParseLine(std::string text) {
   return line;
 }
 
-IniFile LoadIni(const Path& file) {
+IniFile ParseIni(std::string_view text) {
   IniFile ini;
-  const auto bytes = ReadWholeFile(file);
-  if (!bytes) return ini;
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  ini.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -81,12 +80,23 @@ IniFile LoadIni(const Path& file) {
   return ini;
 }
 
-bool SaveIni(const Path& file, const IniFile& ini) {
+IniFile LoadIni(const Path& file) {
+  const auto bytes = ReadWholeFile(file);
+  if (!bytes) return {};
+  return ParseIni({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+}
+
+std::string IniText(const IniFile& ini) {
   std::string text;
   for (const IniLine& line : ini.lines) {
     text += line.text;
     text += "\r\n";
   }
+  return text;
+}
+
+bool SaveIni(const Path& file, const IniFile& ini) {
+  const std::string text = IniText(ini);
   return WriteFileAtomically(
       file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -144,6 +154,46 @@ std::string DefaultString(std::string_view defaultValue) {
   return std::string(defaultValue.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
+// Sets the value of `key` in `section` of `ini`, adding the entry and the section when missing.
+void SetIniString(IniFile& ini, std::string_view section, std::string_view key,
+                  std::string_view value) {
+  std::string entryText = std::string(key) + "=" + std::string(value);
+  const auto range = FindSection(ini, section);
+  if (!range) {
+    ini.lines.push_back(ParseLine(std::string("[").append(section).append("]")));
+    ini.lines.push_back(ParseLine(std::move(entryText)));
+  } else if (const auto entry = FindEntry(ini, *range, key)) {
+    ini.lines[*entry] = ParseLine(std::move(entryText));
+  } else {
+    // After the last non-blank line of the section, before the blank lines that part it from the
+    // next.
+    std::size_t at = range->end;
+    while (at > range->header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     ParseLine(std::move(entryText)));
+  }
+}
+
+std::vector<std::string> SectionNames(const IniFile& ini) {
+  std::vector<std::string> names;
+  for (const IniLine& line : ini.lines) {
+    if (line.kind == IniLine::Kind::Section) names.push_back(line.name);
+  }
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> SectionEntries(const IniFile& ini,
+                                                                std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  const auto range = FindSection(ini, section);
+  if (!range) return entries;
+  for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    const IniLine& line = ini.lines[i];
+    if (line.kind == IniLine::Kind::Entry) entries.emplace_back(line.name, line.value);
+  }
+  return entries;
+}
+
 }  // namespace
 
 int ReadIniInt(const Path& file, std::string_view section, std::string_view key, int defaultValue) {
@@ -161,44 +211,31 @@ std::string ReadIniString(const Path& file, std::string_view section, std::strin
 bool WriteIniString(const Path& file, std::string_view section, std::string_view key,
                     std::string_view value) {
   IniFile ini = LoadIni(file);
-  std::string entryText = std::string(key) + "=" + std::string(value);
-  const auto range = FindSection(ini, section);
-  if (!range) {
-    ini.lines.push_back(ParseLine(std::string("[").append(section).append("]")));
-    ini.lines.push_back(ParseLine(std::move(entryText)));
-  } else if (const auto entry = FindEntry(ini, *range, key)) {
-    ini.lines[*entry] = ParseLine(std::move(entryText));
-  } else {
-    // After the last non-blank line of the section, before the blank lines that part it from the
-    // next.
-    std::size_t at = range->end;
-    while (at > range->header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
-    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                     ParseLine(std::move(entryText)));
-  }
+  SetIniString(ini, section, key, value);
   return SaveIni(file, ini);
 }
 
-std::vector<std::string> ListIniSections(const Path& file) {
-  const IniFile ini = LoadIni(file);
-  std::vector<std::string> names;
-  for (const IniLine& line : ini.lines) {
-    if (line.kind == IniLine::Kind::Section) names.push_back(line.name);
-  }
-  return names;
-}
+std::vector<std::string> ListIniSections(const Path& file) { return SectionNames(LoadIni(file)); }
 
 std::vector<std::pair<std::string, std::string>> ReadIniSection(const Path& file,
                                                                 std::string_view section) {
-  const IniFile ini = LoadIni(file);
-  std::vector<std::pair<std::string, std::string>> entries;
-  const auto range = FindSection(ini, section);
-  if (!range) return entries;
-  for (std::size_t i = range->header + 1; i < range->end; ++i) {
-    const IniLine& line = ini.lines[i];
-    if (line.kind == IniLine::Kind::Entry) entries.emplace_back(line.name, line.value);
-  }
-  return entries;
+  return SectionEntries(LoadIni(file), section);
+}
+
+std::vector<std::string> ListIniSectionsInText(std::string_view text) {
+  return SectionNames(ParseIni(text));
+}
+
+std::vector<std::pair<std::string, std::string>> ReadIniSectionInText(std::string_view text,
+                                                                      std::string_view section) {
+  return SectionEntries(ParseIni(text), section);
+}
+
+std::string WriteIniStringInText(std::string_view text, std::string_view section,
+                                 std::string_view key, std::string_view value) {
+  IniFile ini = ParseIni(text);
+  SetIniString(ini, section, key, value);
+  return IniText(ini);
 }
 
 IniSection::IniSection(const Path& file, std::string_view section) {

@@ -23,6 +23,13 @@ std::vector<std::string> ListIniSections(const Path& file);
 std::vector<std::pair<std::string, std::string>> ReadIniSection(const Path& file,
                                                                 std::string_view section);
 
+// The same over the bytes of an ini file in memory; the write gives the new bytes.
+std::vector<std::string> ListIniSectionsInText(std::string_view text);
+std::vector<std::pair<std::string, std::string>> ReadIniSectionInText(std::string_view text,
+                                                                      std::string_view section);
+std::string WriteIniStringInText(std::string_view text, std::string_view section,
+                                 std::string_view key, std::string_view value);
+
 // One section read once for many look-ups, with the semantics of ReadIniInt and ReadIniString
 // (the first of two equal keys wins). A missing file or section reads as empty.
 class IniSection {

@@ -1,8 +1,11 @@
 // Named locks shared by the processes of one user, standing in for named mutexes: holding a name,
 // and learning whether another process already held it. Released when the holder ends or dies.
+// The lock files live in one folder of the user's; the last holder of a name removes its file.
 #pragma once
 
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace ruvo::platform {
 
@@ -24,6 +27,7 @@ class InstanceLock {
  private:
   int fd_ = -1;
   bool existed_ = false;
+  Path path_;  // the name's lock file while it is held
 };
 
 }  // namespace ruvo::platform

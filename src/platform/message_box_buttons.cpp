@@ -46,4 +46,21 @@ std::string_view AnswerName(MessageBoxAnswer answer) {
   return "OK";
 }
 
+std::string_view ButtonLabel(MessageBoxAnswer answer, MessageBoxLanguage language) {
+  if (language == MessageBoxLanguage::English) return AnswerName(answer);
+  switch (answer) {
+    case MessageBoxAnswer::Yes:
+      return "はい";
+    case MessageBoxAnswer::No:
+      return "いいえ";
+    case MessageBoxAnswer::Retry:
+      return "再試行";
+    case MessageBoxAnswer::Cancel:
+      return "キャンセル";
+    case MessageBoxAnswer::Ok:
+      break;
+  }
+  return "OK";
+}
+
 }  // namespace ruvo::platform

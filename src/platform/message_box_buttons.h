@@ -11,7 +11,9 @@ namespace ruvo::platform {
 // The buttons of a box, left to right.
 std::span<const MessageBoxAnswer> AnswersOf(MessageBoxButtons buttons);
 bool HasAnswer(MessageBoxButtons buttons, MessageBoxAnswer answer);
-// "OK", "Yes", "No", "Retry", "Cancel".
+// "OK", "Yes", "No", "Retry", "Cancel": the answer's name (logs and control files use it).
 std::string_view AnswerName(MessageBoxAnswer answer);
+// What the answer's button reads in `language`, in UTF-8.
+std::string_view ButtonLabel(MessageBoxAnswer answer, MessageBoxLanguage language);
 
 }  // namespace ruvo::platform

@@ -23,31 +23,23 @@ std::size_t ReadMemory(void* target, std::size_t size, std::size_t count, void* 
   return items;
 }
 
-int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto& reader = *static_cast<MemoryReader*>(source);
-  const ogg_int64_t base = whence == SEEK_SET   ? 0
-                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(reader.at)
-                                                : static_cast<ogg_int64_t>(reader.bytes.size());
-  const ogg_int64_t target = base + offset;
-  if (target < 0 || target > static_cast<ogg_int64_t>(reader.bytes.size())) return -1;
-  reader.at = static_cast<std::size_t>(target);
-  return 0;
-}
-
 long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->at); }
 
 // Appends the stream's samples, keeping the first two channels; a damaged page ends the sound.
-void ReadAllSamples(OggVorbis_File& file, int sourceChannels, DecodedSound& sound) {
+// False for a sound longer than `maxFrames`.
+bool ReadAllSamples(OggVorbis_File& file, int sourceChannels, std::size_t maxFrames,
+                    DecodedSound& sound) {
   std::int16_t samples[4096];
   int section = 0;
   while (true) {
     const long got =
         ov_read(&file, reinterpret_cast<char*>(samples), sizeof samples, 0, 2, 1, &section);
     if (got == OV_HOLE) continue;
-    if (got <= 0) return;
+    if (got <= 0) return true;
     const vorbis_info* info = ov_info(&file, section);
-    if (info == nullptr || info->channels != sourceChannels) return;
+    if (info == nullptr || info->channels != sourceChannels) return true;
     const std::size_t frames = static_cast<std::size_t>(got) / (2u * sourceChannels);
+    if (sound.FrameCount() + frames > maxFrames) return false;
     for (std::size_t frame = 0; frame < frames; ++frame) {
       for (int channel = 0; channel < sound.channelCount; ++channel) {
         sound.samples.push_back(samples[frame * sourceChannels + channel]);
@@ -58,9 +50,13 @@ void ReadAllSamples(OggVorbis_File& file, int sourceChannels, DecodedSound& soun
 
 }  // namespace
 
-std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes) {
+std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes,
+                                            std::size_t maxFrames) {
   MemoryReader reader{bytes};
-  const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+  // Read from the start to the end, never sought: the whole sound is decoded in order anyway, and
+  // opening a seekable stream walks every chained link first (where libvorbisfile also leaks on
+  // damaged files).
+  const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, TellMemory};
   OggVorbis_File file;
   if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
   std::optional<DecodedSound> result;
@@ -70,8 +66,8 @@ std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes)
     DecodedSound sound{static_cast<std::uint32_t>(info->rate),
                        static_cast<std::uint16_t>(std::min(info->channels, 2)),
                        {}};
-    ReadAllSamples(file, info->channels, sound);
-    if (sound.FrameCount() > 0) result = std::move(sound);
+    if (ReadAllSamples(file, info->channels, maxFrames, sound) && sound.FrameCount() > 0)
+      result = std::move(sound);
   }
   ov_clear(&file);
   return result;

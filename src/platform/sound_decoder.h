@@ -3,6 +3,7 @@
 // wider ones are rounded to the nearest 16-bit value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,10 +22,16 @@ struct DecodedSound {
 
 // Higher sample rates are taken for damaged headers.
 constexpr long kMaxSoundSampleRate = 384'000;
+// Longer sounds (25 minutes at 44.1 kHz) are refused: a few bytes of Vorbis can stand for thousands
+// of samples, and a decoded sound is held in memory whole.
+constexpr std::size_t kMaxSoundFrames = std::size_t{1} << 26;
 
-// nullopt when the bytes are not a well-formed file of that kind (or hold no sound at all).
-std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes);
-std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes);
+// nullopt when the bytes are not a well-formed file of that kind, hold no sound at all or more
+// than `maxFrames` frames.
+std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes,
+                                      std::size_t maxFrames = kMaxSoundFrames);
+std::optional<DecodedSound> DecodeOggVorbis(std::span<const std::uint8_t> bytes,
+                                            std::size_t maxFrames = kMaxSoundFrames);
 
 // Picks the decoder by the file's magic ("RIFF" or "OggS").
 std::optional<DecodedSound> DecodeSound(std::span<const std::uint8_t> bytes);

@@ -118,7 +118,7 @@ std::vector<std::int16_t> ConvertSamples(const WavFormat& format,
 
 // Walks the chunks after "RIFF....WAVE"; every chunk size is checked against the bytes left, and a
 // data chunk that claims more than the file holds is cut to what is there.
-std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes) {
+std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes, std::size_t maxFrames) {
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
     return std::nullopt;
@@ -135,6 +135,8 @@ std::optional<DecodedSound> DecodeWav(std::span<const std::uint8_t> bytes) {
       if (!format) return std::nullopt;
     } else if (std::memcmp(header, "data", 4) == 0) {
       if (!format) return std::nullopt;
+      const std::size_t frameBytes = format->channelCount * (format->bitsPerSample / 8u);
+      if (body.size() / frameBytes > maxFrames) return std::nullopt;
       DecodedSound sound{format->sampleRate, format->channelCount, ConvertSamples(*format, body)};
       if (sound.FrameCount() == 0) return std::nullopt;
       return sound;

@@ -19,7 +19,9 @@
 
 namespace ruvo::platform {
 
-struct Point {
+// Aligned as one 64-bit word, so that std::atomic<Point> is lock-free with clang too (which would
+// otherwise call into libatomic).
+struct alignas(8) Point {
   int x = 0;
   int y = 0;
   bool operator==(const Point&) const = default;
@@ -120,6 +122,8 @@ struct MenuItem {
 
 enum class MessageBoxButtons { Ok, YesNo, RetryCancel };
 enum class MessageBoxAnswer { Ok, Yes, No, Retry, Cancel };
+// The language the buttons of the boxes are labelled in ("Yes" or "はい").
+enum class MessageBoxLanguage { English, Japanese };
 
 class WindowSystem {
  public:
@@ -147,6 +151,9 @@ class WindowSystem {
   // Outer rectangle (frame included) in desktop coordinates.
   virtual Rect WindowRect() const = 0;
   virtual void SetWindowRect(const Rect& outer) = 0;
+  // Moves and sizes the client area (desktop coordinates) and lets the frame go round it: the size
+  // is exact also while the frame is changing (a window that has just got its frame back).
+  virtual void SetClientRect(const Rect& client) = 0;
   // Client rectangle: (0, 0, width, height).
   virtual Rect ClientRect() const = 0;
   virtual Point ClientToDesktop(Point client) const = 0;
@@ -186,8 +193,8 @@ class WindowSystem {
   virtual void ShowTitleBar(std::string_view title, int height) = 0;
   virtual void HideTitleBar() = 0;
 
-  // The system menu: shown as an overlay over the picture (Alt+Space or the Menu key, or the
-  // headless control file); the chosen item arrives as MenuCommand.
+  // The system menu: shown as an overlay over the picture (the Menu key, Shift+F10 or Alt+Space,
+  // or the headless control file); the chosen item arrives as MenuCommand.
   virtual void SetSystemMenu(std::vector<MenuItem> items) = 0;
 
   // The message loop. Runs on the calling thread, which becomes the user-interface thread, until
@@ -212,6 +219,8 @@ class WindowSystem {
   // Shutdown has begun (the close wait): from now on message boxes answer their default at once.
   virtual void BeginShutdown() = 0;
 
+  // The buttons of the boxes shown from now on are labelled in `language` (English until then).
+  virtual void SetMessageBoxLanguage(MessageBoxLanguage language) = 0;
   // Shown on the user-interface thread whatever thread asks; without a parent before the window
   // exists. After the window is gone, after the loop has ended, or during shutdown, answers
   // `defaultAnswer` at once. A default that is not one of the buttons means the first button.

@@ -55,6 +55,10 @@ void WindowSystemBase::ServeUiCalls() {
 
 void WindowSystemBase::BeginShutdown() { shuttingDown_ = true; }
 
+void WindowSystemBase::SetMessageBoxLanguage(MessageBoxLanguage language) {
+  boxLanguage_ = language;
+}
+
 void WindowSystemBase::PostEvent(const WindowEvent& event) {
   calls_.Post([this, event] { DispatchEvent(event); });
 }
@@ -79,7 +83,8 @@ MessageBoxAnswer WindowSystemBase::ShowMessageBox(std::string_view text, std::st
                                                   MessageBoxAnswer defaultAnswer) {
   if (!HasAnswer(buttons, defaultAnswer)) defaultAnswer = AnswersOf(buttons).front();
   if (RefusesBoxes()) return defaultAnswer;
-  const MessageBoxRequest request{ToUtf8(text), ToUtf8(caption), buttons, defaultAnswer};
+  const MessageBoxRequest request{ToUtf8(text), ToUtf8(caption), buttons, defaultAnswer,
+                                  boxLanguage_.load()};
   MessageBoxAnswer answer = defaultAnswer;
   calls_.Call([&] {
     if (!RefusesBoxes()) answer = AskOnUiThread(request);

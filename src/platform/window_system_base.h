@@ -18,6 +18,7 @@ struct MessageBoxRequest {
   std::string caption;
   MessageBoxButtons buttons = MessageBoxButtons::Ok;
   MessageBoxAnswer defaultAnswer = MessageBoxAnswer::Ok;
+  MessageBoxLanguage language = MessageBoxLanguage::English;  // of the buttons' labels
 };
 
 class WindowSystemBase : public WindowSystem {
@@ -33,6 +34,7 @@ class WindowSystemBase : public WindowSystem {
   void PostToUi(std::function<void()> call) override;
   void ServeUiCalls() override;
   void BeginShutdown() override;
+  void SetMessageBoxLanguage(MessageBoxLanguage language) override;
   MessageBoxAnswer ShowMessageBox(std::string_view text, std::string_view caption,
                                   MessageBoxButtons buttons,
                                   MessageBoxAnswer defaultAnswer) override;
@@ -68,6 +70,7 @@ class WindowSystemBase : public WindowSystem {
   std::atomic<bool> shuttingDown_{false};
   std::atomic<bool> quitPosted_{false};
   std::atomic<int> exitCode_{0};
+  std::atomic<MessageBoxLanguage> boxLanguage_{MessageBoxLanguage::English};
 };
 
 }  // namespace ruvo::platform

@@ -1,5 +1,7 @@
 #include "script/engine.h"
 
+#include "graphics/effect_worker.h"
+
 namespace ruvo {
 
 Engine::Engine(ClockSource& clockSource)
@@ -12,6 +14,12 @@ Engine::Engine(ClockSource& clockSource)
       displayManager(DisplayLinks{drawLock, presentLock, presenter, mainClock, effectClock, workers,
                                   presentation, layout, scriptWake},
                      clockSource),
-      effectClock(clockSource) {}
+      effectClock(clockSource) {
+  displayManager.mainProcessFastForward = [this] {
+    return input.skipActive.load() != 0 || msgWnd.textFastForward.load() != 0;
+  };
+}
+
+Engine::~Engine() { StopEffectWorkers(displayManager); }
 
 }  // namespace ruvo

@@ -44,7 +44,7 @@ constexpr std::uint32_t kExitDeclinedSettleMs = 100;
 
 bool InputMayChange(const ScriptVm& vm) {
   return vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
-         !IsScreenEffectRunning() && vm.inputEnabled != 0 &&
+         !IsScreenEffectRunning(vm.engine.displayManager) && vm.inputEnabled != 0 &&
          vm.engine.input.loadInterruptLock[0] == 0;
 }
 
@@ -251,8 +251,9 @@ void TakeCallRequest(ScriptVm& vm) {
 }
 
 bool TailMayTakeRequests(const ScriptVm& vm) {
-  return ProgEffectOnCount() == 0 && vm.engine.input.loadInterruptLock[0] == 0 &&
-         vm.inputEnabled != 0 && !IsScreenEffectRunning() &&
+  return ProgEffectOnCount(vm.engine.displayManager) == 0 &&
+         vm.engine.input.loadInterruptLock[0] == 0 && vm.inputEnabled != 0 &&
+         !IsScreenEffectRunning(vm.engine.displayManager) &&
          vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
          vm.slots[vm.currentProc].frame != nullptr;
 }

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "script/script_error.h"
-#include "script/script_vm.h"
 #include "script/debug/debug_state.h"
 #include "script/engine.h"
+#include "script/script_error.h"
+#include "script/script_vm.h"
 #include "script/system_config.h"
 
 namespace ruvo {
-
 
 namespace {
 
@@ -82,6 +81,21 @@ void StartProcAtSeen(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo) 
 void StartProcAtLabel(ScriptVm& vm, std::uint16_t process, std::uint16_t seenNo,
                       std::string_view label) {
   PlaceFrame(vm, process, seenNo, label);
+}
+
+bool GoToBlockTarget(ScriptVm& vm, std::uint32_t target) {
+  ScriptFrame& frame = CurrentFrame(vm);
+  const std::uint64_t at = std::uint64_t{frame.seen->header.codeOffset} + target;
+  if (at > frame.seen->size) {
+    char text[120];
+    std::snprintf(text, sizeof text, "ブロックの飛び先が範囲外です　『%.40s %u』",
+                  std::string(vm.commandName).c_str(), target);
+    ReportScriptErrorUtf8(vm, text);
+    vm.halted = true;
+    return false;
+  }
+  frame.ip = static_cast<std::uint32_t>(at);
+  return true;
 }
 
 void ShowMainSeenInTitle(const Engine& engine, std::uint16_t seenNo, std::int32_t debugLine) {

@@ -139,7 +139,7 @@ const ResourceArchives::FolderArchives& ResourceArchives::Folder(std::string_vie
   FolderArchives& result = folders_[std::string(folder)];
   if (folder.empty()) return result;
   for (const platform::FolderEntry& file :
-       platform::ListFolder(gameFolder_, std::string(folder).append("*.dat"))) {
+       platform::ListFolder(gameFolder_, std::string(folder).append("*.dat"), gameFolder_)) {
     if (file.isFolder) continue;
     ++result.listedCount;
     if (auto archive = LoadArchive(file); archive->readable) {

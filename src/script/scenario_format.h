@@ -22,9 +22,20 @@ struct ScenarioHeader {
   std::uint32_t keyFieldOffset = 0;
 };
 
+// Why a scenario file cannot be used: its layout does not fit its size (it is damaged), or its key
+// field holds another key code (it belongs to another game or build).
+enum class ScenarioFault { None, Damaged, KeyMismatch };
+
+struct ScenarioCheck {
+  std::optional<ScenarioHeader> header;  // set when `fault` is None
+  ScenarioFault fault = ScenarioFault::None;
+};
+
 // The header of a whole scenario file when the file is sound and its key field decodes to
-// `keyCode`: the code offset, every label entry and target and the key field lie inside the file,
-// and the page and choice counts are no larger than the file. nullopt otherwise.
+// `keyCode`. Sound: the header is whole, the code offset, the key field's start, every label entry
+// and target lie inside the file, and the page and choice counts are no larger than the file.
+ScenarioCheck InspectScenarioFile(std::span<const std::uint8_t> data, std::string_view keyCode);
+// The same, without saying why a file is refused.
 std::optional<ScenarioHeader> CheckScenarioFile(std::span<const std::uint8_t> data,
                                                 std::string_view keyCode);
 

@@ -6,7 +6,6 @@
 
 #include "base/time.h"
 #include "graphics/effects.h"
-#include "graphics/text_renderer.h"
 #include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
@@ -79,7 +78,7 @@ void InitScriptVm(ScriptVm& vm) {
     vm.slots[i].frame.reset();
     vm.slots[i].callStack.clear();
     vm.slots[i].lockedBy = -1;
-    ClearProcessEffects(static_cast<std::uint16_t>(i));
+    ClearProcessEffects(vm.engine.displayManager, static_cast<std::uint16_t>(i));
   }
   vm.liveSubProcCount = 0;
   vm.slots[0].frame = std::make_unique<ScriptFrame>();

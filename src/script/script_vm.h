@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
+#include "script/message_window_context.h"
 #include "script/script_frame.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
@@ -81,6 +82,8 @@ struct ScriptVm {
   std::array<char, 260> activeFontFace{};  // the face of every font slot's font
   std::uint16_t msgFontNo = 0;             // the font slot of the message text
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
+  // The message window's templates, text state and renderers.
+  MessageWindowContext msgWnd;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
   // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
   std::vector<std::uint8_t> koeVolumes;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/codepage.h"
 #include "base/field_text.h"
+#include "platform/codepage.h"
 
 namespace ruvo {
 namespace {
@@ -26,26 +26,31 @@ std::uint16_t SeenNumberOf(std::string_view name) {
   return static_cast<std::uint16_t>(negative ? -value : value);
 }
 
-std::string RejectedFileMessage(std::string_view name) {
+// The box that names a refused file and says why.
+std::string RejectedFileMessage(std::string_view name, ScenarioFault fault) {
   std::string text = "[";
   text += name;
   text += "] ";
-  text += platform::FromUtf8("キーコード不一致のため読み込みに失敗しました");
+  text += platform::FromUtf8(fault == ScenarioFault::Damaged
+                                 ? "シナリオファイルが壊れているため読み込みに失敗しました"
+                                 : "キーコード不一致のため読み込みに失敗しました");
   return text;
 }
 
-// Fills a Seen from the bytes read for it (none when the file could not be read). False when the
-// file is rejected.
-bool FillSeen(SeenFile& seen, std::optional<platform::Bytes> bytes, std::string_view keyCode) {
-  if (!bytes) return true;
-  const auto header = CheckScenarioFile(*bytes, keyCode);
-  if (!header) return false;
-  seen.header = *header;
+// Fills a Seen from the bytes read for it (none when the file could not be read). The fault that
+// refuses the file, None when it is taken (or could not be read).
+ScenarioFault FillSeen(SeenFile& seen, std::optional<platform::Bytes> bytes,
+                       std::string_view keyCode) {
+  if (!bytes) return ScenarioFault::None;
+  const ScenarioCheck check = InspectScenarioFile(*bytes, keyCode);
+  if (!check.header) return check.fault;
+  const ScenarioHeader& header = *check.header;
+  seen.header = header;
   seen.size = static_cast<std::uint32_t>(bytes->size());
   seen.data = std::move(*bytes);
-  seen.kidokuFlags.assign(header->pageCount, 0);
-  seen.selKidokuMasks.assign(header->choiceCount, 0);
-  return true;
+  seen.kidokuFlags.assign(header.pageCount, 0);
+  seen.selKidokuMasks.assign(header.choiceCount, 0);
+  return ScenarioFault::None;
 }
 
 void LoadFromArchives(const std::vector<ArchiveListEntry>& entries, std::string_view keyCode,
@@ -54,16 +59,18 @@ void LoadFromArchives(const std::vector<ArchiveListEntry>& entries, std::string_
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SeenFile& seen = result.seenFiles.emplace_back();
     seen.seenNo = SeenNumberOf(entries[i].name);
-    if (!FillSeen(seen, std::move(contents[i]), keyCode)) {
-      show(RejectedFileMessage(entries[i].name));
+    if (const ScenarioFault fault = FillSeen(seen, std::move(contents[i]), keyCode);
+        fault != ScenarioFault::None) {
+      show(RejectedFileMessage(entries[i].name, fault));
       result.ok = false;
     }
   }
 }
 
-void LoadLooseFiles(const std::optional<platform::Path>& seenPath, std::string_view keyCode,
-                    const ShowLoaderMessage& show, LoadedScenarios& result) {
-  const auto files = seenPath ? platform::ListFolder(*seenPath, "seen????.sdt")
+void LoadLooseFiles(const platform::Path& gameFolder, const std::optional<platform::Path>& seenPath,
+                    std::string_view keyCode, const ShowLoaderMessage& show,
+                    LoadedScenarios& result) {
+  const auto files = seenPath ? platform::ListFolder(*seenPath, "seen????.sdt", gameFolder)
                               : std::vector<platform::FolderEntry>();
   if (files.empty()) {
     show(platform::FromUtf8("テキストデータの読み込みに失敗しました"));
@@ -73,8 +80,9 @@ void LoadLooseFiles(const std::optional<platform::Path>& seenPath, std::string_v
   for (const platform::FolderEntry& file : files) {
     SeenFile& seen = result.seenFiles.emplace_back();
     seen.seenNo = SeenNumberOf(file.name);
-    if (!FillSeen(seen, platform::ReadWholeFile(file.path), keyCode)) {
-      show(RejectedFileMessage(file.name));
+    if (const ScenarioFault fault = FillSeen(seen, platform::ReadWholeFile(file.path), keyCode);
+        fault != ScenarioFault::None) {
+      show(RejectedFileMessage(file.name, fault));
       result.ok = false;
       return;
     }
@@ -96,7 +104,8 @@ LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, std::string_view s
     }
   }
   const platform::Path gameFolder = archives.GameFolder();
-  LoadLooseFiles(seenFolder.empty() ? std::optional(gameFolder)
+  LoadLooseFiles(gameFolder,
+                 seenFolder.empty() ? std::optional(gameFolder)
                                     : platform::ResolveGamePath(gameFolder, seenFolder),
                  keyCode, show, result);
   return result;

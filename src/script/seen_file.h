@@ -11,8 +11,8 @@
 
 #include "platform/files.h"
 #include "platform/window.h"
-#include "script/scenario_format.h"
 #include "script/resource_files.h"
+#include "script/scenario_format.h"
 #include "script/system_config.h"
 
 namespace ruvo {
@@ -42,7 +42,8 @@ struct LoadedScenarios {
 // that is rejected shows its box and loading goes on); otherwise the loose seen????.sdt files in
 // listing order (loading stops at the first rejected file). A file that cannot be read stays as a
 // Seen without data, silently. A file whose key field does not decode to `keyCode` (the adjusted
-// key code) or whose layout does not fit it is rejected: its box names it and it keeps no data.
+// key code) or whose layout does not fit it is rejected: its box names it, says which of the two
+// it is, and it keeps no data.
 LoadedScenarios LoadScenarioFiles(ResourceArchives& archives, std::string_view seenFolder,
                                   bool useArchives, std::string_view keyCode,
                                   const ShowLoaderMessage& show);

@@ -11,6 +11,19 @@ namespace {
 
 std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> stored, std::size_t pos,
                                std::uint32_t size) {
+  if (pos < stored.size() && stored.size() - pos >= size) {  // the usual case: every byte is there
+    const std::uint8_t* p = stored.data() + pos;
+    switch (size) {
+      case 1:
+        return p[0];
+      case 2:
+        return p[0] | p[1] << 8;
+      case 3:
+        return p[0] | p[1] << 8 | p[2] << 16;
+      default:
+        return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+    }
+  }
   std::uint32_t value = 0;
   for (std::uint32_t b = 0; b < size; ++b) {
     const std::size_t at = pos + b;
@@ -54,11 +67,13 @@ void DecodeElement(const FieldSpec& spec, std::span<const std::uint8_t> stored, 
     case FieldKind::I32:
       StoreValue(member, static_cast<std::int32_t>(ReadLittleEndian(stored, pos, 4)));
       break;
-    case FieldKind::Color:
-      StoreValue(member, BgrColor{static_cast<std::uint8_t>(ReadLittleEndian(stored, pos, 1)),
-                                  static_cast<std::uint8_t>(ReadLittleEndian(stored, pos + 1, 1)),
-                                  static_cast<std::uint8_t>(ReadLittleEndian(stored, pos + 2, 1))});
+    case FieldKind::Color: {
+      const std::uint32_t bgr = ReadLittleEndian(stored, pos, 3);
+      StoreValue(member,
+                 BgrColor{static_cast<std::uint8_t>(bgr), static_cast<std::uint8_t>(bgr >> 8),
+                          static_cast<std::uint8_t>(bgr >> 16)});
       break;
+    }
     case FieldKind::Bytes:
       for (std::uint32_t b = 0; b < spec.size; ++b) {
         StoreValue(member + b, static_cast<std::uint8_t>(ReadLittleEndian(stored, pos + b, 1)));

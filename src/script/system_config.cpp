@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 #include "base/project_keys.h"
 
@@ -24,8 +23,26 @@ void DecodeTemplateBlock(std::span<const FieldSpec> fields, std::uint32_t record
                          std::span<const std::uint8_t> block, std::array<Record, Count>& records) {
   for (std::size_t i = 0; i < Count; ++i) {
     records[i] = Record{};
-    DecodeStoredRecord(fields, BlockOf(block, i * recordSize, recordSize), records[i]);
+    // A record past the end of a short file stays zero.
+    if (i * recordSize < block.size())
+      DecodeStoredRecord(fields, BlockOf(block, i * recordSize, recordSize), records[i]);
   }
+}
+
+// What one item of a count costs at start-up, rounded up from what the program allocates for it.
+struct CountedField {
+  const char* name;
+  std::uint64_t value;
+  std::uint64_t limit;
+  std::uint64_t bytesEach;
+};
+
+std::string TooLargeText(const SystemConfig& config, std::string_view field, std::uint64_t value,
+                         std::uint64_t limit) {
+  const std::string v = std::to_string(value), l = std::to_string(limit);
+  if (config.language == 0)
+    return std::string(field) + " の値 " + v + " が上限 " + l + " を超えています";
+  return std::string(field) + " is " + v + ", more than the limit of " + l;
 }
 
 }  // namespace
@@ -43,24 +60,67 @@ void DecodeSystemDat(std::span<const std::uint8_t> fileBytes, SystemConfig& conf
                       selWnds);
 }
 
-bool LoadSystemConfig(const platform::Path& gameFolder, GameConfig& config) {
-  std::vector<std::uint8_t> bytes(kSystemDatSize, 0);
+std::string CheckSystemConfig(const SystemConfig& c) {
+  using namespace config_limits;
+  const CountedField fields[] = {
+      {"screenWidth", c.screenWidth, kMaxScreenSide, 0},
+      {"screenHeight", c.screenHeight, kMaxScreenSide, 0},
+      {"diCount", c.diCount, kMaxIntCells, 4},
+      {"dgCount", c.dgCount, kMaxIntCells, 4},
+      {"dtCount", c.dtCount, kMaxIntCells, 4},
+      {"siCount", c.siCount, kMaxStrCells, 250},
+      {"sgCount", c.sgCount, kMaxStrCells, 250},
+      {"stCount", c.stCount, kMaxStrCells, 250},
+      {"objCount", c.objCount, kMaxSceneItems, 20 * 1024},
+      {"mskCount", c.mskCount, kMaxSceneItems, 512},
+      {"cgbCount", c.cgbCount, kMaxSceneItems, 512},
+      {"buttonCount", c.buttonCount, kMaxButtons, 1024},
+      {"textBoxCount", c.textBoxCount, kMaxTextBoxes, 1024},
+      {"bakLogCount", c.bakLogCount, kMaxBacklogEntries, 128},
+      {"audioChannelCount", c.audioChannelCount, UINT16_MAX, 2048},
+      {"koeCharCount", c.koeCharCount, UINT16_MAX, 4},
+  };
+  // The screen buffers of the game size (24-bit) and the presented frame: 16 bytes a pixel.
+  std::uint64_t total = std::uint64_t{c.screenWidth} * c.screenHeight * 16;
+  for (const CountedField& field : fields) {
+    if (field.value > field.limit) return TooLargeText(c, field.name, field.value, field.limit);
+    total += field.value * field.bytesEach;
+  }
+  for (std::size_t i = 0; i < kFontSlotCount; ++i) {
+    const FontSlot& slot = c.fontSlots[i];
+    for (const auto& [name, value] : {std::pair{".height", slot.height}, {".width", slot.width}}) {
+      const std::uint64_t size = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
+      if (size > kMaxFontSize) {
+        return TooLargeText(c, "fontSlots[" + std::to_string(i) + "]" + name, size, kMaxFontSize);
+      }
+    }
+  }
+  if (total > kMaxTotalBytes) {
+    const std::uint64_t mb = 1024 * 1024;
+    const std::string asked = std::to_string((total + mb - 1) / mb);
+    const std::string limit = std::to_string(kMaxTotalBytes / mb);
+    if (c.language == 0)
+      return "設定の求めるメモリ " + asked + " MB が上限 " + limit + " MB を超えています";
+    return "The configuration asks for " + asked + " MB of memory, more than the limit of " +
+           limit + " MB";
+  }
+  return {};
+}
+
+SystemConfigLoad LoadSystemConfig(const platform::Path& gameFolder, GameConfig& config) {
   const auto path = platform::FindGamePath(gameFolder, "system.dat");
-  std::ifstream file;
-  if (path && platform::FileExists(*path)) file.open(*path, std::ios::binary);
-  if (!file.is_open()) {
+  // The reader opens only a regular file, without waiting on a pipe or device in its place.
+  const auto bytes = path ? platform::ReadFileStart(*path, kSystemDatSize) : std::nullopt;
+  SystemConfigLoad load;
+  if (bytes) {
+    DecodeSystemDat(*bytes, config.systemConfig, config.msgWndTemplates, config.selWndTemplates);
+    load.fault = CheckSystemConfig(config.systemConfig);
+    load.ok = load.fault.empty();
+  }
+  if (!load.ok) {
     DecodeSystemDat({}, config.systemConfig, config.msgWndTemplates, config.selWndTemplates);
-    return false;
   }
-  // Three reads, one per block; a read past the end of a short file returns nothing and leaves the
-  // rest of the buffer zero.
-  const std::uint32_t blockStarts[] = {0, kMsgWndBlockOffset, kSelWndBlockOffset, kSystemDatSize};
-  for (std::size_t b = 0; b + 1 < std::size(blockStarts); ++b) {
-    file.read(reinterpret_cast<char*>(bytes.data() + blockStarts[b]),
-              static_cast<std::streamsize>(blockStarts[b + 1] - blockStarts[b]));
-  }
-  DecodeSystemDat(bytes, config.systemConfig, config.msgWndTemplates, config.selWndTemplates);
-  return true;
+  return load;
 }
 
 void AdjustSeenKeyCode(SystemConfig& config) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 #include "graphics/font_slot.h"
@@ -308,17 +309,43 @@ struct GameConfig {
   std::array<SelWndTemplate, kWindowTemplateCount> selWndTemplates{};
 };
 
-// Reads `system.dat` of the game folder into `config` with three reads of the three block sizes. A
-// short file is accepted: what is missing stays zero. False when the file cannot be opened (the
-// caller shows kSystemConfigReadFailedText); `config` is then all zero.
-bool LoadSystemConfig(const platform::Path& gameFolder, GameConfig& config);
+// How far the configuration may go: every count and size it gives is bounded, and so is the memory
+// they ask for together, so that no file can make the start allocate without limit.
+namespace config_limits {
+constexpr std::uint32_t kMaxScreenSide = 16384;
+constexpr std::uint32_t kMaxIntCells = 1u << 24;  // DI, DG, DT each
+constexpr std::uint32_t kMaxStrCells = 1u << 22;  // SI, SG, ST each
+constexpr std::uint32_t kMaxSceneItems = 32768;   // objects, masks, CG buffers each
+constexpr std::uint32_t kMaxButtons = 65536;
+constexpr std::uint32_t kMaxTextBoxes = 65536;
+constexpr std::uint32_t kMaxBacklogEntries = 1u << 20;
+constexpr std::int32_t kMaxFontSize = 4096;  // font slot height and width, either sign
+constexpr std::uint64_t kMaxTotalBytes = 1ull << 30;
+}  // namespace config_limits
+
+// What is wrong with a decoded configuration, naming the field and its value (UTF-8, in the
+// configured language); empty when every count and size is within its bound.
+std::string CheckSystemConfig(const SystemConfig& config);
+
+// The outcome of reading `system.dat`; true when it was read and its values are usable.
+struct SystemConfigLoad {
+  bool ok = false;
+  std::string fault;  // from CheckSystemConfig; empty when the file could not be opened
+  explicit operator bool() const { return ok; }
+};
+
+// Reads `system.dat` of the game folder into `config`: the first kSystemDatSize bytes, the three
+// blocks back to back. A short file is accepted: what is missing stays zero. Fails when the file
+// cannot be opened or is no regular file, or when a value is beyond its bound (the caller shows
+// kSystemConfigReadFailedText with the fault); `config` is then all zero.
+SystemConfigLoad LoadSystemConfig(const platform::Path& gameFolder, GameConfig& config);
 
 // Decodes the three blocks from the file's bytes (a short file leaves the rest zero).
 void DecodeSystemDat(std::span<const std::uint8_t> fileBytes, SystemConfig& config,
                      std::array<MsgWndTemplate, kWindowTemplateCount>& msgWnds,
                      std::array<SelWndTemplate, kWindowTemplateCount>& selWnds);
 
-// The one-time start-up adjustment of `seenKeyCode`, in place (rule in shell/project_keys.h).
+// The one-time start-up adjustment of `seenKeyCode`, in place (rule in base/project_keys.h).
 void AdjustSeenKeyCode(SystemConfig& config);
 
 }  // namespace ruvo

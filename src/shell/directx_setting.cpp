@@ -1,6 +1,8 @@
 #include "shell/directx_setting.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace ruvo {
 namespace {
@@ -33,7 +35,17 @@ std::uint8_t ReadDirectXSetting(PresentationSettings& settings, const platform::
 }
 
 bool WriteDirectXSetting(const platform::Path& file, std::uint8_t value) {
-  return platform::WriteFileRange(file, 0, std::span<const std::uint8_t>(&value, 1));
+  // The whole file is written anew and renamed over the old one, so that a crash or a full disk
+  // never leaves it cut short; a file that is there but cannot be read is left alone.
+  std::optional<platform::Bytes> bytes = platform::ReadWholeFile(file);
+  std::error_code error;
+  if (!bytes && std::filesystem::symlink_status(file, error).type() !=
+                    std::filesystem::file_type::not_found) {
+    return false;
+  }
+  if (!bytes || bytes->empty()) bytes = platform::Bytes(1);
+  (*bytes)[0] = value;
+  return platform::WriteFileAtomically(file, *bytes);
 }
 
 }  // namespace ruvo

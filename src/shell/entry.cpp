@@ -1,8 +1,12 @@
 #include "shell/entry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/worker_protocol.h"
@@ -34,6 +38,9 @@ namespace {
 using platform::MessageBoxAnswer;
 using platform::MessageBoxButtons;
 namespace style = platform::window_style;
+
+// How long the workers get to leave once the message loop has ended.
+constexpr std::chrono::milliseconds kWorkerLeaveTimeout{3000};
 
 // The style the window is created with; the first SetDisplay applies the real one.
 constexpr std::uint32_t kCreationStyle =
@@ -149,18 +156,45 @@ void StartRunning(Runtime& rt, platform::WindowSystem& window, WorkerThreads& wo
   StartWorkers(rt, window, workers);
 }
 
-// The start up to the message loop; false when the game ends before it.
-bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
-             const std::vector<std::string>& args) {
-  if (!TakeEngineLocks(rt)) return false;
+// What is missing for a game in `folder`, as a line for the terminal; `fault` names a value of its
+// system.dat beyond its bound (empty when the file could not be read at all).
+std::string MissingGameLine(const platform::Path& folder, const std::string& fault) {
+  const std::string name = folder.string();
+  if (!platform::FolderExists(folder)) {
+    return "ruvo: " + name + (platform::FileExists(folder) ? ": not a folder" : ": no such folder");
+  }
+  const auto file = platform::FindGamePath(folder, "system.dat");
+  if (!file || !std::filesystem::exists(*file))
+    return "ruvo: " + name + ": no game here (system.dat is missing)";
+  if (!platform::FileExists(*file)) return "ruvo: " + file->string() + ": not a regular file";
+  return "ruvo: " + file->string() + (fault.empty() ? ": cannot be read" : ": " + fault);
+}
+
+// How the start up to the message loop went.
+enum class StartResult {
+  Running,
+  Ended,   // on purpose: another start of this game or of the setting program runs, ...
+  Failed,  // the game cannot start here; said on standard error
+};
+
+StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& folder,
+                    const std::vector<std::string>& args) {
+  if (!TakeEngineLocks(rt)) return StartResult::Ended;
   rt.gameFolder = folder;
   rt.resources.resourceArchives.SetGameFolder(rt.gameFolder);
-  if (!LoadSystemConfig(rt.gameFolder, rt.config)) {
-    window.ShowMessageBox(platform::FromUtf8(kSystemConfigReadFailedText), "",
-                          MessageBoxButtons::Ok, MessageBoxAnswer::Ok);
-    return false;
+  if (const SystemConfigLoad load = LoadSystemConfig(rt.gameFolder, rt.config); !load) {
+    std::fprintf(stderr, "%s\n", MissingGameLine(folder, load.fault).c_str());
+    // A value beyond its bound is named below the message.
+    std::string text(kSystemConfigReadFailedText);
+    if (!load.fault.empty()) text.append("\r\n").append(load.fault);
+    window.ShowMessageBox(platform::FromUtf8(text), "", MessageBoxButtons::Ok,
+                          MessageBoxAnswer::Ok);
+    return StartResult::Failed;
   }
   SystemConfig& config = rt.config.systemConfig;
+  // The boxes' buttons read in the game's language, as its system menu does.
+  window.SetMessageBoxLanguage(config.language == 0 ? platform::MessageBoxLanguage::Japanese
+                                                    : platform::MessageBoxLanguage::English);
   CheckSecondInstance(rt, window);
   if (!rt.instance.quitAtStart.load()) {
     AdjustSeenKeyCode(config);
@@ -173,7 +207,8 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
   // A game size of 0 still gets a window to close.
   const int width = std::max<int>(config.screenWidth, 1);
   const int height = std::max<int>(config.screenHeight, 1);
-  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle)) return false;
+  if (!window.CreateMainWindow(GameTitle(rt), width, height, kCreationStyle))
+    return StartResult::Failed;
   rt.mainWindow = &window;
   window.SetEventHandler(
       [&rt, &window](const platform::WindowEvent& event) { MainWindowProc(rt, window, event); });
@@ -187,12 +222,20 @@ bool StartUp(Runtime& rt, platform::WindowSystem& window, const platform::Path& 
                    {config.cgbCount, config.objCount, config.mskCount, config.objRangeBound1,
                     config.objRangeBound2});
   StartWindowGeometry(rt, window);
-  return true;
+  return StartResult::Running;
 }
 
-// After the message loop: every worker has left, and what draws into the window lets go of it.
+// After the message loop: every worker has left, and what draws into the window lets go of it. A
+// worker that has not left after kWorkerLeaveTimeout is stuck (the window's calls are refused by
+// now, so it waits on nothing the program can give): the process ends without it, saying so.
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
   rt.workers.Stop();
+  if (!rt.workers.WaitUntilAllLeft(kWorkerLeaveTimeout)) {
+    std::fprintf(stderr, "ruvo: %d worker thread(s) did not stop; the program ends without them\n",
+                 rt.workers.liveWorkerCount.load());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   workers.JoinAll();
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
@@ -216,7 +259,14 @@ int RunEntryFunction(platform::WindowSystem& window, const platform::Path& folde
     return 1;
   }
   Runtime rt;
-  if (!StartUp(rt, window, folder, args)) return 0;
+  switch (StartUp(rt, window, folder, args)) {
+    case StartResult::Running:
+      break;
+    case StartResult::Ended:
+      return 0;
+    case StartResult::Failed:
+      return kStartFailedExitCode;
+  }
   WorkerThreads workers;
   if (rt.instance.quitAtStart.load()) {
     window.PostClose();

@@ -30,8 +30,6 @@ using platform::Point;
 
 constexpr std::uint32_t kDecideRepeatDelayMs = 800;
 constexpr int kFirstKeyboardKey = 8;
-constexpr std::uint8_t kMsgWndHiddenByPlayer = 1;
-constexpr std::uint8_t kMsgWndShown = 2;
 
 bool IsMouseButton(int key) {
   return key == vk::kLeftButton || key == vk::kRightButton || key == vk::kMiddleButton;
@@ -68,12 +66,13 @@ bool InGameArea(Runtime& rt, Point game) {
 Point Displaced(Point game) { return {game.x + kNoPosition, game.y + kNoPosition}; }
 
 // Hides or shows the objects of the message-window range that hold a picture; under drawLock.
-void ShowMessageWindowRange(DisplayManager& m, bool shown) {
+void ShowMessageWindowRange(Runtime& rt, bool shown) {
+  DisplayManager& m = rt.displayManager;
   const ObjRange range = m.objRanges[1];
   for (int n = std::max(range.first, 0); n < std::min(range.end, m.objCount); ++n) {
     DisplayObject& o = m.objArray[n];
     if (!HoldsPicture(o.front) && !HoldsPicture(o.back)) continue;
-    if (shown && StaysHiddenWithMessageWindow(n)) continue;
+    if (shown && StaysHiddenWithMessageWindow(rt, n)) continue;
     o.visibleBefore = o.visibleNow;
     o.visibleNow = o.visibleRequested = shown ? 1 : 0;
     o.dirty = 1;
@@ -98,7 +97,7 @@ void ToggleMessageWindow(Runtime& rt) {
             ? kMsgWndShown
             : kMsgWndHiddenByPlayer;
     rt.msgWnd.msgWndState = state;
-    ShowMessageWindowRange(rt.displayManager, state == kMsgWndShown);
+    ShowMessageWindowRange(rt, state == kMsgWndShown);
     SetFrameFlags(rt.displayManager, frame_flag::kDrawPending | frame_flag::kFrameRequested);
   }
   WaitFrameTaken(rt.displayManager);
@@ -109,7 +108,7 @@ InputCycle::InputCycle(Runtime& rt, platform::WindowSystem& window)
 
 void InputCycle::Run(std::uint32_t nowMs) {
   ReleaseCtrlAltChord();
-  if (IsScreenEffectRunning() || rt_.input.loadInterruptLock[0].load() != 0) {
+  if (IsScreenEffectRunning(rt_.displayManager) || rt_.input.loadInterruptLock[0].load() != 0) {
     DropKeysDuringTransition();
   } else {
     UpdateKeys(nowMs);
@@ -176,13 +175,16 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
                                     ? KEY_ACTION_MSGWND
                                     : KeyAction(rt_.input.interruptKeyTable, key);
     const std::uint8_t down = rt_.input.keyDown[key].load();
-    if (down == kKeyUp) taken_[key] = false;
+    if (down == kKeyUp) taken_[key] = seenPressed_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
     if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) continue;
     if (down == kKeyPressed) {
+      seenPressed_[key] = true;
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
     } else if (down == kKeyReleased) {
+      if (!seenPressed_[key]) PressedKey(key, action, nowMs);
+      seenPressed_[key] = false;
       ReleasedKey(key, action);
     }
   }

@@ -173,7 +173,7 @@ void HandleKeyUp(Runtime& rt, int key) {
 void HandleWheel(Runtime& rt, const WindowEvent& event) {
   if (rt.input.autoEnterMode.load() != 0) return TurnOffAutoEnter(rt);
   if (rt.input.loadInputLock.load()) return;
-  if (rt.sched.mainDispWaiting.load() && ProcEffectCount(0) > 0) {
+  if (rt.sched.mainDispWaiting.load() && ProcEffectCount(rt.displayManager, 0) > 0) {
     rt.input.wheelCount = 0;
     return;
   }

@@ -37,8 +37,9 @@ bool PointerInTopStrip(const platform::WindowSystem& window, int stripHeight) {
   return pointer.x >= 0 && pointer.x < client.Width() && pointer.y >= 0 && pointer.y < stripHeight;
 }
 
-// The title bar's restore: back to the window, with the screen-switch script when there is one.
-void LeaveStretchScreenByTitleBar(Runtime& rt, platform::WindowSystem& window) {
+}  // namespace
+
+void LeaveStretchScreen(Runtime& rt, platform::WindowSystem& window) {
   ShowStretchTitleBar(rt, false);
   rt.systemMenu.GreyItem(menu_id::kFullScreen, false);
   StartPresenterSwitch(rt, kSwitchByShell);
@@ -48,8 +49,6 @@ void LeaveStretchScreenByTitleBar(Runtime& rt, platform::WindowSystem& window) {
   if (rt.config.systemConfig.screenSwitchScript.seen != -1)
     RaiseInterrupt(rt.input, SYSREQ_SCREEN_SWITCH_SCRIPT);
 }
-
-}  // namespace
 
 bool StretchScreenOn(const Presenter& presenter) { return presenter.stretchScreen.load() != 0; }
 
@@ -62,7 +61,10 @@ void SetStretchScreen(Runtime& rt, platform::WindowSystem& window, bool on) {
     {
       StretchPlacement& placement = rt.stretchPlacement;
       std::lock_guard lock(placement.mutex);
-      placement.rect = window.WindowRect();
+      const platform::Point origin = window.ClientToDesktop({0, 0});
+      const platform::Rect client = window.ClientRect();
+      placement.client = {origin.x, origin.y, origin.x + client.Width(),
+                          origin.y + client.Height()};
       placement.maximized = window.IsMaximized();
     }
     window.SetStyle(kFullScreenWindowStyle);
@@ -73,19 +75,21 @@ void SetStretchScreen(Runtime& rt, platform::WindowSystem& window, bool on) {
     const std::uint32_t style = rt.displayModeSwitcher.windowedStyle.load();
     window.SetStyle(style);
     window.Restore();
-    platform::Rect rect;
+    platform::Rect client;
     bool maximized = false;
     {
       std::lock_guard lock(rt.stretchPlacement.mutex);
-      rect = rt.stretchPlacement.rect;
+      client = rt.stretchPlacement.client;
       maximized = rt.stretchPlacement.maximized;
     }
+    const platform::Rect frame = window.FrameFor(style);
     if (maximized) {
       window.Maximize();
     } else {
-      PlaceWindow(rt, window, rect);
+      // The client area as it was: its size does not depend on the frame the window manager is
+      // only now putting back.
+      PlaceClientArea(rt, window, client, frame);
     }
-    const platform::Rect frame = window.FrameFor(style);
     {
       CountedLockHold hold(presenter.lock);
       presenter.windowStyle = style;
@@ -119,7 +123,7 @@ void HandleTitleBarAction(Runtime& rt, platform::WindowSystem& window,
                           platform::TitleBarAction action) {
   switch (action) {
     case platform::TitleBarAction::Windowed:
-      return LeaveStretchScreenByTitleBar(rt, window);
+      return LeaveStretchScreen(rt, window);
     case platform::TitleBarAction::Minimize:
       ShowStretchTitleBar(rt, false);
       window.Minimize();

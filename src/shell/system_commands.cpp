@@ -234,6 +234,10 @@ void NoteShowCommand(Runtime& rt, int id) {
 }  // namespace
 
 void RunSystemCommand(Runtime& rt, platform::WindowSystem& window, int id, bool byMouse) {
+  // Restoring the stretch screen's window leaves the stretch screen, as its title bar does; a
+  // plain restore would leave a borderless window of the game size with the stretch state on.
+  if (id == menu_id::kRestore && StretchScreenOn(rt.presenter))
+    return LeaveStretchScreen(rt, window);
   NoteShowCommand(rt, id);
   if (id >= menu_id::kGameSpeedNormal && id <= menu_id::kGameSpeedLevel5) {
     rt.clockSource.settings.gameSpeedLevel = id - menu_id::kGameSpeedNormal;

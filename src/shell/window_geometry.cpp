@@ -134,6 +134,17 @@ void PlaceWindow(Runtime& rt, platform::WindowSystem& window, const platform::Re
   window.SetWindowRect(outer);
 }
 
+void PlaceClientArea(Runtime& rt, platform::WindowSystem& window, const platform::Rect& client,
+                     const platform::Rect& frame) {
+  {
+    std::lock_guard lock(rt.layout.mutex);
+    rt.layout.placedRect =
+        rt.layout.seenRect = {client.left - frame.left, client.top - frame.top,
+                              client.right + frame.right, client.bottom + frame.bottom};
+  }
+  window.SetClientRect(client);
+}
+
 void CoverScreen(Runtime& rt, platform::WindowSystem& window) {
   const platform::Rect screen = ScreenRect(rt, window);
   PlaceWindow(rt, window, screen);

@@ -75,6 +75,9 @@ bool InFullScreen(Runtime& rt);
 // display change.
 platform::Rect ScreenRect(Runtime& rt, const platform::WindowSystem& window);
 
+// Moves the client area (desktop coordinates) with `frame` round it; as PlaceWindow otherwise.
+void PlaceClientArea(Runtime& rt, platform::WindowSystem& window, const platform::Rect& client,
+                     const platform::Rect& frame);
 // The window over the whole screen rectangle, and the picture fitted into it.
 void CoverScreen(Runtime& rt, platform::WindowSystem& window);
 // Moves the window (outer rectangle); a size event this causes is not taken for the player's drag.

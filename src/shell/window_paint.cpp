@@ -9,9 +9,10 @@
 namespace ruvo {
 
 void PaintMainWindow(Runtime& rt) {
-  const CountedLockHold hold(rt.presentLock);
-  // The compositor has just painted the frame itself.
+  // The compositor has just painted the frame itself (and asked for this paint); the flag is an
+  // atomic of its own, so the swallowed paint does not wait for the frame being composed.
   if (rt.displayManager.paintedByCompositor.exchange(0) != 0) return;
+  const CountedLockHold hold(rt.presentLock);
   // Software painting waits for the first SetDisplay.
   if (rt.presentation.useDirectX.load() == 0 &&
       rt.displayModeSwitcher.modeState.load() == DisplayModeSwitcher::kInitial)

@@ -32,7 +32,8 @@ TEST(BlendPixel, FollowsTheBlendRule) {
   }
 }
 
-// Rows with equal pixels, weights of 0 and 255 and odd lengths, through both forms.
+// Rows with equal pixels, weights of 0 and 255 and odd lengths, through both forms; the range of
+// the weights as well.
 TEST(BlendRows, VectorFormsMatchTheScalarForms) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -45,6 +46,12 @@ TEST(BlendRows, VectorFormsMatchTheScalarForms) {
       for (auto& w : weights) {
         const int pick = byte(random);
         w = static_cast<std::uint8_t>(pick < 40 ? 0 : pick < 80 ? 255 : byte(random));
+      }
+      if (count > 0) {
+        const MaskRange expected = scalar::RangeOfMask(weights.data(), count);
+        const MaskRange actual = RangeOfMask(weights.data(), count);
+        ASSERT_EQ(actual.least, expected.least) << "count " << count;
+        ASSERT_EQ(actual.most, expected.most) << "count " << count;
       }
       const int weight = 1 + trial * 13 % 255;
       for (const int scale : {weight, 256}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "graphics/surface_helpers.h"
@@ -84,6 +85,26 @@ TEST(RotateSurface, PlacesTheStoredBlockAtItsOrigin) {
   EXPECT_EQ(GetMaskValue(turned, 2, 1), 255);
   EXPECT_EQ(GetMaskValue(turned, 1, 1), 0);
   EXPECT_EQ(turned.header->overhangX, 2 - 5 - 2);
+}
+
+// Overhangs come from picture files: extreme ones are held to the range the screen rectangles
+// keep them in instead of overflowing.
+TEST(RotateSurface, ExtremeOverhangsAreClamped) {
+  constexpr std::int32_t kLimit = 1 << 24;
+  const struct {
+    std::int32_t overhang;
+    std::int32_t turned;  // of a 4 x 4 picture turned by 0 degrees: 2 - overhang - 2
+  } cases[] = {{INT32_MIN, kLimit},   {INT32_MAX, -kLimit},  {-kLimit, kLimit},
+               {kLimit + 1, -kLimit}, {-kLimit - 1, kLimit}, {1000, -1000}};
+  for (const auto& c : cases) {
+    ImageSurface src = testing::PackedOf(testing::Gradient(4, 4, false));
+    src.header->overhangX = c.overhang;
+    src.header->overhangY = c.overhang;
+    ImageSurface turned;
+    ASSERT_TRUE(RotateSurface(src, turned, 0));
+    EXPECT_EQ(turned.header->overhangX, c.turned) << c.overhang;
+    EXPECT_EQ(turned.header->overhangY, c.turned) << c.overhang;
+  }
 }
 
 TEST(RotateSurface, RefusesScreenBuffersAndEmptySources) {

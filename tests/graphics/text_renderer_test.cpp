@@ -344,6 +344,32 @@ TEST_F(TextRendererTest, ShadowIsOffsetWithItsStrength) {
   }
 }
 
+// Only what a glyph changed is composed again: its cell and its shadow, clipped to the target;
+// with fades, each step's rectangle.
+TEST_F(TextRendererTest, ChangedRectCoversTheNewGlyphOnly) {
+  SetUpArea(64, 64);
+  FontRecord shadowed = font;
+  shadowed.slot.shadowX = 2, shadowed.slot.shadowY = 3;
+  shadowed.slot.shadowPercent = 50;
+  renderer.SetTextX(8);
+  renderer.SetTextY(8);
+  renderer.DrawTextChar(target, shadowed, kInk, false, kA, nullptr, false);
+  constexpr int top = 8;  // the glyph is as tall as the line
+  EXPECT_EQ(renderer.TakeChangedRect(), (Rect{8, top, 8 + full + 2, top + kFontHeight + 3}));
+  EXPECT_EQ(renderer.TakeChangedRect(), Rect{}) << "taken";
+  const int x = renderer.GetTextDrawPos().x;
+  renderer.DrawTextChar(target, font, kInk, false, kA, nullptr, false);
+  EXPECT_EQ(renderer.TakeChangedRect(), (Rect{x, top, std::min(x + full, 64), top + kFontHeight}));
+
+  renderer.SetGlyphFade(true);
+  renderer.ResetTextCanvas(&target);
+  renderer.TakeChangedRect();
+  renderer.DrawTextChar(target, font, kInk, false, kA, nullptr, false);
+  renderer.TakeChangedRect();
+  renderer.StepGlyphFades(target);
+  EXPECT_EQ(renderer.TakeChangedRect(), (Rect{0, 0, full, kFontHeight}));
+}
+
 TEST_F(TextRendererTest, GlyphFadesInOverThreeSteps) {
   renderer.SetGlyphFade(true);
   renderer.ResetTextCanvas(&target);

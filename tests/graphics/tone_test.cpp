@@ -128,6 +128,42 @@ TEST(ToneFilter, RowsMatchTheScalarForm) {
   }
 }
 
+// Every difference a channel can have from the mean (-170..170) on every channel, for
+// saturations at the edges of the vector form's arithmetic (hundreds, the rest 0 and 99, the
+// limit of 4096 and past it, the ends of the 16-bit range), alone and with value and light.
+TEST(ToneFilter, VectorSaturationMatchesTheScalarFormForEveryDifference) {
+  std::vector<std::uint8_t> pixels;
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; y += 3) {
+      const auto a = static_cast<std::uint8_t>(x), b = static_cast<std::uint8_t>(y);
+      pixels.insert(pixels.end(), {a, b, b, b, a, b, b, b, a});
+    }
+  }
+  const std::size_t count = pixels.size() / 3;
+  const std::int16_t sais[] = {0,    1,    50,   99,    100,   101,  110,   120,   150,
+                               199,  200,  250,  300,   555,   -1,   -99,   -100,  -101,
+                               -350, 4096, 4097, -4096, -4097, 9999, 32767, -32768};
+  const Tone finishes[] = {Tone{}, Tone{0, 0, 0, 40, -300, 7, 100, 100, 100},
+                           Tone{-100, 300, 64, 0, 0, 0, 100, 100, 100},
+                           Tone{25, -25, 0, -10, 10, 300, 100, 100, 100}};
+  for (const std::int16_t sai : sais) {
+    for (const Tone& finish : finishes) {
+      // The other two channels keep nearby saturations, so that all three differ.
+      Tone tone = finish;
+      tone.saiR = sai;
+      tone.saiG = static_cast<std::int16_t>(std::clamp(sai + 10, -32768, 32767));
+      tone.saiB = static_cast<std::int16_t>(std::clamp(sai - 20, -32768, 32767));
+      const ToneFilter filter(tone);
+      std::vector<std::uint8_t> expected = pixels, inPlace = pixels, copied(pixels.size());
+      filter.ApplyRowScalar(expected.data(), count);
+      filter.ApplyRow(inPlace.data(), count);
+      filter.ToneRow(pixels.data(), copied.data(), count);
+      ASSERT_EQ(inPlace, expected) << "sai " << sai;
+      ASSERT_EQ(copied, expected) << "sai " << sai << " into another row";
+    }
+  }
+}
+
 TEST(ScaleToneForMaskWeight, ScalesInStepsOf128) {
   const Tone tone{255, -300, 100, 128, 0, -129, 300, 0, 100};
   const Tone scaled = ScaleToneForMaskWeight(tone, 250);  // s = 5

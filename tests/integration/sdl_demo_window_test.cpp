@@ -14,6 +14,7 @@
 #include "support/png_read.h"
 #include "support/programs.h"
 #include "support/scoped_env.h"
+#include "support/sdl_demo.h"
 #include "support/temp_folder.h"
 #include "support/x_windows.h"
 #include "support/xvfb_server.h"
@@ -37,9 +38,6 @@ class SdlDemoWindowTest : public ::testing::Test {
     xvfb = std::make_unique<testing::XvfbServer>();
     ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
     display = std::make_unique<ScopedEnv>("DISPLAY", xvfb->display());
-    // The game writes its save folder next to itself: it runs from a copy.
-    fs::copy(fs::path(RUVO_BINARY_DIR) / "demo", temp / "demo", fs::copy_options::recursive);
-    for (const char* folder : {"home", "runtime"}) fs::create_directories(temp / folder);
   }
 
   void TearDown() override {
@@ -49,14 +47,8 @@ class SdlDemoWindowTest : public ::testing::Test {
   }
 
   void StartDemo() {
-    const ScopedEnv platform("RUVO_PLATFORM", nullptr);
-    const ScopedEnv home("HOME", (temp / "home").string());
-    const ScopedEnv runtime("XDG_RUNTIME_DIR", (temp / "runtime").string());
-    const ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-    const std::string binary = std::string(RUVO_BINARY_DIR) + "/ruvo";
-    const std::string game = (temp / "demo").string();
-    char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>(game.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&program, binary.c_str(), nullptr, nullptr, argv, environ), 0);
+    program = testing::StartSdlDemo(temp.path());
+    ASSERT_GT(program, 0);
   }
 
   testing::TempFolder temp;

@@ -4,7 +4,11 @@
 #include <png.h>
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ruvo::platform {
 namespace {
@@ -61,19 +65,28 @@ Bytes AlphaBitmap() {
   return dib;
 }
 
-Bytes PngImage() {
-  const std::uint8_t rgba[] = {200, 100, 50, 128, 0, 0, 0, 0, 1, 2, 3, 4, 9, 9, 9, 255};
+// A PNG file of `width` x `height` pixels given in `format`, with a palette of `colours` when the
+// format has one.
+Bytes PngOf(png_uint_32 format, int width, int height, std::span<const std::uint8_t> pixels,
+            std::span<const std::uint8_t> colours = {}) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = 2;
-  image.height = 2;
-  image.format = PNG_FORMAT_RGBA;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = format;
+  image.colormap_entries = static_cast<png_uint_32>(colours.size() / 4);
+  const void* colourMap = colours.empty() ? nullptr : colours.data();
   png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr);
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, colourMap);
   Bytes png(size);
-  png_image_write_to_memory(&image, png.data(), &size, 0, rgba, 0, nullptr);
+  png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, colourMap);
   png.resize(size);
   return png;
+}
+
+Bytes PngImage() {
+  const std::uint8_t rgba[] = {200, 100, 50, 128, 0, 0, 0, 0, 1, 2, 3, 4, 9, 9, 9, 255};
+  return PngOf(PNG_FORMAT_RGBA, 2, 2, rgba);
 }
 
 struct Entry {
@@ -158,6 +171,39 @@ TEST(CursorFile, PngImageIsDecoded) {
   EXPECT_EQ(cursor->hotspot, (Point{1, 0}));
   EXPECT_EQ(PixelAt(*cursor, 0, 0), (Pixel{200, 100, 50, 128}));
   EXPECT_EQ(PixelAt(*cursor, 1, 1), (Pixel{9, 9, 9, 255}));
+}
+
+// Every kind of PNG picture comes out as red, green, blue and alpha; one larger than a cursor can
+// be is refused.
+TEST(CursorFile, PngImagesOfEveryKindGiveTheirColoursAndAlpha) {
+  const std::uint8_t rgb[] = {200, 100, 50, 1, 2, 3};
+  const std::uint8_t gray[] = {7, 250};
+  const std::uint8_t indexes[] = {1, 0};
+  const std::uint8_t palette[] = {10, 20, 30, 0, 40, 50, 60, 255};  // RGBA entries
+  const std::vector<std::uint8_t> large(257 * 1 * 3, 0);
+  struct Case {
+    const char* name;
+    Bytes png;
+    std::optional<std::pair<Pixel, Pixel>> pixels;  // nullopt: refused
+  };
+  const Case cases[] = {
+      {"RGB", PngOf(PNG_FORMAT_RGB, 2, 1, rgb),
+       std::pair{Pixel{200, 100, 50, 255}, Pixel{1, 2, 3, 255}}},
+      {"gray", PngOf(PNG_FORMAT_GRAY, 2, 1, gray),
+       std::pair{Pixel{7, 7, 7, 255}, Pixel{250, 250, 250, 255}}},
+      {"palette with transparency",
+       PngOf(PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, 2, 1, indexes, palette),
+       std::pair{Pixel{40, 50, 60, 255}, Pixel{10, 20, 30, 0}}},
+      {"wider than 256 pixels", PngOf(PNG_FORMAT_RGB, 257, 1, large), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cursor = DecodeCursor(IconFile({{2, {0, 0}, c.png}}));
+    ASSERT_EQ(cursor.has_value(), c.pixels.has_value());
+    if (!cursor) continue;
+    EXPECT_EQ(PixelAt(*cursor, 0, 0), c.pixels->first);
+    EXPECT_EQ(PixelAt(*cursor, 1, 0), c.pixels->second);
+  }
 }
 
 TEST(CursorFile, ImageNearestToThirtyTwoPixelsIsChosen) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "support/file_text.h"
 #include "support/temp_folder.h"
@@ -67,6 +70,122 @@ TEST_F(ResolveGamePathTest, FindRequiresAnExistingEntry) {
   EXPECT_EQ(FindGamePath(temp.path(), "DATA"), temp.path() / "Data");
   EXPECT_FALSE(FindGamePath(temp.path(), "data\\missing.png"));
   EXPECT_FALSE(FindGamePath(temp.path(), "..\\x"));
+}
+
+// A game folder with links in and out of it, beside a folder the game must never reach.
+class GameLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    WriteText(game / "Inside/File.txt", "inside");
+    WriteText(temp / "outside/secret.txt", "secret");
+    fs::create_symlink("../outside", game / "Up");
+    fs::create_symlink(temp / "outside/secret.txt", game / "Absolute.txt");
+    fs::create_symlink("Inside/File.txt", game / "Near.txt");
+    fs::create_symlink("Inside", game / "Alias");
+    fs::create_symlink("Inside/../../outside", game / "Detour");
+    fs::create_symlink("nowhere", game / "Dangling.txt");
+    fs::create_symlink("Loop", game / "Loop");
+    fs::create_symlink("/proc/self/root/etc", game / "Magic");
+    fs::create_symlink(game, temp / "game-link");
+  }
+  TempFolder temp;
+  Path game = temp / "game";
+};
+
+TEST_F(GameLinksTest, GamePathsThroughLinksStayInsideTheGameFolder) {
+  struct Case {
+    const char* gamePath;
+    const char* expected;  // relative to the game folder; nullptr: refused
+  };
+  for (const Case& c : {
+           Case{"inside\\file.txt", "Inside/File.txt"},
+           Case{"near.txt", "Near.txt"},
+           Case{"ALIAS\\FILE.TXT", "Alias/File.txt"},
+           Case{"alias\\new.txt", "Alias/new.txt"},
+           Case{"up\\secret.txt", nullptr},
+           Case{"UP\\SECRET.TXT", nullptr},
+           Case{"up\\new.txt", nullptr},  // to be created through the link
+           Case{"up", nullptr},
+           Case{"absolute.txt", nullptr},
+           Case{"detour\\secret.txt", nullptr},
+           Case{"dangling.txt", nullptr},
+           Case{"loop", nullptr},
+           Case{"magic\\passwd", nullptr},
+       }) {
+    const auto resolved = ResolveGamePath(game, c.gamePath);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(resolved) << c.gamePath << " gave " << resolved.value_or("");
+    } else {
+      EXPECT_EQ(resolved, game / c.expected) << c.gamePath;
+    }
+  }
+  // A game folder reached through a link of its own is no escape.
+  EXPECT_EQ(FindGamePath(temp / "game-link", "near.txt"), temp / "game-link/Near.txt");
+}
+
+TEST_F(GameLinksTest, TheKernelAndTheCanonicalCheckAgree) {
+  struct Case {
+    const char* path;  // below the game folder
+    bool inside;
+  };
+  for (const Case& c :
+       {Case{"Inside/File.txt", true}, Case{"Near.txt", true}, Case{"Alias/File.txt", true},
+        Case{".", true}, Case{"Up", false}, Case{"Up/secret.txt", false},
+        Case{"Absolute.txt", false}, Case{"Detour", false}, Case{"Dangling.txt", false},
+        Case{"Loop", false}, Case{"Magic", false}, Case{"Inside/missing", false}}) {
+    EXPECT_EQ(LiesBeneath(game, game / c.path), c.inside) << c.path;
+    EXPECT_EQ(LiesBeneathCanonically(game, game / c.path), c.inside) << c.path;
+  }
+  EXPECT_FALSE(LiesBeneath(game, temp / "outside/secret.txt")) << "not below the folder at all";
+  EXPECT_FALSE(LiesBeneathCanonically(game / "Inside", game / "Inside/../Near.txt"));
+}
+
+TEST_F(GameLinksTest, ListingsLeaveOutLinksThatLeaveTheGameFolder) {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : ListFolder(game, "*.txt", game)) names.push_back(entry.name);
+  EXPECT_EQ(names, std::vector<std::string>{"Near.txt"});
+  EXPECT_EQ(ListFolder(game, "*.txt").size(), 3u) << "without a root every entry is listed";
+  EXPECT_EQ(ListFolder(game / "Alias", "*", game).size(), 1u);
+}
+
+// Named pipes and devices where a game expects files: every call refuses them at once. The calls
+// run in a child process, so that one that waits fails the test instead of hanging it.
+TEST(ReadFile, PipesAndDevicesAreRefusedWithoutWaiting) {
+  TempFolder temp;
+  ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", temp / "device");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    int opened = 0;
+    for (const char* name : {"pipe", "device"}) {
+      opened += ReadWholeFile(temp / name).has_value();
+      opened += ReadFileRange(temp / name, 0, 1).has_value();
+      opened += ReadFileStart(temp / name, 10).has_value();
+      opened += WriteFileRange(temp / name, 0, ToBytes("x"));
+      opened += CopyFileReplacing(temp / name, temp / "copy");
+    }
+    _exit(opened);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "a call waited on the pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "calls that took a pipe or a device for a file";
+}
+
+TEST(ReadFile, StartReadsAtMostTheBytesAsked) {
+  TempFolder temp;
+  WriteText(temp / "f", "abcdef");
+  for (const auto& [maxSize, expected] :
+       {std::pair<std::size_t, const char*>{0, ""}, {4, "abcd"}, {6, "abcdef"}, {100, "abcdef"}}) {
+    const auto bytes = ReadFileStart(temp / "f", maxSize);
+    ASSERT_TRUE(bytes) << maxSize;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected);
+  }
+  EXPECT_FALSE(ReadFileStart(temp / "missing", 4));
+  EXPECT_FALSE(ReadFileStart(temp.path(), 4));
 }
 
 TEST(ReadFile, MissingFilesAndFoldersAreErrors) {

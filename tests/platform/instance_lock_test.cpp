@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -76,6 +82,53 @@ TEST_F(InstanceLockTest, HoldersInOneProcessCountAsOthers) {
   moved.Release();
   EXPECT_FALSE(moved.held());
   EXPECT_TRUE(InstanceLock("RUVo").existed());  // `second` still holds it
+}
+
+std::vector<std::string> LockFiles(const std::filesystem::path& runtime) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime, error))
+    names.push_back(entry.path().lexically_relative(runtime).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Lock files live in one folder of the user's, one stable file a name, and go with their last
+// holder: starting and ending games leaves nothing to pile up.
+TEST_F(InstanceLockTest, LockFilesStayInOneFolderAndGoWithTheirLastHolder) {
+  const std::string folder = "ruvo-locks-" + std::to_string(getuid());
+  for (int run = 0; run < 3; ++run) {
+    InstanceLock first("RUVo");
+    InstanceLock second("RUVo");
+    const InstanceLock other("title");
+    EXPECT_EQ(LockFiles(temp.path()).size(), 4u) << "the folder, its guard and two names";
+    first.Release();
+    EXPECT_EQ(LockFiles(temp.path()).size(), 4u) << "the second holder keeps the name";
+    EXPECT_TRUE(InstanceLock("RUVo").existed());
+    second.Release();
+    EXPECT_FALSE(InstanceLock("RUVo").existed());
+  }
+  EXPECT_EQ(LockFiles(temp.path()), (std::vector<std::string>{folder, folder + "/guard"}));
+  // A holder that died leaves its one file, which the name's next holder takes over and removes.
+  EXPECT_EQ(ExitCodeOfChild([] {
+              const InstanceLock lock("RUVo");
+              _exit(lock.held() ? 0 : 1);  // ends without letting go
+              return 1;
+            }),
+            0);
+  EXPECT_EQ(LockFiles(temp.path()).size(), 3u);
+  { const InstanceLock again("RUVo"); }
+  EXPECT_EQ(LockFiles(temp.path()).size(), 2u);
+}
+
+TEST_F(InstanceLockTest, AFolderOthersMayWriteIntoIsNotUsed) {
+  const std::filesystem::path folder = temp / ("ruvo-locks-" + std::to_string(getuid()));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  chmod(folder.c_str(), 0777);
+  EXPECT_FALSE(InstanceLock("RUVo").held());
+  std::filesystem::remove(folder);
+  std::filesystem::create_symlink(temp.path(), folder);
+  EXPECT_FALSE(InstanceLock("RUVo").held()) << "a link in the folder's place";
 }
 
 TEST(InstanceLock, UnusableFolderGivesNoLock) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/gpu_presenter.h"
 #include "platform/headless/headless_presenters.h"
 #include "platform/software_presenter.h"
@@ -25,6 +28,33 @@ TEST(FramePixels, FrameAreaTurnsBottomUpBgrIntoTopDownTexels) {
   EXPECT_EQ(out.At(0, 0), 0x112233u);
   EXPECT_EQ(out.At(2, 1), 0xA0B0C0u);
   EXPECT_EQ(out.At(1, 0), 0u);
+}
+
+// Widths around the steps of the vector forms (8 and 16 pixels, and the 11 a 32-byte read needs),
+// areas that start inside a row and end before it does; nothing outside the area is written.
+TEST(FramePixels, FrameAreaWidensEveryPixelOfTheArea) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  for (int width = 1; width <= 70; ++width) {
+    const int height = 3;
+    BgrFrame frame(width, height);
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) frame.Set(x, y, colours[y * width + x] = colour(random));
+    }
+    for (const Rect area : {Rect{0, 0, width, height}, Rect{width / 3, 1, width - width / 4, 3}}) {
+      XrgbPicture out(width, height);
+      std::fill(out.texels.begin(), out.texels.end(), 0xDEADBEEF);
+      CopyFrameArea(frame.View(), area, XrgbTarget::Of(out));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+          ASSERT_EQ(out.At(x, y), inside ? colours[y * width + x] : 0xDEADBEEF)
+              << "width " << width << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {

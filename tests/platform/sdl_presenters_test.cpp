@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/bgr_frame.h"
+#include "support/sanitizers.h"
 #include "support/scoped_env.h"
 #include "support/xvfb_server.h"
 
@@ -67,6 +68,7 @@ class QueuedUiThread final : public UiThreadRunner {
 class SdlPresenters : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testing::kThreadSanitizer) GTEST_SKIP() << testing::kForkUnderThreadSanitizer;
     if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
     display_.emplace("DISPLAY", xvfb_.display());
   }

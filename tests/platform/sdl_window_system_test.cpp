@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/virtual_keys.h"
 #include "support/png_read.h"
 #include "support/programs.h"
+#include "support/sanitizers.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/x_windows.h"
@@ -36,6 +38,7 @@ constexpr int kWaitMs = 30'000;
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testing::kThreadSanitizer) GTEST_SKIP() << testing::kForkUnderThreadSanitizer;
     for (const char* program : {"Xvfb", "xdotool", "xwininfo", "import"}) {
       if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
     }
@@ -196,9 +199,12 @@ TEST_F(SdlWindowTest, MessageBoxFromAWorkerTakesThePlayersKey) {
   EXPECT_EQ(ChildExitCode(), 10 + static_cast<int>(MessageBoxAnswer::Cancel));
 }
 
-// Alt+Space opens the system menu over the window; the arrow keys and Enter choose an item, which
-// reaches the window as its command.
-TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
+// The menu's keys open the system menu over the window; the arrow keys and Enter choose an item,
+// which reaches the window as its command. The Menu key and Shift+F10 work on every desktop;
+// Alt+Space where the window manager leaves it to the window (none runs here).
+class MenuKeys : public SdlWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuKeys, OpenTheSystemMenu) {
   const std::string title = "ruvo menu " + std::to_string(getpid());
   StartChild([&title](int report) {
     const auto windows = CreateSdlWindowSystem();
@@ -225,12 +231,20 @@ TEST_F(SdlWindowTest, AltSpaceOpensTheSystemMenu) {
   ASSERT_FALSE(window.empty()) << "the window never appeared";
   ASSERT_TRUE(FocusWindow(window));
   ASSERT_EQ(ReadReportLine(), "active");
-  ASSERT_EQ(RunProgram({"xdotool", "key", "alt+space"}).exitCode, 0);
+  ASSERT_EQ(RunProgram({"xdotool", "key", GetParam()}).exitCode, 0);
   ASSERT_EQ(ReadReportLine(), "opened");
   ASSERT_EQ(RunProgram({"xdotool", "key", "Down", "Return"}).exitCode, 0);
   ASSERT_EQ(ReadReportLine(), "command 7");
   EXPECT_EQ(ChildExitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, MenuKeys, ::testing::Values("alt+space", "Menu", "shift+F10"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c != '\0'; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 // The open menu is drawn over every picture the accelerated presenter puts on screen.
 TEST_F(SdlWindowTest, OpenMenuIsDrawnOverThePicture) {

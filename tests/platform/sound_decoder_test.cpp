@@ -257,6 +257,30 @@ TEST_F(OggDecoder, DamagedFilesGiveAtMostTheirReadablePart) {
   }
 }
 
+// Two streams one after the other (a chained file) play back to back.
+TEST_F(OggDecoder, ChainedStreamsDecodeOneAfterTheOther) {
+  const std::string out = (folder_ / "second.ogg").string();
+  ASSERT_EQ(
+      testing::RunProgram({"oggenc", "-Q", "-s", "4321", "-o", out, (folder_ / "in.wav").string()})
+          .exitCode,
+      0);
+  const std::string second = testing::ReadText(out);
+  ByteVector chained = ogg_;
+  chained.insert(chained.end(), second.begin(), second.end());
+  const std::optional<DecodedSound> sound = DecodeSound(chained);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->FrameCount(), 2u * 4410u);
+}
+
+// A decoded sound is held whole: one longer than the limit is refused rather than cut.
+TEST_F(OggDecoder, SoundsLongerThanTheLimitAreRefused) {
+  EXPECT_TRUE(DecodeOggVorbis(ogg_, 4410));
+  EXPECT_FALSE(DecodeOggVorbis(ogg_, 4409));
+  const ByteVector wav = testing::Pcm16Wav(8000, 2, {1, 2, 3, 4, 5, 6});
+  EXPECT_TRUE(DecodeWav(wav, 3));
+  EXPECT_FALSE(DecodeWav(wav, 2));
+}
+
 // The sample game's song, made by sox with the build.
 TEST(SoundDecoder, TheDemoSongDecodes) {
   const std::optional<Bytes> song =

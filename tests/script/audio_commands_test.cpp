@@ -34,6 +34,9 @@ class AudioCommandsTest : public testing::SchedulingFixture {
       const std::vector<std::uint8_t> wav = testing::ConstantWav(44100, 44100, 1000);
       testing::WriteText(temp / file, std::string(wav.begin(), wav.end()));
     }
+    // Files that are there but hold no sound.
+    for (const char* file : {"bgm/broken.wav", "se/broken.wav", "koe/broken.ogg"})
+      testing::WriteText(temp / file, "RIFF\x10\0\0\0WAVEjunk that is not a sound");
     std::strcpy(engine.config.systemConfig.bgmFolder, "bgm");
     std::strcpy(engine.config.systemConfig.seFolder, "se");
     std::strcpy(engine.config.systemConfig.koeFolder, "koe");
@@ -173,6 +176,12 @@ constexpr AudioErrorCase kAudioErrors[] = {
     {"PlayMissingFile", "AudioPlay 2, 1, 0, \"none.wav\"",
      "AudioPlay:　ファイル「none.wav」が見つかりません"},
     {"BgmMissingFile", "BgmPlay \"none.wav\"", "BgmPlay:　ファイル「none.wav」が見つかりません"},
+    {"PlayDamagedFile", "AudioPlay 2, 1, 0, \"broken.wav\"",
+     "AudioPlay:　ファイル「broken.wav」が壊れているため再生できません"},
+    {"BgmDamagedFile", "BgmPlay \"broken.wav\"",
+     "BgmPlay:　ファイル「broken.wav」が壊れているため再生できません"},
+    {"KoeDamagedFile", "KoePlay 1, \"broken.ogg\"",
+     "KoePlay:　ファイル「broken.ogg」が壊れているため再生できません"},
     {"FadeTimeOutOfRange", "AudioFadeTime 9, 5",
      "AudioFadeTime:　サウンドＮｏ「9」が範囲外の値です"},
     {"PresetOutOfRange", "AudioSetParmKOE 3",

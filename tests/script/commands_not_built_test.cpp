@@ -47,7 +47,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
 Shell
-  DebugIF{
   DebugMessage
   GetSysModeNo
   OpenUrlFiles
@@ -266,38 +265,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-MessageWindow
-  MSGWNDNAME
-  MSGWNDTEXT
-  SetInsStrNo
-  R
-  D
-  PAUSE
-  SetMsgWndMode
-  MsgWndShow
-  MsgWndObjShow
-  SelectMsgWnd
-  SelectSelWnd
-  SetFontNo
-  SetFontTypeFace
-  SetKaigyouToFont
-  SetKaigyouToPixel
-  SetTextSpeed
-  TxtDefaultColor
-  TxtColorLock
-  TxtColorON
-  TxtColorOFF
-  MsgWndBgColor
-  MsgTxtClear
-  SetTxtChengeFade
-  SetTxtPutFade
-  TxtShadow
-  MsgWndFrameReColor
-  TxtKidokuSpeed
-  CheckMsgWait
-  Click
-  CheckMsgWndShow
-  NoWaitR
 Choice
   SEL
   GetSelCount
@@ -351,45 +318,6 @@ ProgramEffect
   AllEFMode
   IsEffect
   IsEffectALL
-Transition
-  EFAllAlpha
-  EFAllBAlpha
-  EFAllAlphaC
-  EFAllBAlphaC
-  EFAllColor
-  EFAllBColor
-  EFAllAlphaMsk
-  EFAllAlphaMskB
-  EFAllAlphaMskC
-  EFAllAlphaMskCB
-  EFAllAlphaMskMove
-  EFAllAlphaMskMoveB
-  EFAllMskMove
-  EFAllMskMoveB
-  EFAllAlphaMskCMove
-  EFAllAlphaMskCMoveB
-  EFAllMskCMove
-  EFAllMskCMoveB
-  EFAllAlphaZoom
-  EFAllAlphaZoomB
-  EFAllAlphaZoomBak
-  EFAllAlphaZoomBakB
-Mask
-  LoadMSK
-  ReleaseMSK
-ObjectTransition
-  EFObjAlpha
-  EFObjAlphaMsk
-  EFObjAlphaMskMove
-  EFObjMskMove
-  EFAObjAlpha
-  EFAObjAlphaMsk
-  EFAObjAlphaMskMove
-  EFAObjMskMove
-  EFGObjAlpha
-  EFGObjAlphaMsk
-  EFGObjAlphaMskMove
-  EFGObjMskMove
 Shake
   ObjShake
   ObjShakeEx

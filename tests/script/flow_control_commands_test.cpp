@@ -254,6 +254,93 @@ TEST_F(FlowControlTest, ReleaseCallStackForgetsEveryCallerAndKeepsTheFrame) {
   EXPECT_TRUE(HasEvent("messagebox  | 『return』命令の帰り先が不明です | OK -> OK"));
 }
 
+// After ReleaseCallStack the frame's counter reads as stopped: a Count ends at once (and sets the
+// counter to its time) instead of waiting on a stopwatch that no longer runs.
+TEST_F(FlowControlTest, ReleaseCallStackLeavesTheCounterStopped) {
+  RunToStop("Call a\na: CountStart\nReleaseCallStack\nCount 60000\nGetCountTime DI[1]\nDI[0] = 1");
+  EXPECT_EQ(DI(0), 1);
+  EXPECT_EQ(DI(1), 60000);
+  EXPECT_EQ(Frame().countState, kCountStopped);
+  EXPECT_EQ(Frame().waitRunning, 0);
+  EXPECT_FALSE(Frame().countClock.Running());
+}
+
+struct DebugBlockCase {
+  const char* name;
+  bool debugMode;
+  const char* source;
+  std::array<std::int32_t, 4> cells;
+};
+
+class DebugBlocks : public FlowControlTest, public ::testing::WithParamInterface<DebugBlockCase> {};
+
+// The contents of DebugIF{ run only in debug mode; an else{ after it runs when they do not.
+TEST_P(DebugBlocks, RunOnlyInDebugMode) {
+  engine.debug.debugMode = GetParam().debugMode;
+  RunToStop(GetParam().source);
+  engine.debug.debugMode = false;
+  EXPECT_EQ(FirstCells(), GetParam().cells);
+  EXPECT_FALSE(vm.halted);
+  EXPECT_TRUE(ErrorBoxes().empty());
+}
+
+constexpr const char* kDebugBlockWithElse =
+    "DebugIF{\nDI[0] = 1\n} else{\nDI[1] = 1\n}\nif{ DI[7] == 0\nDI[2] = 1\n} else{\nDI[3] = 1\n}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DebugBlocks,
+    ::testing::Values(
+        DebugBlockCase{"OutsideDebugModeTheElseRuns", false, kDebugBlockWithElse, {0, 1, 1, 0}},
+        DebugBlockCase{"InDebugModeTheBlockRuns", true, kDebugBlockWithElse, {1, 0, 1, 0}},
+        DebugBlockCase{"WithoutElseOnlyTheBlockIsSkipped",
+                       false,
+                       "DebugIF{\nDI[0] = 1\n}\nDI[1] = 1",
+                       {0, 1, 0, 0}},
+        DebugBlockCase{"NestedInAFalseIfNothingRuns",
+                       true,
+                       "if{ DI[7] == 1\nDebugIF{\nDI[0] = 1\n}\n} else{\nDI[1] = 1\n}",
+                       {0, 1, 0, 0}}),
+    testing::CaseName());
+
+struct BadBlockTargetCase {
+  const char* name;
+  const char* source;
+  const char* box;
+};
+
+class BadBlockTargets : public FlowControlTest,
+                        public ::testing::WithParamInterface<BadBlockTargetCase> {};
+
+// A block target past the end of the Seen (one that wraps the 32-bit position would run the
+// header as code for ever) is a fatal script error, reported once.
+TEST_P(BadBlockTargets, AreReportedAndHalt) {
+  LoadScript(std::string(GetParam().source) + "\nDI[0] = 1");
+  const std::uint32_t before = CodeAt(0);
+  Run(3);
+  EXPECT_TRUE(vm.halted);
+  EXPECT_EQ(DI(0), 0);
+  EXPECT_GE(Frame().ip, before);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{GetParam().box});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadBlockTargets,
+    ::testing::Values(BadBlockTargetCase{"FalseIf", "raw 0x0A3D cond DI[7] == 1, u32 0xFFFFFFF0",
+                                         "ブロックの飛び先が範囲外です　『if{ 4294967280』"},
+                      BadBlockTargetCase{"SkippedElse", "raw 0x0A3E u32 0xFFFFFFF0",
+                                         "ブロックの飛び先が範囲外です　『else{ 4294967280』"},
+                      BadBlockTargetCase{"FalseWhile", "raw 0x0A3F cond DI[7] == 1, u32 0x80000000",
+                                         "ブロックの飛び先が範囲外です　『while{ 2147483648』"},
+                      BadBlockTargetCase{"Break", "raw 0x0A40 u32 0, u32 0xFFFFFFF0",
+                                         "ブロックの飛び先が範囲外です　『break 4294967280』"},
+                      BadBlockTargetCase{"Continue", "raw 0x0A41 u32 100000",
+                                         "ブロックの飛び先が範囲外です　『continue 100000』"},
+                      BadBlockTargetCase{"EndOfAWhile", "raw 0xFFFE u16 0x0A3F, u32 0xFFFFFFF0",
+                                         "ブロックの飛び先が範囲外です　『} 4294967280』"},
+                      BadBlockTargetCase{"SkippedDebugBlock", "raw 0x0001 u32 0xFFFFFFF0",
+                                         "ブロックの飛び先が範囲外です　『DebugIF{ 4294967280』"}),
+    testing::CaseName());
+
 TEST_F(FlowControlTest, InDebugModeTheTitleFollowsProcessZeroAcrossSeens) {
   ASSERT_TRUE(window->CreateMainWindow("", 640, 480, 0));
   AddSeen(2, "return");

@@ -40,15 +40,6 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
        "空のオブジェクト又は対応していない形式データを参照しました　『No:0』"},
       {"OBJTransCopy 2, 0, 4, 4, 0, 0, 4, 4, 0, 2",
        "空のオブジェクト又は対応していない形式データを参照しました　『No:0』"},
-      {"OBJTransCopy 2, 1, 0, 4, 0, 0, 4, 4, 0, 2",
-       "出力サイズ「0×4」が範囲外です　『OBJTransCopy』"},
-      {"CGBCopyTrans 2, 1, 4, 20000, 0, 0, 4, 4, 0, 2",
-       "出力サイズ「4×20000」が範囲外です　『CGBCopyTrans』"},
-      {"LoadOBJTrans 2, \"wide.cg\", 4, 4, 4, 0, 4, 4, 0, 2",
-       "元画像の範囲「4,0-4,4」が範囲外です　『LoadOBJTrans』"},
-      {"LoadOBJTrans 2, \"wide.cg\", 12000, 12000, 0, 0, 4, 4, 45, 2",
-       "出力サイズ「12000×12000」が範囲外です　『LoadOBJTrans』"},
-      {"GetObjRect 8, DI[0], DI[1], DI[2], DI[3]", "指定レイヤー番号「8」が範囲外です"},
       {"GetShowOBJ 8, DI[0]", "指定レイヤー番号「8」が範囲外です"},
   };
   std::vector<std::string> expected;
@@ -66,6 +57,57 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
   EXPECT_FALSE(HoldsPicture(Obj(2).front) || HoldsPicture(Obj(2).back));
   for (int n : {0, 1}) EXPECT_TRUE(IsLoaded(Cgb(n).image)) << n;
   EXPECT_FALSE(IsLoaded(Cgb(2).image));
+}
+
+// The four read-backs report no range error: an object outside the scene reads nothing.
+TEST_F(PictureCommandErrorsTest, ReadBacksOfAnObjectOutsideTheSceneLeaveTheVariables) {
+  SetSI(0, "kept");
+  for (const char* line :
+       {"GetObjRect 8, DI[0], DI[1], DI[2], DI[3]", "GetObjRect 65535, DI[0], DI[1], DI[2], DI[3]",
+        "GetObjSize 8, DI[0], DI[1]", "GetObjFileName 8, SI[0]", "GetObjFileNameEx 65544, SI[0]"}) {
+    for (int i = 0; i < 4; ++i) DI(i) = -5;
+    RunScript(line);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(DI(i), -5) << line;
+    EXPECT_EQ(SI(0), "kept") << line;
+  }
+  EXPECT_TRUE(ErrorBoxes().empty());
+  RunScript("GetObjSize 1, DI[0], DI[1]");
+  EXPECT_EQ(DI(0), 8) << "an object of the scene still reads";
+  EXPECT_EQ(DI(1), 4);
+}
+
+// A rendering whose source rectangle or output size has a side of 0 or below, or is larger than
+// any picture, fails as a failed transform does: silently, the target left without a picture.
+TEST_F(PictureCommandErrorsTest, AnUnrenderableSizeLeavesTheTargetEmptyWithoutAMessage) {
+  const struct {
+    const char* line;
+    bool intoBuffer;  // the target is CG buffer 2, else object 2
+  } cases[] = {
+      {"OBJTransCopy 2, 1, 0, 4, 0, 0, 4, 4, 0, 2", false},
+      {"OBJTransCopy 2, 1, 4, -4, 0, 0, 4, 4, 0, 2", false},
+      {"CGBCopyTrans 2, 1, 4, 20000, 0, 0, 4, 4, 0, 2", false},
+      {"LoadOBJTrans 2, \"wide.cg\", 4, 4, 4, 0, 4, 4, 0, 2", false},
+      {"LoadOBJTrans 2, \"wide.cg\", 4, 4, 0, 4, 4, 0, 0, 2", false},
+      {"LoadOBJTrans 2, \"wide.cg\", 12000, 12000, 0, 0, 4, 4, 45, 2", false},
+      {"LoadOBJTrans 2, \"wide.cg\", 4, 4, -2147483647, 0, 2147483647, 4, 0, 2", false},
+      {"OBJCopyToCGB 2, 1, 0, 0, 0, 0, 4, 4, 0, 2", true},
+      {"OBJCopyToCGB 2, 1, 4, 4, 2, 0, 1, 4, 0, 2", true},
+      {"CGBCopyToCGB 2, 1, 4, 4, 0, 0, 4, 0, 0, 2", true},
+      {"CGBCopyToCGB 2, 1, 40000, 4, 0, 0, 4, 4, 0, 2", true},
+  };
+  for (const auto& c : cases) {
+    // Each line starts from a target that holds a picture.
+    RunScript("LoadOBJ 2, \"red.cg\"\nLoadCGB 2, \"red.cg\"");
+    RunScript(c.line);
+    if (c.intoBuffer) {
+      EXPECT_FALSE(IsLoaded(Cgb(2).image)) << c.line;
+    } else {
+      EXPECT_FALSE(HoldsPicture(Obj(2).front) || HoldsPicture(Obj(2).back)) << c.line;
+    }
+  }
+  EXPECT_TRUE(ErrorBoxes().empty());
+  EXPECT_TRUE(HoldsPicture(Obj(1).front)) << "the sources stay";
+  EXPECT_TRUE(IsLoaded(Cgb(1).image));
 }
 
 TEST_F(PictureCommandErrorsTest, AnUnreadableFileEmptiesTheChosenStateAndNamesTheFile) {

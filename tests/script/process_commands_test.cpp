@@ -135,7 +135,8 @@ TEST_F(ProcessCommandsTest, LockProcStopsAProcessAndItsCountersUntilUnlocked) {
   StartClock(slot.frame->waitClock, 1);
   slot.frame->countState = 1;
   StartScaledClock(slot.frame->countClock);
-  ScriptFrame& stacked = *slot.callStack.emplace_back(std::make_unique<ScriptFrame>()).frame;
+  ScriptFrame& stacked =
+      *slot.callStack.emplace_back(CallStackNode{std::make_unique<ScriptFrame>()}).frame;
   stacked.countState = 1;
   StartScaledClock(stacked.countClock);
 

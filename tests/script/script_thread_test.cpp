@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +104,26 @@ struct GameEndView {
 GameEndView gameEndView;
 std::uint32_t gameEndStart = 0;
 
-constexpr int kPatienceMs = 10'000;
+// The count as the sub-process last saw it, published by its NOP stand-in: the blocked GameEnd
+// waits on this instead of reading the cell that the sub-process thread writes.
+struct PublishedCount {
+  std::mutex lock;  // guards `value`
+  std::condition_variable changed;
+  std::int32_t value = 0;
+};
+PublishedCount publishedCount;
+
+constexpr auto kPatience = std::chrono::seconds(10);
 constexpr std::uint32_t kLookAgainMs = 20;
+
+// NOP stand-in, run by whichever thread runs the process: publishes DI[1].
+void PublishCount(ScriptVm& vm) {
+  {
+    const std::lock_guard hold(publishedCount.lock);
+    publishedCount.value = vm.variables.IntCells(VarArray::DI)[1];
+  }
+  publishedCount.changed.notify_all();
+}
 
 void RecordAfterwards(ScriptVm& vm) {
   gameEndView.countAtBlockEnd = vm.variables.IntCells(VarArray::DI)[1];
@@ -119,7 +140,8 @@ void BlockingGameEnd(ScriptVm& vm) {
   FetchInt(vm);
   {
     const BlockingMainCall blocked(vm);
-    for (int i = 0; i < kPatienceMs && vm.variables.IntCells(VarArray::DI)[1] < 3; ++i) SleepMs(1);
+    std::unique_lock hold(publishedCount.lock);
+    publishedCount.changed.wait_for(hold, kPatience, [] { return publishedCount.value >= 3; });
   }
   RecordAfterwards(vm);
 }
@@ -140,15 +162,17 @@ struct GameEndCase {
 class GameEndWithSubProcess : public SchedulerTest,
                               public ::testing::WithParamInterface<GameEndCase> {
  protected:
-  GameEndWithSubProcess() : commands(vm, {{kOpcodeGameEnd, GetParam().handler}}) {
+  GameEndWithSubProcess()
+      : commands(vm, {{kOpcodeGameEnd, GetParam().handler}, {kOpcodeNop, PublishCount}}) {
     gameEndView = {};
+    publishedCount.value = 0;
   }
   testing::StandInCommands commands;
 };
 
 // The sub-processes run only while process 0 is marked blocked, and no longer once it goes on.
 TEST_P(GameEndWithSubProcess, RunsTheSubProcessesOnlyWhileBlocked) {
-  AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
+  AddSeen(2, "loop: DI[1] = DI[1] + 1\nNOP\nGOTO loop");
   LoadScript("SubProc 1, 2\nGameEnd 0\nNOP\nNOP");
   const std::int32_t workers = engine.workers.liveWorkerCount;
   Pass(1);

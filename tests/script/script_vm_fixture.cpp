@@ -56,9 +56,12 @@ StandInCommands::StandInCommands(
 
 StandInCommands::~StandInCommands() { vm_.commands = previous_; }
 
-ScriptVmFixture::ScriptVmFixture()
+ScriptVmFixture::ScriptVmFixture() : ScriptVmFixture(SystemClockSource()) {}
+
+ScriptVmFixture::ScriptVmFixture(ClockSource& clocks)
     : log("RUVO_HEADLESS_LOG", (temp / "events.log").string()),
       control("RUVO_HEADLESS_SCRIPT", nullptr),
+      runtime(clocks),
       seen((vm.seenFiles.reserve(kFixtureSeens), vm.seenFiles.emplace_back())) {
   window = platform::CreateWindowSystem();
   engine.mainWindow = window.get();

@@ -64,6 +64,8 @@ constexpr std::size_t kFixtureSeens = 8;
 class ScriptVmFixture : public ::testing::Test {
  protected:
   ScriptVmFixture();
+  // The runtime's clocks take their time from `clocks`, which outlives the fixture.
+  explicit ScriptVmFixture(ClockSource& clocks);
   ~ScriptVmFixture() override;
 
   // Process 0 runs `code` from its first byte (the Seen holds nothing else).

@@ -45,6 +45,10 @@ std::string RejectedBox(std::string_view name) {
   return "[" + std::string(name) + "] キーコード不一致のため読み込みに失敗しました";
 }
 
+std::string DamagedBox(std::string_view name) {
+  return "[" + std::string(name) + "] シナリオファイルが壊れているため読み込みに失敗しました";
+}
+
 // A game configured with the scenario folder "seen", the key code and the game id above.
 class SeenFileTest : public ::testing::Test {
  protected:
@@ -165,7 +169,9 @@ TEST_F(SeenFileTest, EveryRejectedArchiveEntryShowsItsOwnBox) {
   EXPECT_EQ(SummaryOf(loaded), (Seens{{1, "<no data>"}, {2, "two"}, {3, "<no data>"}}));
 }
 
-TEST_F(SeenFileTest, AMalformedFileIsRejectedLikeAKeyMismatch) {
+// A file whose layout does not fit its size is refused as a mismatching one is, but its box says
+// that it is damaged.
+TEST_F(SeenFileTest, AMalformedFileIsRejectedAsDamaged) {
   ScenarioParts parts = PartsWithCode("code");
   parts.labels = {{"start", 0}};
   const FileBytes good = BuildScenarioFile(parts);
@@ -200,7 +206,7 @@ TEST_F(SeenFileTest, AMalformedFileIsRejectedLikeAKeyMismatch) {
         own, config, false,
         [&](const std::string& text) { shown.push_back(platform::ToUtf8(text)); });
     EXPECT_FALSE(loaded.ok) << c.what;
-    EXPECT_EQ(shown, std::vector<std::string>{RejectedBox("seen0001.sdt")}) << c.what;
+    EXPECT_EQ(shown, std::vector<std::string>{DamagedBox("seen0001.sdt")}) << c.what;
     ASSERT_EQ(loaded.seenFiles.size(), 1u) << c.what;
     EXPECT_FALSE(loaded.seenFiles[0].HasData()) << c.what;
   }

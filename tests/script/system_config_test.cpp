@@ -112,6 +112,59 @@ TEST(SystemConfigDecode, TextWithoutTerminatorIsCutInsideItsField) {
   EXPECT_EQ(std::strlen(d.selWnds[19].frameFile[3]), kNameFieldSize - 1);
 }
 
+// Every count and size is held to its bound, and the memory they ask for together to its own; the
+// fault names the field (in the configured language).
+TEST(SystemConfigCheck, NamesTheFirstValueBeyondItsBound) {
+  using namespace config_limits;
+  struct Case {
+    const char* name;
+    void (*set)(SystemConfig&);
+    const char* fault;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"a usual game",
+       [](SystemConfig& c) {
+         c.screenWidth = 1920, c.screenHeight = 1080, c.objCount = 1000;
+         c.diCount = c.siCount = 10000;
+       },
+       nullptr},
+      {"a side at its bound",
+       [](SystemConfig& c) { c.screenWidth = kMaxScreenSide, c.screenHeight = 16; }, nullptr},
+      {"a file of all ones",
+       [](SystemConfig& c) { c = Decode(std::vector<std::uint8_t>(kSystemDatSize, 0xFF)).config; },
+       "screenWidth is 65535, more than the limit of 16384"},
+      {"English", [](SystemConfig& c) { c.language = 1, c.siCount = 0x7FFFFFFF; },
+       "siCount is 2147483647, more than the limit of 4194304"},
+      {"int cells", [](SystemConfig& c) { c.dtCount = kMaxIntCells + 1; },
+       "dtCount の値 16777217 が上限 16777216 を超えています"},
+      {"objects", [](SystemConfig& c) { c.objCount = kMaxSceneItems + 1; },
+       "objCount の値 32769 が上限 32768 を超えています"},
+      {"backlog", [](SystemConfig& c) { c.bakLogCount = UINT32_MAX; },
+       "bakLogCount の値 4294967295 が上限 1048576 を超えています"},
+      {"a font slot's height", [](SystemConfig& c) { c.fontSlots[7].height = INT32_MIN; },
+       "fontSlots[7].height の値 2147483648 が上限 4096 を超えています"},
+      {"a font slot's width", [](SystemConfig& c) { c.fontSlots[49].width = -4097; },
+       "fontSlots[49].width の値 4097 が上限 4096 を超えています"},
+      {"the screen within its sides but too large in all",
+       [](SystemConfig& c) { c.screenWidth = c.screenHeight = kMaxScreenSide; },
+       "設定の求めるメモリ 4096 MB が上限 1024 MB を超えています"},
+      {"counts that ask for 1000 MB together",
+       [](SystemConfig& c) { c.siCount = c.sgCount = kMaxStrCells / 2; }, nullptr},
+      {"counts within their bounds but too many together",
+       [](SystemConfig& c) {
+         c.language = 2;
+         c.siCount = c.sgCount = c.stCount = kMaxStrCells / 2;
+       },
+       "The configuration asks for 1500 MB of memory, more than the limit of 1024 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SystemConfig config{};
+    c.set(config);
+    EXPECT_EQ(CheckSystemConfig(config), c.fault ? c.fault : "");
+  }
+}
+
 TEST(SystemConfigKeyAdjustment, EachByteFollowsTheProjectRule) {
   SystemConfig config{};
   std::strcpy(config.gameId, "game");

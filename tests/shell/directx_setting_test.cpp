@@ -1,7 +1,12 @@
 #include "shell/directx_setting.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +67,38 @@ TEST(DirectXSetting, WriteChangesTheFirstByteOnly) {
   EXPECT_TRUE(WriteDirectXSetting(temp / "new.dat", 2));
   EXPECT_EQ(ReadText(temp / "new.dat"), "\x02");
   EXPECT_FALSE(WriteDirectXSetting(temp / "no" / "such" / "folder.dat", 1));
+}
+
+// The file is written whole and renamed over the old one (a new file in its place, nothing left
+// beside it); what cannot be read as a file is left alone, without waiting on a pipe.
+TEST(DirectXSetting, WriteReplacesTheFileWholeAndLeavesOtherThingsAlone) {
+  TempFolder temp;
+  WriteText(temp / "dx.dat", "\x01" + U32(20) + U32(35) + "rest of a global save");
+  struct stat old {};
+  ASSERT_EQ(stat((temp / "dx.dat").c_str(), &old), 0);
+  EXPECT_TRUE(WriteDirectXSetting(temp / "dx.dat", 2));
+  struct stat now {};
+  ASSERT_EQ(stat((temp / "dx.dat").c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino) << "written in place";
+  EXPECT_EQ(ReadText(temp / "dx.dat"), "\x02" + U32(20) + U32(35) + "rest of a global save");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  std::filesystem::create_directory(temp / "folder.dat");
+  EXPECT_FALSE(WriteDirectXSetting(temp / "folder.dat", 1));
+  ASSERT_EQ(mkfifo((temp / "pipe.dat").c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    _exit(WriteDirectXSetting(temp / "pipe.dat", 1) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the write waited on the pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::filesystem::status(temp / "pipe.dat").type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

@@ -125,6 +125,19 @@ TEST_F(InputThreadTest, DecideRemembersItsSource) {
   });
 }
 
+// A tap whose press and release both come before a cycle (a touchpad tap, or both events in one
+// delivery) still decides, once, whether the decide fires on the press or on the release.
+TEST_F(InputThreadTest, APressReleasedBeforeAnyCycleSawItStillDecidesOnce) {
+  for (const bool onRelease : {false, true}) {
+    rt.input.decideOnRelease = onRelease;
+    WithCycle([&](InputCycle& cycle) {
+      rt.input.keyDown[vk::kLeftButton] = kKeyReleased;
+      EXPECT_EQ(DecideTimes(rt, cycle, 5), (std::vector<std::uint32_t>{0})) << onRelease;
+      EXPECT_EQ(rt.input.keyDown[vk::kLeftButton].load(), kKeyUp);
+    });
+  }
+}
+
 TEST_F(InputThreadTest, DecideOnReleaseFiresOnlyAsTheKeyComesUp) {
   rt.input.decideOnRelease = true;
   WithCycle([&](InputCycle& cycle) {
@@ -241,8 +254,11 @@ TEST_F(MessageWindowToggleTest, WaitsForAPendingFrame) {
 }
 
 // Objects 3..5 form the message-window range; of them 3 and 5 hold pictures, as does 7 outside it.
+// The name objects are object 4, which holds none.
 TEST_F(MessageWindowToggleTest, HidesAndShowsTheObjectsOfTheRange) {
   InitDisplayScene(rt.displayManager, nullptr, 64, 48, {1, 10, 1, 3, 6});
+  SysObjNumbers& objects = rt.config.systemConfig.sysObjNumbers;
+  objects.nameBgObj = objects.nameFrameObj = objects.nameTextObj = 1;
   for (int n : {3, 5, 7}) {
     auto picture = std::make_unique<ImageSurface>();
     ASSERT_TRUE(CreatePackedSurface(*picture, 4, 4, false));

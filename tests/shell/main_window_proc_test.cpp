@@ -222,7 +222,8 @@ TEST_F(MainWindowProcTest, FocusLossCancelsHeldDecideAndSkipKeys) {
       {SYSREQ_EXIT_PROMPT, SYSREQ_EXIT_PROMPT},
       {SYSREQ_EXIT_SCRIPT, SYSREQ_EXIT_SCRIPT},
   };
-  for (const auto& [before, after] : pendingBeforeAndAfter) {
+  for (const auto& beforeAndAfter : pendingBeforeAndAfter) {
+    const std::uint8_t before = beforeAndAfter.first, after = beforeAndAfter.second;
     SCOPED_TRACE(static_cast<int>(before));
     testing::TestRuntime rt;
     ShellTestWindow shell(rt);

@@ -20,6 +20,7 @@
 #include "common/script_assembler.h"
 #include "platform/codepage.h"
 #include "platform/instance_lock.h"
+#include "shell/entry.h"
 #include "support/file_text.h"
 #include "support/headless_events.h"
 #include "support/scoped_env.h"
@@ -167,7 +168,7 @@ bool HasMessageBox(const Events& events) {
 }
 
 TEST_F(StartupTest, WithoutSystemDatTheMessageShowsAndNoWindowIsMade) {
-  EXPECT_EQ(Run("game", kClosesTwice), 0);
+  EXPECT_EQ(Run("game", kClosesTwice), kStartFailedExitCode) << "a failed start is no success";
   EXPECT_EQ(EventsOf("game"),
             Events({Box("", "初期化ファイルの読みこみに失敗しました", "OK -> OK")}));
 }

@@ -1,5 +1,5 @@
 // A clock source for tests: a counter that moves only when the test says so (1000 counts a second),
-// and timers the test fires. The counter is atomic: a test moves it while workers read it.
+// and timers the test fires.
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@ namespace ruvo::testing {
 
 class FakeClockSource final : public ClockSource {
  public:
+  // Atomic: the test moves it while workers of the engine read their clocks.
   std::atomic<std::int64_t> nowMs{0};
   bool failTimers = false;
 

@@ -13,26 +13,36 @@
 
 namespace ruvo::testing {
 
+// The environment of a whole-program run headless below `scratch`: the control file
+// (scratch/control.txt) and the event log (scratch/events.log) there, and runtime, documents and
+// home folders of its own.
+class HeadlessEnvironment {
+ public:
+  explicit HeadlessEnvironment(const std::filesystem::path& scratch)
+      : platform_("RUVO_PLATFORM", "headless"),
+        script_("RUVO_HEADLESS_SCRIPT", (scratch / "control.txt").string()),
+        log_("RUVO_HEADLESS_LOG", (scratch / "events.log").string()),
+        runtime_("XDG_RUNTIME_DIR", (scratch / "runtime").string()),
+        documents_("XDG_DOCUMENTS_DIR", (scratch / "documents").string()),
+        home_("HOME", (scratch / "home").string()) {
+    for (const char* folder : {"runtime", "documents", "home"})
+      std::filesystem::create_directories(scratch / folder);
+  }
+
+ private:
+  ScopedEnv platform_, script_, log_, runtime_, documents_, home_;
+};
+
 struct HeadlessRun {
   int exitCode = -1;
   std::vector<std::string> events;
 };
 
-// `control` is the text of the control file; the control file and the log are written into
-// `scratch`.
+// `control` is the text of the control file.
 inline HeadlessRun RunHeadlessGame(const std::filesystem::path& scratch,
                                    const std::filesystem::path& game, const std::string& control) {
   WriteText(scratch / "control.txt", control);
-  const ScopedEnv env[] = {
-      {"RUVO_PLATFORM", "headless"},
-      {"RUVO_HEADLESS_SCRIPT", (scratch / "control.txt").string()},
-      {"RUVO_HEADLESS_LOG", (scratch / "events.log").string()},
-      {"XDG_RUNTIME_DIR", (scratch / "runtime").string()},
-      {"XDG_DOCUMENTS_DIR", (scratch / "documents").string()},
-      {"HOME", (scratch / "home").string()},
-  };
-  for (const char* folder : {"runtime", "documents", "home"})
-    std::filesystem::create_directories(scratch / folder);
+  const HeadlessEnvironment environment(scratch);
   HeadlessRun run;
   run.exitCode = RunProgram({std::string(RUVO_BINARY_DIR) + "/ruvo", game.string()}).exitCode;
   run.events = ReadHeadlessEvents(scratch / "events.log");

@@ -15,12 +15,13 @@ namespace ruvo::testing {
 
 class XvfbServer {
  public:
-  XvfbServer() {
+  // `screen`: width x height x depth of its one screen.
+  explicit XvfbServer(const std::string& screen = "800x600x24") {
     int numberPipe[2];
     if (pipe(numberPipe) != 0) return;
     const std::string fd = std::to_string(numberPipe[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
-                          "800x600x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                          screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, numberPipe[0]);

@@ -1,5 +1,8 @@
 // ruvo-mkconfig against the stored layout, and the runtime's reader on what it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -121,6 +124,41 @@ TEST_F(MkConfig, MissingFileFailsAndLeavesTheConfigurationZero) {
   EXPECT_EQ(config.msgWndTemplates[0].frameX, 0);
   std::filesystem::create_directory(folder / "system.dat");
   EXPECT_FALSE(LoadSystemConfig(folder.path(), config)) << "a folder is not a configuration file";
+}
+
+// A pipe in place of the file fails the read at once; a longer file is read up to its three
+// blocks; a count beyond its bound fails with the field named and leaves the configuration zero.
+TEST_F(MkConfig, OnlyARegularFileWithValuesInBoundsIsRead) {
+  GameConfig config;
+  ASSERT_EQ(
+      Build(std::string(kDescription) + "siCount = 0x7FFFFFFF\n", folder / "bad.dat").exitCode, 0);
+  ASSERT_EQ(Build(kDescription, folder / "good.dat").exitCode, 0);
+  Bytes longer = ReadBytes(folder / "good.dat");
+  longer.resize(longer.size() + 100'000, 0xFF);
+  WriteBytes(folder / "system.dat", longer);
+  EXPECT_TRUE(LoadSystemConfig(folder.path(), config));
+  EXPECT_STREQ(config.selWndTemplates[3].frameFile[3], "sel.cg");
+
+  std::filesystem::copy_file(folder / "bad.dat", folder / "system.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const SystemConfigLoad bad = LoadSystemConfig(folder.path(), config);
+  EXPECT_FALSE(bad);
+  EXPECT_NE(bad.fault.find("siCount"), std::string::npos) << bad.fault;
+  EXPECT_EQ(config.systemConfig.screenHeight, 0);
+  EXPECT_EQ(config.systemConfig.siCount, 0u);
+
+  std::filesystem::remove(folder / "system.dat");
+  ASSERT_EQ(mkfifo((folder / "system.dat").c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    _exit(LoadSystemConfig(folder.path(), config) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the read waited on the pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 struct BadDescription {

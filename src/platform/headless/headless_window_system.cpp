@@ -240,6 +240,16 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     return {0, 0, size.x, size.y};
   }
 
+  void SetClientRect(const Rect& client) override {
+    Rect frame;
+    {
+      std::lock_guard lock(mutex_);
+      frame = HeadlessFrameFor(style_);
+    }
+    SetWindowRect({client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                   client.bottom + frame.bottom});
+  }
+
   Point ClientToDesktop(Point client) const override {
     std::lock_guard lock(mutex_);
     const Rect& rect = maximized_ ? maximizedRect_ : normalRect_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
 #include "platform/sdl/title_bar_overlay.h"
+#include "platform/sdl/x11_view.h"
 #include "platform/virtual_keys.h"
 
 namespace ruvo::platform {
@@ -112,6 +114,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (window_ == nullptr) return;
       SDL_DestroyWindow(window_);
       window_ = nullptr;
+      coveredFrom_.reset();
       desktopFullScreen_ = modeChanged_ = false;
       NoteWindowDestroyed();
       RefreshWindow();
@@ -153,12 +156,17 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
-  // A window without a caption is maximised over the whole display, as Windows does.
+  // A window without a caption is maximised over the whole display, as Windows does. Without a
+  // window manager nobody carries out these requests (while SDL reports them done): the window
+  // then covers the area itself.
   void Maximize() override {
     WithWindow([&] {
       ShowIfHidden();
       SDL_RaiseWindow(window_);
-      if (HasCaption(style_)) {
+      const bool managed = WindowManaged();
+      if (!managed) {
+        CoverArea(HasCaption(style_) ? State().usable : State().display, !HasCaption(style_));
+      } else if (HasCaption(style_)) {
         SDL_MaximizeWindow(window_);
       } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         desktopFullScreen_ = true;
@@ -168,7 +176,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   void Restore() override {
     WithWindow([&] {
-      if (desktopFullScreen_) LeaveDesktopFullScreen();
+      if (desktopFullScreen_ || coveredFrom_) LeaveDesktopFullScreen();
       ShowIfHidden();
       SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
@@ -200,6 +208,14 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       SDL_SetWindowPosition(window_, outer.left + frame.left, outer.top + frame.top);
       SDL_SetWindowSize(window_, std::max(1, outer.Width() - frame.left - frame.right),
                         std::max(1, outer.Height() - frame.top - frame.bottom));
+    });
+  }
+
+  // SDL places the client area itself; the window manager puts its frame round it.
+  void SetClientRect(const Rect& client) override {
+    WithWindow([&] {
+      SDL_SetWindowPosition(window_, client.left, client.top);
+      SDL_SetWindowSize(window_, std::max(1, client.Width()), std::max(1, client.Height()));
     });
   }
 
@@ -413,9 +429,34 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return {mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate};
   }
 
+  // Whether a window manager carries out SDL's requests to maximise the window or show it over
+  // the whole display.
+  bool WindowManaged() const { return X11WindowManagerRunning(window_); }
+
+  // Covers `area` (desktop coordinates) with the client area, remembering where it was.
+  void CoverArea(const Rect& area, bool fullScreen) {
+    if (!coveredFrom_) {
+      const WindowState state = State();
+      coveredFrom_ = Rect{state.clientOrigin.x, state.clientOrigin.y,
+                          state.clientOrigin.x + state.clientSize.x,
+                          state.clientOrigin.y + state.clientSize.y};
+    }
+    SDL_SetWindowPosition(window_, area.left, area.top);
+    SDL_SetWindowSize(window_, std::max(1, area.Width()), std::max(1, area.Height()));
+    desktopFullScreen_ = fullScreen;
+  }
+
+  // Back from the whole display (or from a covered area) to the window as it was.
   void LeaveDesktopFullScreen() {
-    SDL_SetWindowFullscreen(window_, 0);
     desktopFullScreen_ = false;
+    if (coveredFrom_) {
+      const Rect was = *coveredFrom_;
+      coveredFrom_.reset();
+      SDL_SetWindowPosition(window_, was.left, was.top);
+      SDL_SetWindowSize(window_, std::max(1, was.Width()), std::max(1, was.Height()));
+      return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
   }
 
   SDL_Cursor* CreateCursor(const CursorImage& image) {
@@ -437,7 +478,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       const Uint32 flags = SDL_GetWindowFlags(window_);
       fresh.visible = (flags & SDL_WINDOW_SHOWN) != 0;
       fresh.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
-      fresh.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0 || desktopFullScreen_;
+      fresh.maximized =
+          (flags & SDL_WINDOW_MAXIMIZED) != 0 || desktopFullScreen_ || coveredFrom_.has_value();
       SDL_GetWindowPosition(window_, &fresh.clientOrigin.x, &fresh.clientOrigin.y);
       SDL_GetWindowSize(window_, &fresh.clientSize.x, &fresh.clientSize.y);
       int top = 0, left = 0, bottom = 0, right = 0;
@@ -467,12 +509,26 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     state_.mode = ToDisplayMode(mode);
   }
 
-  // The pointer and the mouse buttons, also outside the window.
+  // The pointer and the mouse buttons, also outside the window. X11 is asked itself where it can
+  // be: SDL's global state is a cache that other programs' pointer moves leave stale. Elsewhere the
+  // window's own mouse state serves while the pointer is over the window.
   void RefreshPointer() {
+    if (const std::optional<X11Pointer> x11 = QueryX11Pointer(window_)) {
+      std::lock_guard lock(mutex_);
+      state_.pointer = {x11->x, x11->y};
+      state_.keys[vk::kLeftButton] = x11->left;
+      state_.keys[vk::kRightButton] = x11->right;
+      state_.keys[vk::kMiddleButton] = x11->middle;
+      return;
+    }
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    const bool overWindow = window_ != nullptr && SDL_GetMouseFocus() == window_;
+    int localX = 0, localY = 0;
+    if (overWindow) SDL_GetMouseState(&localX, &localY);
     std::lock_guard lock(mutex_);
-    state_.pointer = {x - state_.clientOrigin.x, y - state_.clientOrigin.y};
+    state_.pointer = overWindow ? Point{localX, localY}
+                                : Point{x - state_.clientOrigin.x, y - state_.clientOrigin.y};
     state_.keys[vk::kLeftButton] = (buttons & SDL_BUTTON_LMASK) != 0;
     state_.keys[vk::kRightButton] = (buttons & SDL_BUTTON_RMASK) != 0;
     state_.keys[vk::kMiddleButton] = (buttons & SDL_BUTTON_MMASK) != 0;
@@ -517,20 +573,26 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     }
   }
 
+  // The Menu key and Shift+F10 (the desktop's context-menu keys), and Alt+Space where the window
+  // manager leaves it to the window.
   static bool OpensMenu(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN || key.repeat != 0) return false;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    return key.keysym.sym == SDLK_APPLICATION || (key.keysym.sym == SDLK_SPACE && alt && !ctrl);
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    return key.keysym.sym == SDLK_APPLICATION ||
+           (key.keysym.sym == SDLK_F10 && shift && !alt && !ctrl) ||
+           (key.keysym.sym == SDLK_SPACE && alt && !ctrl);
   }
 
-  // The system menu: Alt+Space or the Menu key open it; while it is open it takes the keys and the
+  // The system menu: the keys of OpensMenu open it; while it is open it takes the keys and the
   // presses on it. True when the window must not see the event.
   bool TakeMenuEvent(const SDL_Event& event) {
     if (!IsOurWindow(InputWindowId(event))) return false;
     if (!menuOverlay_.IsOpen()) {
       if (event.type != SDL_KEYDOWN || !OpensMenu(event.key)) return false;
       NoteKey(event.key);
+      ReleaseHeldKeysForMenu();
       menuOverlay_.Open(SystemMenuItems(), State().clientSize);
       UpdatePresentOverlay();
       DispatchEvent({.kind = EventKind::MenuOpened});
@@ -574,6 +636,21 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       titleBar_.Draw(renderer);
       menuOverlay_.Draw(renderer);
     });
+  }
+
+  // The menu takes the keyboard from now on, the releases of the keys held to open it included
+  // (the Shift of Shift+F10): the window sees them released now, so that none stays down for it.
+  void ReleaseHeldKeysForMenu() {
+    std::vector<int> held;
+    {
+      std::lock_guard lock(mutex_);
+      for (int k = 0; k < static_cast<int>(state_.keys.size()); ++k) {
+        if (state_.keys[k] && k != vk::kLeftButton && k != vk::kRightButton &&
+            k != vk::kMiddleButton)
+          held.push_back(k);
+      }
+    }
+    for (const int k : held) DispatchEvent({.kind = EventKind::KeyUp, .key = k});
   }
 
   // The held keys follow the keys the menu takes, so that none stays down for the window.
@@ -718,7 +795,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       if (answers[i] == MessageBoxAnswer::Cancel || request.buttons == MessageBoxButtons::Ok) {
         flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       }
-      buttons.push_back({flags, static_cast<int>(i), AnswerName(answers[i]).data()});
+      buttons.push_back(
+          {flags, static_cast<int>(i), ButtonLabel(answers[i], request.language).data()});
     }
     // Owned by the window only while the player can see it; before that the box stands alone.
     const WindowState state = State();
@@ -751,6 +829,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   std::atomic<std::uint32_t> style_{0};
   bool desktopFullScreen_ = false;
   bool modeChanged_ = false;
+  // Where the client area was before the window covered the display or the usable area itself
+  // (no window manager); empty otherwise.
+  std::optional<Rect> coveredFrom_;
   std::function<bool(const SDL_Event&)> eventHook_;
   SystemMenuOverlay menuOverlay_;
   TitleBarOverlay titleBar_;

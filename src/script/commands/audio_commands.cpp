@@ -1,18 +1,21 @@
 // The audio commands: play, stop and tune the audio manager's channels, play voices at
 // per-character volumes, link channels to the voice channel and wait for channels. A failed channel
 // operation is reported only once audio has started: a channel outside the configuration by its
-// number, a missing file by its name when the debug sound mode asks for that kind of file.
+// number, a missing file (or one that is there but does not play) by its name when the debug sound
+// mode asks for that kind of file.
 #include "media/audio_commands.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/debug/debug_state.h"
@@ -30,22 +33,25 @@ namespace {
 // The kinds of sound file, as AudioPlay's folder kind numbers them.
 enum class SoundKind : std::uint8_t { Bgm = 0, Se = 1, Koe = 2 };
 
-// The out-of-range and missing-file texts of one command.
+// The out-of-range, missing-file and damaged-file texts of one command.
 struct AudioMessages {
   const char* badChannel;   // %d: the channel
   const char* missingFile;  // %s: the script's file name; null for commands that play nothing
+  const char* damagedFile;  // %s: the same, for a file that is there but cannot be played
 };
 
 #define RUVO_CHANNEL_TEXT(name) name ":　サウンドＮｏ「%d」が範囲外の値です"
-#define RUVO_FILE_TEXT(name) name ":　ファイル「%s」が見つかりません"
+#define RUVO_FILE_TEXTS(name) \
+  name ":　ファイル「%s」が見つかりません", name ":　ファイル「%s」が壊れているため再生できません"
 #define RUVO_SETTER_MESSAGES(name) \
-  constexpr AudioMessages k##name { RUVO_CHANNEL_TEXT(#name), nullptr }
+  constexpr AudioMessages k##name { RUVO_CHANNEL_TEXT(#name), nullptr, nullptr }
 
-constexpr AudioMessages kAudioPlay{RUVO_CHANNEL_TEXT("AudioPlay"), RUVO_FILE_TEXT("AudioPlay")};
-constexpr AudioMessages kBgmPlay{RUVO_CHANNEL_TEXT("BgmPlay"), RUVO_FILE_TEXT("BgmPlay")};
-constexpr AudioMessages kKoePlay{RUVO_CHANNEL_TEXT("KoePlay"), RUVO_FILE_TEXT("KoePlay")};
+constexpr AudioMessages kAudioPlay{RUVO_CHANNEL_TEXT("AudioPlay"), RUVO_FILE_TEXTS("AudioPlay")};
+constexpr AudioMessages kBgmPlay{RUVO_CHANNEL_TEXT("BgmPlay"), RUVO_FILE_TEXTS("BgmPlay")};
+constexpr AudioMessages kKoePlay{RUVO_CHANNEL_TEXT("KoePlay"), RUVO_FILE_TEXTS("KoePlay")};
 constexpr AudioMessages kKoeRepeat{"KoeRepeat: サウンドＮｏ「%d」が範囲外の値です",
-                                   "KoeRepeat: ファイル「%s」が見つかりません"};
+                                   "KoeRepeat: ファイル「%s」が見つかりません",
+                                   "KoeRepeat: ファイル「%s」が壊れているため再生できません"};
 RUVO_SETTER_MESSAGES(AudioStop);
 RUVO_SETTER_MESSAGES(AudioRepeat);
 RUVO_SETTER_MESSAGES(AudioFadeTime);
@@ -60,7 +66,7 @@ RUVO_SETTER_MESSAGES(BgmStop);
 RUVO_SETTER_MESSAGES(KoeStop);
 
 #undef RUVO_SETTER_MESSAGES
-#undef RUVO_FILE_TEXT
+#undef RUVO_FILE_TEXTS
 #undef RUVO_CHANNEL_TEXT
 
 constexpr std::uint8_t kVoiceMuted = 0;
@@ -86,9 +92,14 @@ void ReportBadChannel(ScriptVm& vm, const AudioMessages& messages, std::uint16_t
   ReportScriptErrorUtf8(vm, text);
 }
 
+// How a play ended: a file that is there but does not play (not a sound, or damaged) gets a
+// message of its own, not the one for a missing file.
+enum class PlayOutcome { Played, Missing, Unplayable };
+
 // Reports the failure of a channel operation as the messages say.
 void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t channel,
-                   SoundKind kind = SoundKind::Bgm, std::string_view file = {}) {
+                   SoundKind kind = SoundKind::Bgm, std::string_view file = {},
+                   PlayOutcome outcome = PlayOutcome::Missing) {
   if (!vm.engine.audioManager.audioStarted) return;
   if (channel >= vm.engine.config.systemConfig.audioChannelCount) {
     ReportBadChannel(vm, messages, channel);
@@ -96,7 +107,8 @@ void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t ch
   }
   if (messages.missingFile == nullptr || !ReportsMissing(vm, kind)) return;
   // The file name is in the game code page: the text is converted before it goes in.
-  const std::string format = platform::FromUtf8(messages.missingFile);
+  const std::string format = platform::FromUtf8(
+      outcome == PlayOutcome::Unplayable ? messages.damagedFile : messages.missingFile);
   std::string text(format.size() + file.size(), '\0');
   const int length =
       std::snprintf(text.data(), text.size(), format.c_str(), std::string(file).c_str());
@@ -118,16 +130,24 @@ constexpr ResourceFolder kKindFolders[] = {ResourceFolder::Bgm, ResourceFolder::
 
 // Looks the file up in the kind's folder and plays it on the channel. A kind without a folder
 // finds no file.
-bool PlaySoundFile(ScriptVm& vm, std::uint16_t channel, SoundKind kind, std::string_view file,
-                   bool noRestart) {
-  if (kind > SoundKind::Koe) return false;
+PlayOutcome PlaySoundFile(ScriptVm& vm, std::uint16_t channel, SoundKind kind,
+                          std::string_view file, bool noRestart) {
+  if (kind > SoundKind::Koe) return PlayOutcome::Missing;
   const ResourceFolder folder = kKindFolders[static_cast<std::size_t>(kind)];
   const std::string_view folderName = ResourceFolderName(vm.engine.config.systemConfig, folder);
   const RelativeResource found =
       ResolveResourceFileRelative(vm.engine.resources, folder, folderName, file);
   const std::string displayName = std::string(folderName) + "\\" + std::string(file);
-  return PlayChannel(vm.engine.audioManager, channel, displayName, found.path,
-                     static_cast<std::uint32_t>(found.offset), found.size, noRestart, false);
+  if (PlayChannel(vm.engine.audioManager, channel, displayName, found.path,
+                  static_cast<std::uint32_t>(found.offset), found.size, noRestart, false)) {
+    return PlayOutcome::Played;
+  }
+  // A file that is there as a regular file does not play; anything else (a named pipe, say) is
+  // no sound file of the game at all.
+  const std::optional<platform::Path> path =
+      platform::FindGamePath(vm.engine.audioManager.soundBaseFolder, found.path);
+  return found.inArchive || (path && platform::FileExists(*path)) ? PlayOutcome::Unplayable
+                                                                  : PlayOutcome::Missing;
 }
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -164,8 +184,9 @@ bool StartVoice(ScriptVm& vm, std::uint16_t character, std::string_view file,
          ++i)
       SleepOneMs();
   }
-  if (!PlaySoundFile(vm, channel, SoundKind::Koe, file, false)) {
-    ReportFailure(vm, messages, channel, SoundKind::Koe, file);
+  if (const PlayOutcome outcome = PlaySoundFile(vm, channel, SoundKind::Koe, file, false);
+      outcome != PlayOutcome::Played) {
+    ReportFailure(vm, messages, channel, SoundKind::Koe, file, outcome);
     return false;
   }
   return true;
@@ -176,8 +197,9 @@ void AudioPlay(ScriptVm& vm) {
   const auto kind = static_cast<SoundKind>(FetchByte(vm));
   const bool noRestart = FetchByte(vm) != 0;
   const std::string file = FetchFileName(vm);
-  if (!PlaySoundFile(vm, channel, kind, file, noRestart))
-    ReportFailure(vm, kAudioPlay, channel, kind, file);
+  if (const PlayOutcome outcome = PlaySoundFile(vm, channel, kind, file, noRestart);
+      outcome != PlayOutcome::Played)
+    ReportFailure(vm, kAudioPlay, channel, kind, file, outcome);
 }
 
 void StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
@@ -249,8 +271,9 @@ void PresetCommand(ScriptVm& vm) {
 void BgmPlay(ScriptVm& vm) {
   const std::string file = FetchFileName(vm);
   const std::uint16_t channel = vm.engine.config.systemConfig.bgmChannel;
-  if (!PlaySoundFile(vm, channel, SoundKind::Bgm, file, false)) {
-    ReportFailure(vm, kBgmPlay, channel, SoundKind::Bgm, file);
+  if (const PlayOutcome outcome = PlaySoundFile(vm, channel, SoundKind::Bgm, file, false);
+      outcome != PlayOutcome::Played) {
+    ReportFailure(vm, kBgmPlay, channel, SoundKind::Bgm, file, outcome);
   }
 }
 

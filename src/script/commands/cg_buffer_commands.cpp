@@ -128,11 +128,11 @@ void ObjCopyToCgbTransformed(ScriptVm& vm) {
                   : HoldsDecodedPicture(o.front) ? &o.front
                                                  : nullptr;
     if (s == nullptr) return EmptyOrUnsupportedObjectText(obj);
-    if (!t.error.empty()) return t.error;
     UnlinkBuffer(vm.engine.displayManager, n);
     ImageSurface rendered;
     int width = 0, height = 0;
-    if (!RenderTransformedPicture(*s->image, t.transform, rendered, width, height)) {
+    if (!t.renderable ||
+        !RenderTransformedPicture(*s->image, t.transform, rendered, width, height)) {
       ReleaseSurface(CgBufferAt(vm.engine.displayManager, n).image);
       return error;
     }
@@ -182,11 +182,10 @@ void CgbCopyToCgbTransformed(ScriptVm& vm) {
     if (!error.empty()) return error;
     const ImageSurface& source = CgBufferAt(vm.engine.displayManager, s).image;
     if (!IsLoaded(source) || !IsDecodedSurface(source)) return EmptyOrUnsupportedCgbText(s);
-    if (!t.error.empty()) return t.error;
     UnlinkBuffer(vm.engine.displayManager, d);
     ImageSurface rendered;
     int width = 0, height = 0;
-    if (!RenderTransformedPicture(source, t.transform, rendered, width, height)) {
+    if (!t.renderable || !RenderTransformedPicture(source, t.transform, rendered, width, height)) {
       ReleaseSurface(CgBufferAt(vm.engine.displayManager, d).image);
       return error;
     }

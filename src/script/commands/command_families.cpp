@@ -13,6 +13,7 @@ CommandRegistry BuildProgramCommands() {
 
 void RegisterAllCommands(CommandRegistry& r) {
   RegisterCoreCommands(r);
+  RegisterShellCommands(r);
   RegisterVariableCommands(r);
   RegisterDisplayCommands(r);
   RegisterCgBufferCommands(r);
@@ -22,6 +23,10 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterMessageWindowCommands(r);
+  RegisterTransitionCommands(r);
+  RegisterMaskCommands(r);
+  RegisterObjectTransitionCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

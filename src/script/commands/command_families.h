@@ -10,6 +10,7 @@
 namespace ruvo {
 
 void RegisterCoreCommands(CommandRegistry& r);
+void RegisterShellCommands(CommandRegistry& r);
 void RegisterVariableCommands(CommandRegistry& r);
 void RegisterDisplayCommands(CommandRegistry& r);
 void RegisterCgBufferCommands(CommandRegistry& r);
@@ -19,6 +20,10 @@ void RegisterProcessCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
+void RegisterMessageWindowCommands(CommandRegistry& r);
+void RegisterTransitionCommands(CommandRegistry& r);
+void RegisterMaskCommands(CommandRegistry& r);
+void RegisterObjectTransitionCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);

@@ -3,6 +3,7 @@
 #include "script/command_table.h"
 #include "script/commands/command_families.h"
 #include "script/debug/command_trace.h"
+#include "script/jumps.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
 
@@ -14,12 +15,11 @@ namespace {
 void BlockEnd(ScriptVm& vm) {
   const std::uint16_t kind = FetchRawU16(vm);
   const std::uint32_t target = FetchRawU32(vm);
-  ScriptFrame& frame = CurrentFrame(vm);
   if (kind == kOpcodeWhile) {
-    frame.ip = frame.seen->header.codeOffset + target;
+    if (!GoToBlockTarget(vm, target)) return;
     AppendTrace(vm.engine.debug, "(while)");
   } else {
-    frame.elsePending = 0;
+    CurrentFrame(vm).elsePending = 0;
     AppendTrace(vm.engine.debug, kind == kOpcodeIf ? "(if)" : "(else)");
   }
   TraceOffset(vm.engine.debug, target);

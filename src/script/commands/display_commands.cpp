@@ -26,7 +26,7 @@ void Disp(ScriptVm& vm) {
 
 // Commits once, then waits until the process's effects have ended.
 void DispWait(ScriptVm& vm) {
-  if (vm.engine.displayManager.allEFMode && IsScreenEffectRunning()) {
+  if (vm.engine.displayManager.allEFMode && IsScreenEffectRunning(vm.engine.displayManager)) {
     // Lets the effect workers go on writing while the transition runs.
     ClearFrameFlags(vm.engine.displayManager, frame_flag::kDrawPending);
     WaitForNextPass(vm);
@@ -39,7 +39,7 @@ void DispWait(ScriptVm& vm) {
     CommitDisplay(vm.engine.displayManager, vm.pendingDispKind);
     WaitForCommittedFrame(vm);
   }
-  if (ProcEffectCount(vm.currentProc) != 0) {
+  if (ProcEffectCount(vm.engine.displayManager, vm.currentProc) != 0) {
     if (mainProc) vm.engine.sched.mainDispWaiting = true;
     WaitForNextPass(vm);
     return;
@@ -81,6 +81,14 @@ void ReadObject(ScriptVm& vm, std::uint16_t n, Read&& read) {
   });
 }
 
+// The same for the read-backs that report no range error: a number outside the objects reads
+// nothing and leaves the variables as they were.
+template <class Read>
+void ReadObjectQuietly(ScriptVm& vm, std::uint16_t n, Read&& read) {
+  CountedLockHold hold(vm.engine.drawLock);
+  if (n < vm.engine.displayManager.objCount) read(vm.engine.displayManager.objArray[n]);
+}
+
 const ObjState& ReadBackState(const DisplayObject& o) {
   return HoldsPicture(o.back) ? o.back : o.front;
 }
@@ -97,7 +105,7 @@ void GetShowObj(ScriptVm& vm) {
 void GetObjFileName(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   StrCell& name = FetchStrRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) {
+  ReadObjectQuietly(vm, n, [&](const DisplayObject& o) {
     SetCellText(name, FieldText(ReadBackState(o).fileName));
   });
 }
@@ -106,7 +114,7 @@ void GetObjFileName(ScriptVm& vm) {
 void GetObjFileNameEx(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   StrCell& name = FetchStrRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) {
+  ReadObjectQuietly(vm, n, [&](const DisplayObject& o) {
     const std::string_view file = FieldText(ReadBackState(o).fileName);
     const std::size_t dot = file.rfind('.');
     SetCellText(name, file.substr(0, dot == std::string_view::npos ? 0 : dot));
@@ -118,7 +126,7 @@ void GetObjSize(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   std::int32_t& width = FetchIntRef(vm);
   std::int32_t& height = FetchIntRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) {
+  ReadObjectQuietly(vm, n, [&](const DisplayObject& o) {
     const ObjState& s = ReadBackState(o);
     width = HoldsPicture(s) ? s.image->header->width : 0;
     height = HoldsPicture(s) ? s.image->header->height : 0;
@@ -131,7 +139,7 @@ void GetObjRect(ScriptVm& vm) {
   std::int32_t& top = FetchIntRef(vm);
   std::int32_t& right = FetchIntRef(vm);
   std::int32_t& bottom = FetchIntRef(vm);
-  ReadObject(vm, n, [&](const DisplayObject& o) {
+  ReadObjectQuietly(vm, n, [&](const DisplayObject& o) {
     const platform::Rect& dest = ReadBackState(o).destRect;
     left = dest.left;
     top = dest.top;

@@ -21,6 +21,7 @@ namespace {
 
 std::uint32_t CodeOrigin(const ScriptFrame& frame) { return frame.seen->header.codeOffset; }
 
+// A label's target, which the loader found inside the file.
 void GoToTarget(ScriptFrame& frame, std::uint32_t target) { frame.ip = CodeOrigin(frame) + target; }
 
 // A jump or call leaves whatever process 0 was waiting for.
@@ -39,8 +40,7 @@ void If(ScriptVm& vm) {
   const std::uint32_t target = FetchRawU32(vm);
   ScriptFrame& frame = CurrentFrame(vm);
   if (holds == 0) {
-    GoToTarget(frame, target);
-    frame.elsePending = 1;
+    if (GoToBlockTarget(vm, target)) frame.elsePending = 1;
   } else {
     frame.elsePending = 0;
   }
@@ -50,40 +50,39 @@ void If(ScriptVm& vm) {
 void Else(ScriptVm& vm) {
   TraceOwnOffset(vm);
   const std::uint32_t target = FetchRawU32(vm);
-  ScriptFrame& frame = CurrentFrame(vm);
-  if (frame.elsePending == 0) GoToTarget(frame, target);
+  if (CurrentFrame(vm).elsePending == 0) GoToBlockTarget(vm, target);
 }
 
 void While(ScriptVm& vm) {
   const std::int32_t holds = EvalCondition(vm);
   const std::uint32_t target = FetchRawU32(vm);
-  if (holds == 0) GoToTarget(CurrentFrame(vm), target);
+  if (holds == 0) GoToBlockTarget(vm, target);
 }
 
 // Leaves the blocks it stands in for the target; no else{ may follow from them.
-void JumpOutOfBlocks(ScriptVm& vm, std::uint32_t target) {
-  ScriptFrame& frame = CurrentFrame(vm);
-  GoToTarget(frame, target);
-  frame.elsePending = 0;
+void LeaveBlocks(ScriptVm& vm, std::uint32_t target) {
+  if (GoToBlockTarget(vm, target)) CurrentFrame(vm).elsePending = 0;
 }
 
 void Break(ScriptVm& vm) {
   const std::uint32_t loopStart = FetchRawU32(vm);
   const std::uint32_t target = FetchRawU32(vm);
   TraceOffset(vm.engine.debug, loopStart);
-  JumpOutOfBlocks(vm, target);
+  LeaveBlocks(vm, target);
 }
 
 void Continue(ScriptVm& vm) {
   const std::uint32_t target = FetchRawU32(vm);
   TraceOffset(vm.engine.debug, target);
-  JumpOutOfBlocks(vm, target);
+  LeaveBlocks(vm, target);
 }
 
 void Goto(ScriptVm& vm) {
   const std::uint32_t target = FetchLabelTarget(vm);
   if (vm.halted) return;
-  JumpOutOfBlocks(vm, target);
+  ScriptFrame& frame = CurrentFrame(vm);
+  GoToTarget(frame, target);
+  frame.elsePending = 0;
   EndMainWait(vm);
 }
 
@@ -123,13 +122,17 @@ void FarCall(ScriptVm& vm) {
   JumpToSeen(vm, static_cast<std::uint16_t>(seenNo));
 }
 
-// The current frame stays; every caller is forgotten.
+// The current frame stays; every caller is forgotten. The frame's stopwatches stop with them and
+// read as stopped, so that a later Wait or Count starts them afresh instead of waiting on a clock
+// that no longer runs.
 void ReleaseCallStack(ScriptVm& vm) {
   ProcessSlot& slot = vm.slots[vm.currentProc];
-  while (!slot.callStack.empty()) {
+  if (!slot.callStack.empty()) {
     StopClock(slot.frame->waitClock);
     StopClock(slot.frame->countClock);
-    slot.callStack.pop_back();
+    slot.frame->waitRunning = 0;
+    slot.frame->countState = kCountStopped;
+    slot.callStack.clear();
   }
   if (vm.currentProc != 0) return;
   vm.engine.sched.mainProcWaiting = false;

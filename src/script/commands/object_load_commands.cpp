@@ -49,7 +49,7 @@ void FillState(ObjState& s, OwnedPicture&& p) {
 OwnedPicture Rendered(const ImageSurface* source, std::string fileName,
                       const TransformOperands& t) {
   OwnedPicture p{{}, kOwnChangedPicture, std::move(fileName), 0, 0, &t.transform};
-  if (source != nullptr && IsLoaded(*source))
+  if (t.renderable && source != nullptr && IsLoaded(*source))
     RenderTransformedPicture(*source, t.transform, p.picture, p.width, p.height);
   return p;
 }
@@ -87,8 +87,7 @@ void LoadObjTrans(ScriptVm& vm) {
   FetchStr(vm, file);
   const std::string_view name = BufferText(file);
   const TransformOperands t = FetchTransformOperands(vm);
-  if (ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj), t.error});
-      !error.empty()) {
+  if (ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, obj); !error.empty()) {
     ReportScriptError(vm, error);
     return;
   }
@@ -114,7 +113,6 @@ void ObjTransCopy(ScriptVm& vm) {
     if (!error.empty()) return error;
     const DisplayObject& from = vm.engine.displayManager.objArray[src];
     if (!HoldsDecodedPicture(from.front)) return EmptyOrUnsupportedObjectText(src);
-    if (!t.error.empty()) return t.error;
     // Rendered before the chosen state is emptied: obj and src may be the same object.
     const bool intoFront =
         ChooseLoadState(vm.engine.displayManager.objArray[obj]) == LoadTarget::Front;
@@ -176,7 +174,6 @@ void CgbCopyTrans(ScriptVm& vm) {
     const ImageSurface& picture = CgBufferAt(vm.engine.displayManager, cgb).image;
     if (!IsLoaded(picture)) return EmptyCgbText(cgb);
     if (!IsDecodedSurface(picture)) return EmptyOrUnsupportedCgbText(cgb);
-    if (!t.error.empty()) return t.error;
     OwnedPicture p = Rendered(&picture, picture.name, t);
     FillRendered(BeginLoad(vm, obj), std::move(p));
     return error;

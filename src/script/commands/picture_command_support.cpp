@@ -71,21 +71,12 @@ TransformOperands FetchTransformOperands(ScriptVm& vm) {
   const std::int32_t angle = FetchInt(vm);
   const std::uint8_t interpolation = static_cast<std::uint8_t>(FetchInt(vm));
   TransformOperands t;
-  const std::string command(vm.commandName);
   const std::int64_t srcW = std::int64_t{right} - left;
   const std::int64_t srcH = std::int64_t{bottom} - top;
-  if (!SideFits(srcW) || !SideFits(srcH)) {
-    t.error = platform::FromUtf8("元画像の範囲「" + std::to_string(left) + "," +
-                                 std::to_string(top) + "-" + std::to_string(right) + "," +
-                                 std::to_string(bottom) + "」が範囲外です　『" + command + "』");
-    return t;
-  }
+  if (!SideFits(srcW) || !SideFits(srcH) || !SideFits(outW) || !SideFits(outH)) return t;
   const RotatedSize turned = RotatedSizeOf(outW, outH, angle);
-  if (!SideFits(outW) || !SideFits(outH) || !SideFits(turned.width) || !SideFits(turned.height)) {
-    t.error = platform::FromUtf8("出力サイズ「" + std::to_string(outW) + "×" +
-                                 std::to_string(outH) + "」が範囲外です　『" + command + "』");
-    return t;
-  }
+  t.renderable = SideFits(turned.width) && SideFits(turned.height);
+  if (!t.renderable) return t;
   t.transform = {
       outW,          outH,         left, top, static_cast<int>(srcW), static_cast<int>(srcH),
       double(angle), interpolation};

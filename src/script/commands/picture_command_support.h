@@ -17,7 +17,6 @@
 
 namespace ruvo {
 
-
 // A script error text in the game code page; empty for none.
 using ScriptErrorText = std::string;
 
@@ -54,11 +53,13 @@ inline bool HoldsDecodedPicture(const ObjStateFields& s) {
 }
 
 // The operands outW, outH, left, top, right, bottom, angle, interpolation (its low byte) of the
-// rendering commands, as the transform they ask for. `error` is set when the output size, the
-// source rectangle or the turned size is not a picture this program can make.
+// rendering commands, as the transform they ask for. `renderable` is false when the output size,
+// the source rectangle or the turned size is not a picture this program can make (a side of 0 or
+// below, or above the largest picture): the rendering then fails as a failed transform does, and
+// its target is left without a picture; nothing is reported.
 struct TransformOperands {
   SurfaceTransform transform;
-  ScriptErrorText error;
+  bool renderable = false;
 };
 TransformOperands FetchTransformOperands(ScriptVm& vm);
 

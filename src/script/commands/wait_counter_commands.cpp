@@ -92,7 +92,7 @@ void StopInputWait(ScriptVm& vm, bool endsOnSkip, std::uint8_t& firstPass) {
 }
 
 void WaitEffect(ScriptVm& vm) {
-  if (ProcEffectCount(vm.currentProc) != 0) {
+  if (ProcEffectCount(vm.engine.displayManager, vm.currentProc) != 0) {
     WaitForNextPass(vm);
     return;
   }
@@ -101,11 +101,11 @@ void WaitEffect(ScriptVm& vm) {
 
 // Ended by input, the wait takes every running effect to its end state.
 void EffectInputWait(ScriptVm& vm, WaitForm form) {
-  if (ProcEffectCount(vm.currentProc) != 0 && !Interrupted(vm, form)) {
+  if (ProcEffectCount(vm.engine.displayManager, vm.currentProc) != 0 && !Interrupted(vm, form)) {
     WaitForNextPass(vm);
     return;
   }
-  StopAllProcessEffects();
+  StopAllProcessEffects(vm.engine.displayManager);
   EndWait(vm);
 }
 

@@ -19,8 +19,13 @@ bool CsvLog::Create(const platform::Path& debugFolder) {
 }
 
 bool CsvLog::OpenNew() {
+  // The debug folder is the game's: a link, a pipe or a device in the log's place is not written
+  // (nor waited on), and the log is emptied only once it is known to be a regular file.
   fd_ = open((folder_ / kCurrentLogName).c_str(),
-             O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  struct stat info {};
+  if (fd_ >= 0 && (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd_, 0) != 0))
+    Close();
   return fd_ >= 0;
 }
 
