@@ -361,6 +361,16 @@ void ArmAutoMode(ScriptVm& vm) {
   vm.autoState.compare_exchange_strong(idle, kAutoArmed);
 }
 
+// A wait for the player: a decide and skipping wake the script, the automatic click of auto mode
+// does not (its passes go on).
+void WaitForPlayer(ScriptVm& vm) {
+  if (vm.autoModeOn != 0) {
+    WaitForNextPass(vm);
+  } else {
+    WaitForNextPassUntil(vm, kNoDeadline);
+  }
+}
+
 void ClearDecide(InputState& input) {
   input.decideInput = kDecideNone;
   input.decideByKey = 0;
@@ -455,7 +465,7 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
     ArmAutoMode(vm);
     if (!AdvancesAtPageEnd(vm)) {
       w.msgWaitKind = kMsgWaitPageEnd;
-      WaitForNextPass(vm);
+      WaitForPlayer(vm);
       return;
     }
   }
@@ -493,7 +503,7 @@ void PauseInPage(ScriptVm& vm) {
                         vm.autoState == kAutoClicked || input.autoEnterMode != 0;
   if (!advances) {
     w.msgWaitKind = kMsgWaitPause;
-    WaitForNextPass(vm);
+    WaitForPlayer(vm);
     return;
   }
   vm.autoState = 0;

@@ -511,8 +511,17 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   // The pointer and the mouse buttons, also outside the window. X11 is asked itself where it can
   // be: SDL's global state is a cache that other programs' pointer moves leave stale. Elsewhere the
-  // window's own mouse state serves while the pointer is over the window.
+  // window's own mouse state serves while the pointer is over the window. A move that no event
+  // told (outside the window) is passed on as one, for those that sleep until the pointer moves.
   void RefreshPointer() {
+    const Point before = State().pointer;
+    RefreshPointerState();
+    if (const Point now = State().pointer; now != before) {
+      DispatchEvent({.kind = EventKind::MouseMove, .pos = now});
+    }
+  }
+
+  void RefreshPointerState() {
     if (const std::optional<X11Pointer> x11 = QueryX11Pointer(window_)) {
       std::lock_guard lock(mutex_);
       state_.pointer = {x11->x, x11->y};
