@@ -1,5 +1,6 @@
 # Builds the sample game into build/demo with the authoring tools: system.dat from system.txt, the
-# scenario files from scenario/seen????.txt, the pictures drawn by draw_pictures.sh, a sox-made song.
+# scenario files from scenario/seen????.txt, the pictures drawn by draw_pictures.sh, a sox-made song
+# and a short video made by ruvo-mkvideo.
 set(RUVO_DEMO_SOURCE ${CMAKE_CURRENT_LIST_DIR})
 set(RUVO_DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
 # Scratch folder for the drawn PNG pictures before they are converted into the game's format.
@@ -79,6 +80,16 @@ add_custom_command(OUTPUT ${out}
   COMMAND ${RUVO_SOX} -q -n -r 44100 ${out} synth 3 sine 262 sine 330 sine 392
           remix 1,2,3 1,2,3 fade 0.1 3 0.5 norm -6
   COMMENT "Making the demo music"
+  VERBATIM)
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
+
+# The closing film: two seconds of colours, a moving square and a tone.
+set(out ${RUVO_DEMO_DIR}/video/closing.mpg)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/video
+  COMMAND ruvo-mkvideo --size 320x240 --seconds 2 ${out}
+  DEPENDS ruvo-mkvideo
+  COMMENT "Making the demo video"
   VERBATIM)
 list(APPEND RUVO_DEMO_OUTPUTS ${out})
 

@@ -3,6 +3,7 @@
 // rectangle and shifted by the picture offset.
 #include "graphics/compositor.h"
 #include "graphics/presenter.h"
+#include "graphics/video_layer.h"
 #include "platform/frame_pixels.h"
 
 namespace ruvo {
@@ -23,12 +24,23 @@ PictureRect PictureArea(const DisplayManager& m) {
   return {m.screenRect.left, m.screenRect.top, m.screenRect.Width(), m.screenRect.Height()};
 }
 
+// Hands the video to the presenter in use at its place over the picture rectangle, when the
+// picture, the place or the presenter changed (a resize, full screen, a presentation switch).
+void HandOnVideo(DisplayManager& m, const PictureRect& pictureArea) {
+  Presenter& p = m.presenter;
+  const CountedLockHold hold(p.lock);
+  if (p.video.picture == nullptr && p.video.handedTo == nullptr) return;
+  const Rect dest = GameRectToClient(pictureArea, {m.gameWidth, m.gameHeight}, p.video.gameRect);
+  HandOnPresenterVideo(p, m.mainWindow, m.presentation.useDirectX != 0, dest);
+}
+
 // Puts `area` of the frame (game coordinates) into the window. `wholeClient` repaints the whole
 // client area in software (the border around the picture included); `upload` hands the area to the
 // accelerated texture first.
 void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool upload) {
   if (m.frameSurface == nullptr) return;
   const PictureRect pictureArea = PictureArea(m);
+  HandOnVideo(m, pictureArea);
   const Rect picture{pictureArea.x, pictureArea.y, pictureArea.x + pictureArea.w,
                      pictureArea.y + pictureArea.h};
   const bool stretched = picture.Width() != m.gameWidth || picture.Height() != m.gameHeight;
@@ -81,6 +93,16 @@ void PresentComposedFrame(DisplayManager& m) {
     m.mainWindow->RequestPaint();
   PresentFrameArea(m, area, false, true);
   ClearDirtyRect(m);
+}
+
+void ShowVideoPicture(DisplayManager& m, std::shared_ptr<const platform::XrgbPicture> picture,
+                      const Rect& gameRect) {
+  SetPresenterVideo(m.presenter, std::move(picture), gameRect);
+  HandOnVideo(m, PictureArea(m));
+}
+
+Rect VideoClientRect(const DisplayManager& m, const Rect& gameRect) {
+  return GameRectToClient(PictureArea(m), {m.gameWidth, m.gameHeight}, gameRect);
 }
 
 void RepaintFrame(DisplayManager& m, bool eraseClient) {

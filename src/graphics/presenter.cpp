@@ -60,6 +60,8 @@ void InitPresenterDefaults(Presenter& p) {
 
 void ReleasePresenter(Presenter& p) {
   Hold hold(p.lock);
+  // A renderer made later must be handed the video afresh, even at the same address.
+  if (p.video.handedTo == p.device.get()) p.video.handedTo = nullptr;
   p.device.reset();
   InitPresenterDefaults(p);
 }
@@ -67,6 +69,7 @@ void ReleasePresenter(Presenter& p) {
 void ClosePresenter(Presenter& p) {
   Hold hold(p.lock);
   ReleasePresenter(p);
+  p.video = {};
   p.painter.reset();
 }
 
@@ -89,6 +92,7 @@ bool CreatePresenter(Presenter& p, platform::WindowSystem& window, int gameWidth
   {
     Hold hold(p.lock);
     // The renderer takes the window over from the window surface.
+    if (p.video.handedTo == p.painter.get()) p.video.handedTo = nullptr;
     p.painter.reset();
   }
   return StartPresenter(p, window, platform::CreateGpuPresenter(window), gameWidth, gameHeight,
@@ -190,6 +194,31 @@ bool StretchPaintSurface(Presenter& p, platform::WindowSystem& window,
   if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
   platform::SoftwarePresenter* painter = PainterFor(p, window);
   return painter != nullptr && painter->Paint(frame, changed, {source, dest, clip, background});
+}
+
+void SetPresenterVideo(Presenter& p, std::shared_ptr<const platform::XrgbPicture> picture,
+                       const platform::Rect& gameRect) {
+  Hold hold(p.lock);
+  p.video.picture = std::move(picture);
+  p.video.gameRect = gameRect;
+  p.video.pictureHanded = false;
+}
+
+void HandOnPresenterVideo(Presenter& p, platform::WindowSystem* window, bool accelerated,
+                          const platform::Rect& dest) {
+  Hold hold(p.lock);
+  PresenterVideo& v = p.video;
+  platform::GpuPresenter* device = accelerated ? p.device.get() : nullptr;
+  platform::SoftwarePresenter* painter =
+      accelerated || window == nullptr ? nullptr : PainterFor(p, *window);
+  const void* target = device != nullptr ? static_cast<const void*>(device) : painter;
+  if (target == nullptr) return;
+  if (target == v.handedTo && v.pictureHanded && dest == v.handedDest) return;
+  if (device != nullptr) device->ShowVideo(v.picture, dest);
+  if (painter != nullptr) painter->ShowVideo(v.picture, dest);
+  v.handedTo = target;
+  v.pictureHanded = true;
+  v.handedDest = dest;
 }
 
 }  // namespace ruvo

@@ -15,6 +15,16 @@
 
 namespace ruvo {
 
+// The video shown over the picture: its latest picture and where it lies in game coordinates, and
+// what was last handed to the renderer or the painter (so that only changes are handed on).
+struct PresenterVideo {
+  std::shared_ptr<const platform::XrgbPicture> picture;
+  platform::Rect gameRect;
+  const void* handedTo = nullptr;  // the device or painter that shows it; null: none does
+  bool pictureHanded = false;      // the latest picture has been handed on
+  platform::Rect handedDest;
+};
+
 // Texture modes: 1 a texture of the game size, 2 a power-of-two square.
 constexpr std::uint8_t kTextureGameSize = 1;
 constexpr std::uint8_t kTexturePowerOfTwo = 2;
@@ -46,6 +56,7 @@ struct Presenter {
   // mainClock time by which a pending switch ends anyway; 0 while none is pending.
   std::atomic<std::uint32_t> switchDeadlineMs{0};
   std::uint8_t textureMode = kTextureGameSize;
+  PresenterVideo video;
   // Guards every operation below; counted, as SetFrameTextureMode and SetBackBufferSize reset.
   CountedLock lock;
 
@@ -104,5 +115,14 @@ bool StretchPaintSurface(Presenter& presenter, platform::WindowSystem& window,
                          const platform::FrameView& frame, const platform::Rect& dest,
                          const platform::Rect& source, const platform::Rect& changed,
                          const platform::Rect& clip, std::uint32_t background);
+
+// The video over the picture: its newest picture (null: none) placed over `gameRect`.
+void SetPresenterVideo(Presenter& presenter, std::shared_ptr<const platform::XrgbPicture> picture,
+                       const platform::Rect& gameRect);
+// Hands the video to the presenter in use (the renderer when `accelerated`, else the painter of
+// `window`) at `dest` of the client area, when the picture, its place or that presenter changed
+// since it was last handed on.
+void HandOnPresenterVideo(Presenter& presenter, platform::WindowSystem* window, bool accelerated,
+                          const platform::Rect& dest);
 
 }  // namespace ruvo

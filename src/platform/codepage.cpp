@@ -155,6 +155,42 @@ std::u32string Utf8ToUtf32(std::string_view utf8) {
   return out;
 }
 
+std::optional<std::string> CodePageChar(char32_t character) {
+  if (character == 0 || character == kReplacementChar || character > 0x10FFFF ||
+      (character >= 0xD800 && character <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  char utf8[4];
+  std::size_t length = 0;
+  if (character < 0x80) {
+    utf8[length++] = static_cast<char>(character);
+  } else if (character < 0x800) {
+    utf8[length++] = static_cast<char>(0xC0 | character >> 6);
+    utf8[length++] = static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    utf8[length++] = static_cast<char>(0xE0 | character >> 12);
+    utf8[length++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    utf8[length++] = static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    utf8[length++] = static_cast<char>(0xF0 | character >> 18);
+    utf8[length++] = static_cast<char>(0x80 | (character >> 12 & 0x3F));
+    utf8[length++] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    utf8[length++] = static_cast<char>(0x80 | (character & 0x3F));
+  }
+  std::string converted = FromUtf8(std::string_view(utf8, length));
+  // A character the code page lacks comes out as the replacement question mark.
+  if (converted.empty() || (converted == "?" && character != U'?')) return std::nullopt;
+  return converted;
+}
+
+std::size_t CharCount(std::string_view gameText) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < gameText.size(); ++count) {
+    i += IsLeadByte(static_cast<std::uint8_t>(gameText[i])) && i + 1 < gameText.size() ? 2 : 1;
+  }
+  return count;
+}
+
 std::size_t PrefixAtCharBoundary(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text.size();  // all of it fits
   std::size_t end = 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string ToUtf8(int codePage, std::string_view text);
 std::string FromUtf8(int codePage, std::string_view utf8);
 // Decodes UTF-8; each malformed sequence becomes U+FFFD.
 std::u32string Utf8ToUtf32(std::string_view utf8);
+
+// The game code page's bytes for one character; none when the code page lacks it.
+std::optional<std::string> CodePageChar(char32_t character);
+// The number of characters of a game text (a double-byte character counts once).
+std::size_t CharCount(std::string_view gameText);
 
 // Length of the longest prefix of `text` that is at most `maxBytes` long and does not split a
 // double-byte character.

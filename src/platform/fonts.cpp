@@ -269,6 +269,47 @@ GlyphCell Font::Impl::Render(char32_t character) const {
   return cell;
 }
 
+std::optional<FontFile> FindFontFile(std::string_view face, int weight) {
+  const std::optional<FaceFile> file = FindFace(face, weight);
+  if (!file) return std::nullopt;
+  return FontFile{file->path, file->index, file->family};
+}
+
+std::vector<FontFamilyNames> ListJapaneseFixedPitchFamilies() {
+  std::vector<FontFamilyNames> families;
+  std::lock_guard lock(fontconfigLock);
+  if (FcInit() == FcFalse) return families;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcLangSet* japanese = FcLangSetCreate();
+  FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddLangSet(pattern, FC_LANG, japanese);
+  FcLangSetDestroy(japanese);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+  FcFontSet* found = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (found == nullptr) return families;
+  for (int i = 0; i < found->nfont; ++i) {
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(found->fonts[i], FC_SPACING, 0, &spacing) != FcResultMatch ||
+        spacing == FC_PROPORTIONAL) {
+      continue;
+    }
+    FontFamilyNames family;
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(found->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n)
+      family.names.emplace_back(reinterpret_cast<const char*>(name));
+    // One entry a family, whatever its styles.
+    const bool listed =
+        std::any_of(families.begin(), families.end(),
+                    [&](const FontFamilyNames& f) { return f.names == family.names; });
+    if (!family.names.empty() && !listed) families.push_back(std::move(family));
+  }
+  FcFontSetDestroy(found);
+  return families;
+}
+
 std::string_view AliasedFaceName(std::string_view face) {
   for (const FaceAlias& alias : kFaceAliases) {
     if (SameName(alias.windowsName, face)) return alias.installedFamily;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,23 @@ class Font {
   explicit Font(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl;
 };
+
+// The file of the installed face that Font::Open takes for a face (UTF-8) and weight, with its
+// index in a font collection; none when no font is installed.
+struct FontFile {
+  std::string path;
+  int index = 0;
+  std::string family;
+};
+std::optional<FontFile> FindFontFile(std::string_view face, int weight = 400);
+
+// An installed family of outline faces with a fixed pitch (characters of one width, or of one and
+// two widths as Japanese faces have) that covers Japanese: every name it has (UTF-8), the
+// default first.
+struct FontFamilyNames {
+  std::vector<std::string> names;
+};
+std::vector<FontFamilyNames> ListJapaneseFixedPitchFamilies();
 
 // The installed family a Windows face name stands for ("ＭＳ ゴシック" gives "IPAGothic"); any
 // other name is returned as it is.

@@ -40,6 +40,10 @@ class GpuPresenter {
   virtual bool Reset() = 0;
   // The client area in pixels.
   virtual Point OutputSize() const = 0;
+  // A video picture drawn over `dest` of the client area above the frame (stretched to it), from
+  // now on in every present; null for none. The window shows the change at once, over the last
+  // picture presented.
+  virtual void ShowVideo(std::shared_ptr<const XrgbPicture> picture, const Rect& dest) = 0;
 };
 
 // The presenter for the window system's backend (SDL renderer or headless); null when the window

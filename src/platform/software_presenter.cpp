@@ -37,4 +37,15 @@ void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
   }
 }
 
+void PaintVideoOverlay(const VideoOverlay& video, const XrgbTarget& target, const Rect& clip) {
+  if (video.picture == nullptr || IsEmptyRect(video.dest)) return;
+  const XrgbPicture& picture = *video.picture;
+  const Rect source{0, 0, picture.width, picture.height};
+  if (video.dest.Width() == picture.width && video.dest.Height() == picture.height) {
+    CopyXrgb(picture, source, target, video.dest.left, video.dest.top, clip);
+  } else {
+    StretchXrgb(picture, source, target, video.dest, clip);
+  }
+}
+
 }  // namespace ruvo::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/frame_pixels.h"
 #include "platform/window.h"
@@ -23,6 +24,9 @@ class SoftwarePresenter {
   // Takes `area` of the frame (the whole frame the first time and after a size change), then
   // repaints `paint.clip` of the client area. False when the frame is empty.
   virtual bool Paint(const FrameView& frame, const Rect& area, const SoftwarePaint& paint) = 0;
+  // A video picture painted over `dest` of the client area above the frame (stretched to it), from
+  // now on in every paint; null for none. What it covers and what it uncovers is repainted at once.
+  virtual void ShowVideo(std::shared_ptr<const XrgbPicture> picture, const Rect& dest) = 0;
 };
 
 // The presenter for the window system's backend (window surface or headless); null when the window
@@ -45,5 +49,13 @@ class FrameCopy {
 // the picture 1:1 or stretched.
 void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
                      const XrgbTarget& target);
+
+// The video over the painted client area: the picture copied or stretched onto `dest`, only inside
+// `clip`.
+struct VideoOverlay {
+  std::shared_ptr<const XrgbPicture> picture;
+  Rect dest;
+};
+void PaintVideoOverlay(const VideoOverlay& video, const XrgbTarget& target, const Rect& clip);
 
 }  // namespace ruvo::platform

@@ -15,6 +15,12 @@ SoundMixer::VoiceId SoundMixer::AddVoice(std::shared_ptr<const DecodedSound> sou
   return lastId_;
 }
 
+SoundMixer::VoiceId SoundMixer::AddStreamVoice(std::shared_ptr<SoundStream> stream) {
+  const std::lock_guard lock(mutex_);
+  voices_[++lastId_].stream = std::move(stream);
+  return lastId_;
+}
+
 void SoundMixer::RemoveVoice(VoiceId id) {
   const std::lock_guard lock(mutex_);
   voices_.erase(id);
@@ -26,7 +32,8 @@ void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
     const std::lock_guard lock(mutex_);
     if (const auto found = voices_.find(id); found != voices_.end()) {
       found->second.repeatsLeft = repeat;
-      found->second.playing = found->second.sound->FrameCount() > 0;
+      found->second.playing =
+          found->second.stream != nullptr || found->second.sound->FrameCount() > 0;
       found->second.played = found->second.played || found->second.playing;
       started = found->second.playing;
     }
@@ -69,6 +76,15 @@ bool SoundMixer::AnyVoicePlaying() const {
                      [](const auto& entry) { return entry.second.playing; });
 }
 
+// What the stream holds of the next `frames` frames, at the voice's gain; the rest is silence.
+void SoundMixer::AddStream(Voice& voice, std::int32_t* sums, std::size_t frames) {
+  std::int16_t pulled[2 * kMixChunkFrames];
+  const std::size_t got = voice.stream->Pull({pulled, 2 * std::min(frames, kMixChunkFrames)});
+  for (std::size_t i = 0; i < 2 * got; ++i) {
+    sums[i] += static_cast<std::int32_t>(static_cast<float>(pulled[i]) * voice.gain);
+  }
+}
+
 // Linear interpolation between neighbouring frames; a mono sound feeds both sides.
 void SoundMixer::AddFrame(const Voice& voice, std::int32_t* left, std::int32_t* right) const {
   const DecodedSound& sound = *voice.sound;
@@ -106,6 +122,10 @@ void SoundMixer::Mix(std::span<std::int16_t> stereo) {
     const std::size_t frames = std::min(kMixChunkFrames, (stereo.size() - start) / 2);
     std::fill_n(sums, 2 * frames, 0);
     for (auto& [id, voice] : voices_) {
+      if (voice.stream != nullptr) {
+        if (voice.playing) AddStream(voice, sums, frames);
+        continue;
+      }
       for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) {
         AddFrame(voice, &sums[2 * frame], &sums[2 * frame + 1]);
         StepVoice(voice);
@@ -121,6 +141,10 @@ void SoundMixer::Mix(std::span<std::int16_t> stereo) {
 void SoundMixer::Advance(std::size_t frames) {
   const std::lock_guard lock(mutex_);
   for (auto& [id, voice] : voices_) {
+    if (voice.stream != nullptr) {
+      if (voice.playing) voice.stream->Skip(frames);
+      continue;
+    }
     for (std::size_t frame = 0; frame < frames && voice.playing; ++frame) StepVoice(voice);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "base/wake_signal.h"
 #include "platform/sound_decoder.h"
+#include "platform/sound_stream.h"
 
 namespace ruvo::platform {
 
@@ -27,6 +28,9 @@ class SoundMixer {
 
   // A new voice is stopped, at its start, at volume 100.
   VoiceId AddVoice(std::shared_ptr<const DecodedSound> sound);
+  // A voice that plays what arrives in `stream` (at the output rate) for as long as it plays; it
+  // never ends by itself. Repeat counts and rewinds do not apply to it.
+  VoiceId AddStreamVoice(std::shared_ptr<SoundStream> stream);
   void RemoveVoice(VoiceId id);
   // Plays from the current position; the sound plays once and then `repeat` more times, endlessly
   // for -1. A sound that has ended starts again from its beginning.
@@ -51,7 +55,8 @@ class SoundMixer {
 
  private:
   struct Voice {
-    std::shared_ptr<const DecodedSound> sound;
+    std::shared_ptr<const DecodedSound> sound;  // null for a stream voice
+    std::shared_ptr<SoundStream> stream;
     double position = 0;  // in frames of the sound
     std::int32_t repeatsLeft = 0;
     float gain = 1.0f;
@@ -61,6 +66,7 @@ class SoundMixer {
 
   void StepVoice(Voice& voice);
   void AddFrame(const Voice& voice, std::int32_t* left, std::int32_t* right) const;
+  static void AddStream(Voice& voice, std::int32_t* sums, std::size_t frames);
 
   const std::uint32_t outputRate_;
   mutable std::mutex mutex_;

@@ -120,6 +120,33 @@ struct MenuItem {
   bool greyed = false;
 };
 
+// A text-entry box over the picture. Its texts are game code-page bytes; it takes only characters
+// the code page has, never a TAB, and at most `characterLimit` characters.
+struct TextEntryBox {
+  Rect rect;            // client coordinates
+  int fontPixels = 16;  // the height of its font
+  bool bold = false;
+  std::string face;                          // the font's face; empty: the system's Japanese face
+  std::uint32_t textColor = 0x000000;        // 0x00BBGGRR
+  std::uint32_t backgroundColor = 0xFFFFFF;  // 0x00BBGGRR
+  std::string text;                          // what it holds when it opens
+  int characterLimit = 259;
+};
+// Called on the user-interface thread after every edit of a box with its whole new text; false
+// refuses the edit, and the box takes back the text it had.
+using TextEntryEdited = std::function<bool(std::string_view text)>;
+
+// A list of texts over the picture, one of which the player selects (the font list).
+struct ListBoxSpec {
+  Rect rect{};  // client coordinates
+  int fontPixels = 16;
+  bool bold = false;
+  std::vector<std::string> entries{};  // game code page
+  int selected = -1;                   // the entry selected as it opens; -1 none
+};
+// Called on the user-interface thread when the player selects another entry.
+using ListBoxSelected = std::function<void(int entry)>;
+
 enum class MessageBoxButtons { Ok, YesNo, RetryCancel };
 enum class MessageBoxAnswer { Ok, Yes, No, Retry, Cancel };
 // The language the buttons of the boxes are labelled in ("Yes" or "はい").
@@ -183,6 +210,16 @@ class WindowSystem {
   virtual bool SetClipboardText(std::string_view text) = 0;
   // Text input (with the input method) for the text-entry boxes; off while none is open.
   virtual void EnableTextInput(bool on) = 0;
+
+  // The text-entry boxes, by an id of the caller's. Opening an id that is open replaces its box.
+  // A box that opens takes the keyboard; a click into a box gives it the keyboard, a click on the
+  // picture or closing the box gives it back to the window (key presses reach the window only
+  // then). No call of `edited` follows CloseTextEntry.
+  virtual void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) = 0;
+  virtual void CloseTextEntry(int id) = 0;
+  // The one list box; opening it again replaces it. No call of `selected` follows CloseListBox.
+  virtual void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) = 0;
+  virtual void CloseListBox() = 0;
 
   // The presenter hands over every frame it has put on screen (any thread). The SDL window already
   // shows it; the headless backend keeps the last one for its captures.

@@ -20,6 +20,9 @@ Engine::Engine(ClockSource& clockSource)
   };
 }
 
-Engine::~Engine() { StopEffectWorkers(displayManager); }
+Engine::~Engine() {
+  CloseVideoWindow(videoWindow);
+  StopEffectWorkers(displayManager);
+}
 
 }  // namespace ruvo

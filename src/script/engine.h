@@ -36,7 +36,8 @@ namespace ruvo {
 struct Engine {
   // `clockSource` drives the program's own clocks (the input, main, frame and effect clocks).
   explicit Engine(ClockSource& clockSource = SystemClockSource());
-  // Ends the effect workers while everything they use still stands.
+  // Closes the video window and ends the effect workers first, while everything they use (the
+  // presenter, the mixer, the display manager) still stands.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;

@@ -31,6 +31,7 @@
 #include "script/script_thread.h"
 #include "script/script_vm.h"
 #include "script/system_config.h"
+#include "script/text_box_list.h"
 #include "script/window_requests.h"
 
 namespace ruvo {
@@ -342,6 +343,8 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   }
   UpdateInput(vm);
   if (vm.halted) return;
+  // What the player typed into a text-entry box is in its variable before the script reads it.
+  CopyTextBoxTexts(vm.engine.textBoxList);
   ProcessSlot& slot = vm.slots[process];
   if (slot.lockedBy == -1 && slot.frame != nullptr) Dispatch(vm);
   RunCommonTail(vm);

@@ -116,6 +116,7 @@ void DestroyScriptVm(ScriptVm& vm) {
   StopClock(vm.engine.effectClock);
   vm.seenFiles.clear();
   for (ProcessSlot& slot : vm.slots) slot.callStack.clear();
+  ForgetTextBoxTargets(vm.engine.textBoxList);
   vm.variables.Free();
   for (ProcessSlot& slot : vm.slots) slot.frame.reset();
   DeleteScriptFonts(vm);

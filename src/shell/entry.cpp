@@ -17,6 +17,7 @@
 #include "script/input_state.h"
 #include "script/resource_files.h"
 #include "script/system_config.h"
+#include "script/text_box_list.h"
 #include "shell/cpu_priority.h"
 #include "shell/debug/debug_ini.h"
 #include "shell/directx_setting.h"
@@ -237,6 +238,9 @@ void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& worker
     std::_Exit(1);
   }
   workers.JoinAll();
+  // The boxes over the picture and the video go with the runtime they write to.
+  CloseAllTextBoxes(rt.textBoxList, window);
+  CloseVideoWindow(rt.videoWindow);
   ClosePresenter(rt.presenter);
   rt.displayManager.mainWindow = nullptr;
   rt.instance.instanceHandles.beacon.Stop();

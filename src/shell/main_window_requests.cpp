@@ -1,15 +1,17 @@
-#include "shell/runtime.h"
 #include "shell/main_window_requests.h"
 
 #include <functional>
 #include <string_view>
 
-#include "shell/background_brush.h"
-#include "shell/set_display.h"
-#include "shell/stretch_screen.h"
-#include "shell/entry.h"
+#include "graphics/video_layer.h"
+#include "media/video_window.h"
 #include "script/engine.h"
 #include "script/input_state.h"
+#include "shell/background_brush.h"
+#include "shell/entry.h"
+#include "shell/runtime.h"
+#include "shell/set_display.h"
+#include "shell/stretch_screen.h"
 #include "shell/window_geometry.h"
 
 namespace ruvo {
@@ -31,15 +33,26 @@ void DecrementIfPositive(std::atomic<std::int32_t>& count) {
 }
 
 // A dialog over the picture goes: what it uncovers shows the picture, then the solid brush returns.
-void CloseDialog(Runtime& rt, const std::function<void()>& close) {
+// Saving is allowed again for a dialog that was open; true when there was one.
+bool CloseDialogIfOpen(Runtime& rt, const std::function<bool()>& close) {
   const CountedLockHold hold(rt.drawLock);
   ApplyBackgroundBrush(rt.displayManager, true);
-  close();
+  const bool closed = close();
   ApplyBackgroundBrush(rt.displayManager, false);
-  DecrementIfPositive(rt.sched.saveLoadLockCount);
+  if (closed) DecrementIfPositive(rt.sched.saveLoadLockCount);
+  return closed;
 }
 
-void TextBoxOpened(Runtime& rt, platform::WindowSystem& window) {
+void CloseDialog(Runtime& rt, const std::function<void()>& close) {
+  CloseDialogIfOpen(rt, [&close] {
+    close();
+    return true;
+  });
+}
+
+// Only a box that was not open before counts: a box that replaces another leaves the counts.
+void TextBoxOpened(Runtime& rt, platform::WindowSystem& window, bool oneMore) {
+  if (!oneMore) return;
   rt.sched.saveLoadLockCount += 1;
   rt.input.openTextBoxCount += 1;
   window.EnableTextInput(true);
@@ -50,51 +63,69 @@ void TextBoxOpened(Runtime& rt, platform::WindowSystem& window) {
 bool MainWindowRequests::TextBoxOpen(const TextBoxRequest& request) {
   return Send(rt_, "REQ_TEXTBOX_OPEN", [this, &request](platform::WindowSystem& window) {
     const CountedLockHold hold(rt_.drawLock);
-    OpenTextBox(rt_.textBoxList, request);
-    TextBoxOpened(rt_, window);
+    TextBoxOpened(rt_, window, OpenTextBox(rt_.textBoxList, window, request));
   });
 }
 
 bool MainWindowRequests::RichTextBoxOpen(const TextBoxRequest& request) {
   return Send(rt_, "REQ_RICH_TEXTBOX_OPEN", [this, &request](platform::WindowSystem& window) {
     const CountedLockHold hold(rt_.drawLock);
-    OpenRichTextBox(rt_.textBoxList, request);
-    TextBoxOpened(rt_, window);
+    TextBoxOpened(rt_, window, OpenRichTextBox(rt_.textBoxList, window, request));
   });
 }
 
 bool MainWindowRequests::TextBoxClose(int slot) {
   return Send(rt_, "REQ_TEXTBOX_CLOSE", [this, slot](platform::WindowSystem& window) {
-    CloseDialog(rt_, [this, slot] { CloseTextBox(rt_.textBoxList, slot); });
+    if (!CloseDialogIfOpen(rt_, [&] { return CloseTextBox(rt_.textBoxList, window, slot); }))
+      return;
     if (rt_.input.openTextBoxCount.load() <= 0) return;
     if (--rt_.input.openTextBoxCount == 0) window.EnableTextInput(false);
   });
 }
 
 bool MainWindowRequests::FontDialogOpen(const FontDialogRequest& request) {
-  return Send(rt_, "REQ_FONT_DIALOG_OPEN", [this, &request](platform::WindowSystem&) {
+  return Send(rt_, "REQ_FONT_DIALOG_OPEN", [this, &request](platform::WindowSystem& window) {
     const CountedLockHold hold(rt_.drawLock);
-    OpenFontDialog(rt_.textBoxList, request);
-    rt_.sched.saveLoadLockCount += 1;
+    if (OpenFontDialog(rt_.textBoxList, window, request)) rt_.sched.saveLoadLockCount += 1;
   });
 }
 
 bool MainWindowRequests::FontDialogClose() {
-  return Send(rt_, "REQ_FONT_DIALOG_CLOSE",
-              [this](platform::WindowSystem&) { CloseDialog(rt_, [this] { CloseFontDialog(rt_.textBoxList); }); });
+  return Send(rt_, "REQ_FONT_DIALOG_CLOSE", [this](platform::WindowSystem& window) {
+    CloseDialogIfOpen(rt_, [&] { return CloseFontDialog(rt_.textBoxList, window); });
+  });
 }
 
+namespace {
+
+// The video window's sound goes into the mixer once the sound output runs; its pictures over the
+// game picture.
+VideoOutput VideoOutputOf(Runtime& rt) {
+  return {rt.audioManager.audioStarted.load() ? &rt.audioManager.mixer : nullptr,
+          [&rt](const platform::Rect& gameRect) {
+            return std::make_unique<VideoLayer>(rt.displayManager, gameRect);
+          }};
+}
+
+}  // namespace
+
+// The saves stay locked while the video window exists: counted once for the window however many
+// videos it plays, so that the close that ends it unlocks them.
 bool MainWindowRequests::VideoOpen() {
   return Send(rt_, "REQ_VIDEO_OPEN", [this](platform::WindowSystem&) {
     const CountedLockHold hold(rt_.drawLock);
-    OpenVideoWindow(rt_.videoWindow);
-    rt_.sched.saveLoadLockCount += 1;
+    if (OpenVideoWindow(rt_.videoWindow, VideoOutputOf(rt_))) rt_.sched.saveLoadLockCount += 1;
   });
 }
 
 bool MainWindowRequests::VideoClose() {
-  return Send(rt_, "REQ_VIDEO_CLOSE",
-              [this](platform::WindowSystem&) { CloseDialog(rt_, [this] { CloseVideoWindow(rt_.videoWindow); }); });
+  return Send(rt_, "REQ_VIDEO_CLOSE", [this](platform::WindowSystem&) {
+    const CountedLockHold hold(rt_.drawLock);
+    ApplyBackgroundBrush(rt_.displayManager, true);
+    const bool wasOpen = CloseVideoWindow(rt_.videoWindow);
+    ApplyBackgroundBrush(rt_.displayManager, false);
+    if (wasOpen) DecrementIfPositive(rt_.sched.saveLoadLockCount);
+  });
 }
 
 bool MainWindowRequests::TitleBarShown(bool shown) {

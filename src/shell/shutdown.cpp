@@ -60,6 +60,8 @@ void StopWorkersAndWait(Runtime& rt, platform::WindowSystem& window) {
 }
 
 void DestroyMainWindowAndQuit(Runtime& rt, platform::WindowSystem& window) {
+  // The video draws into the window: it ends before the window goes.
+  CloseVideoWindow(rt.videoWindow);
   rt.instance.instanceHandles.beacon.Stop();
   window.DestroyMainWindow();
   if (!rt.instance.quitAtStart.load()) rt.timerPeriod.End();

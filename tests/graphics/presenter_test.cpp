@@ -129,6 +129,48 @@ TEST_F(PresenterTest, TextureModeSwitchRemakesTheTexture) {
   EXPECT_FALSE(presenter_.textureUploaded);
 }
 
+// The video is handed to the renderer when its picture or place changes, not at every present,
+// and a renderer made anew is handed it again.
+TEST_F(PresenterTest, TheVideoIsHandedOnWhenItsPictureOrPlaceChanges) {
+  int shows = 0;
+  const auto device = [&] {
+    return platform::CreateHeadlessGpuPresenter({[this] { return client_; },
+                                                 [&](const XrgbPicture& p) {
+                                                   shown_ = p;
+                                                   ++shows;
+                                                 }});
+  };
+  ASSERT_TRUE(StartPresenter(presenter_, *window_, device(), 200, 100, 0, kTextureGameSize));
+  UploadTexture(presenter_, BgrFrame(200, 100, 0x102030).View());
+  ASSERT_TRUE(PresentFrame(presenter_, 0, 0, nullptr));
+  auto picture = std::make_shared<XrgbPicture>(2, 2);
+  std::fill(picture->texels.begin(), picture->texels.end(), 0xABCDEF);
+  SetPresenterVideo(presenter_, picture, {0, 0, 20, 10});
+  const struct {
+    Rect dest;
+    bool newPicture;
+    int shows;
+  } steps[] = {
+      {{10, 10, 30, 20}, false, 2},
+      {{10, 10, 30, 20}, false, 2},
+      {{10, 10, 30, 20}, true, 3},
+      {{50, 50, 90, 70}, false, 4},
+  };
+  for (const auto& s : steps) {
+    if (s.newPicture) SetPresenterVideo(presenter_, picture, {0, 0, 20, 10});
+    HandOnPresenterVideo(presenter_, window_.get(), true, s.dest);
+    EXPECT_EQ(shows, s.shows);
+  }
+  EXPECT_TRUE(Shows(60, 60, 0xABCDEF));
+  EXPECT_TRUE(Shows(20, 15, 0x102030));
+
+  ASSERT_TRUE(StartPresenter(presenter_, *window_, device(), 200, 100, 0, kTextureGameSize));
+  UploadTexture(presenter_, BgrFrame(200, 100, 0x102030).View());
+  ASSERT_TRUE(PresentFrame(presenter_, 0, 0, nullptr));
+  HandOnPresenterVideo(presenter_, window_.get(), true, {50, 50, 90, 70});
+  EXPECT_TRUE(Shows(60, 60, 0xABCDEF)) << "the new renderer shows the video too";
+}
+
 // The headless window keeps what was presented; its `capture` writes it as the player sees it.
 class CapturedFrame : public ::testing::Test {
  protected:

@@ -1,7 +1,5 @@
 // The sample game played headless: its first page shows the speaker's name plate and the typed
-// text, the page waits for the player at its end, and the decide key brings the next page. (The
-// headless click presses and releases the button in one instant, before the input thread can see
-// the press, so the player decides with Enter here.)
+// text, the page waits for the player at its end, and the decide key brings the next page.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -30,11 +30,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {.atMs = 130, .kind = Kind::KeyUp, .key = 32}}},
         ActionCase{"at 7 move 640 -3", {{.atMs = 7, .kind = Kind::Move, .pos = {640, -3}}}},
         ActionCase{"at 7 click 10 20",
-                   {{.atMs = 7, .kind = Kind::Click, .key = 1, .pos = {10, 20}}}},
+                   {{.atMs = 7, .kind = Kind::Click, .key = 1, .pos = {10, 20}},
+                    {.atMs = 37, .kind = Kind::ButtonUp, .key = 1}}},
         ActionCase{"at 7 click 10 20 right",
-                   {{.atMs = 7, .kind = Kind::Click, .key = 2, .pos = {10, 20}}}},
+                   {{.atMs = 7, .kind = Kind::Click, .key = 2, .pos = {10, 20}},
+                    {.atMs = 37, .kind = Kind::ButtonUp, .key = 2}}},
         ActionCase{"AT 7 Click 10 20 MIDDLE",
-                   {{.atMs = 7, .kind = Kind::Click, .key = 4, .pos = {10, 20}}}},
+                   {{.atMs = 7, .kind = Kind::Click, .key = 4, .pos = {10, 20}},
+                    {.atMs = 37, .kind = Kind::ButtonUp, .key = 4}}},
         ActionCase{"at 9 wheel -2", {{.atMs = 9, .kind = Kind::Wheel, .value = -2}}},
         ActionCase{"at 9 menu 1003", {{.atMs = 9, .kind = Kind::Menu, .value = 1003}}},
         ActionCase{"  at 9 capture out dir/frame 1.png  ",
@@ -42,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"at 0 close", {{.atMs = 0, .kind = Kind::Close}}},
         ActionCase{"at 0 kill\r", {{.atMs = 0, .kind = Kind::Kill}}},
         ActionCase{"at 3 deactivate", {{.atMs = 3, .kind = Kind::Deactivate}}},
-        ActionCase{"at 3 activate", {{.atMs = 3, .kind = Kind::Activate}}}));
+        ActionCase{"at 3 activate", {{.atMs = 3, .kind = Kind::Activate}}},
+        ActionCase{"at 4 type  名前 abc\t", {{.atMs = 4, .kind = Kind::Type, .text = "名前 abc"}}},
+        ActionCase{"at 4 TYPE a\tb", {{.atMs = 4, .kind = Kind::Type, .text = "a\tb"}}},
+        ActionCase{"at 4 select 2", {{.atMs = 4, .kind = Kind::Select, .value = 2}}}));
 
 class BadLineTest : public ::testing::TestWithParam<const char*> {};
 
@@ -58,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(ControlFile, BadLineTest,
                                            "at x close", "at 1 keydown 0", "at 1 keydown 256",
                                            "at 1 key", "at 1 move 3", "at 1 click 1 2 side",
                                            "at 1 wheel", "at 1 capture", "at 1 close now",
-                                           "at 1 jump", "click 1 2"));
+                                           "at 1 jump", "click 1 2", "at 1 type", "at 1 select",
+                                           "at 1 select first"));
 
 TEST(HeadlessScript, ActionsRunByTimeAndAnswersQueueInFileOrder) {
   const HeadlessScript script = ParseHeadlessScript(

@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless_log.h"
 #include "base/time.h"
+#include "platform/codepage.h"
+#include "platform/headless_log.h"
 #include "support/headless_events.h"
 #include "support/png_read.h"
 #include "support/scoped_env.h"
@@ -297,8 +298,8 @@ TEST_F(HeadlessWindowTest, CallsOnceTheLoopHasEndedReturnFalseWithoutRunning) {
 TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
   StartWithWindow(At(0) + "keydown 16\n" + At(1) + "key 65\n" + At(2) + "keydown 18\n" + At(3) +
                   "key 32\n" + At(35) + "keyup 18\n" + At(40) + "click 100 200 right\n" + At(41) +
-                  "wheel -1\n" + At(42) + "menu 1003\n" + At(43) + "menu 1007\n" + At(44) +
-                  "deactivate\n" + At(45) + "keydown 13\n" + At(46) + "click 1 2\n" + At(47) +
+                  "wheel -1\n" + At(80) + "menu 1003\n" + At(81) + "menu 1007\n" + At(82) +
+                  "deactivate\n" + At(83) + "keydown 13\n" + At(84) + "click 1 2\n" + At(120) +
                   "close\n");
   windows->SetSystemMenu(
       {{.id = 1003, .text = "reset"}, {.id = 1007, .text = "full", .greyed = true}});
@@ -316,8 +317,8 @@ TEST_F(HeadlessWindowTest, PlayerInputReachesTheWindowInTimeOrder) {
                                               "KeyUp 18 system",
                                               "MouseMove 100,200",
                                               "MouseDown 2 100,200",
-                                              "MouseUp 2 100,200",
                                               "Wheel -1 100,200",
+                                              "MouseUp 2 100,200",
                                               "MenuOpened",
                                               "MenuClosed",
                                               "MenuCommand 1003",
@@ -478,6 +479,63 @@ TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
                                       "cursor hand.cur unreadable", "cursor arrow"}));
   EXPECT_EQ(LogLinesStartingWith("mouse"),
             (std::vector<std::string>{"mouse captured", "mouse released"}));
+}
+
+// The text boxes: what the player types goes to the box that has the keyboard (the one opened
+// last, or the one clicked), one character after another; a TAB and characters the code page lacks
+// are not typed, and an edit the owner refuses leaves the box as it was. The actions fall due at
+// once (but for the click's release, 30 ms later, and the last type): each takes effect in its turn.
+TEST_F(HeadlessWindowTest, TypingGoesToTheBoxWithTheKeyboard) {
+  StartWithWindow(
+      "at 0 type ab\tc한!d\nat 0 keydown 8\nat 0 keyup 8\nat 0 click 5 5\n"
+      "at 0 type 名前xy\nat 0 click 300 300\nat 100 type x\n",
+      "ignored type x");
+  RecordEvents();
+  windows->Show();
+  std::vector<std::string> edits[2];
+  for (int id : {0, 1}) {
+    TextEntryBox box;
+    box.rect = {0, id * 30, 100, id * 30 + 20};
+    box.text = id == 1 ? "=" : "";
+    box.characterLimit = id == 1 ? 5 : 3;
+    windows->OpenTextEntry(id, box, [&edits, id](std::string_view text) {
+      edits[id].push_back(ToUtf8(text));
+      return text.find('!') == std::string_view::npos;
+    });
+  }
+  windows->RunMessageLoop();
+  EXPECT_EQ(edits[1], (std::vector<std::string>{"=a", "=ab", "=abc", "=abc!", "=abcd", "=abc"}));
+  EXPECT_EQ(edits[0], (std::vector<std::string>{"名", "名前", "名前x"}));
+  EXPECT_EQ(LogLinesStartingWith("text box text"),
+            (std::vector<std::string>{"text box text 1 =abcd", "text box text 1 =abc",
+                                      "text box text 0 名前x"}));
+  // The box took the press and the click; the release and the click beside the boxes reached the
+  // window.
+  std::vector<std::string> input;
+  for (const std::string& event : events) {
+    if (event.starts_with("Key") || event.starts_with("Mouse")) input.push_back(event);
+  }
+  EXPECT_EQ(input, (std::vector<std::string>{"KeyUp 8", "MouseMove 300,300", "MouseDown 1 300,300",
+                                             "MouseUp 1 300,300"}));
+  windows->CloseTextEntry(0);
+  windows->CloseTextEntry(0);
+  EXPECT_EQ(LogLinesStartingWith("text box closed"),
+            (std::vector<std::string>{"text box closed 0"}));
+}
+
+TEST_F(HeadlessWindowTest, TheListBoxReportsTheEntryThePlayerSelects) {
+  StartWithWindow("at 0 select 1\nat 10 select 2\n", "ignored select");
+  std::vector<int> selected;
+  windows->OpenListBox({.rect = {10, 10, 200, 100}, .entries = {"a", "\x82\xA0"}, .selected = 0},
+                       [&selected](int entry) { selected.push_back(entry); });
+  windows->RunMessageLoop();
+  EXPECT_EQ(selected, std::vector<int>{1});
+  EXPECT_EQ(LogLinesStartingWith("list box"),
+            (std::vector<std::string>{"list box opened 10 10 200 100 0: a | あ",
+                                      "list box selected 1 あ"}));
+  windows->CloseListBox();
+  windows->CloseListBox();
+  EXPECT_EQ(LogLinesStartingWith("list box closed").size(), 1u);
 }
 
 }  // namespace

@@ -189,5 +189,57 @@ TEST(HeadlessSoftwarePresenter, RepaintsTheClipAndKeepsTheRestOfTheWindow) {
   EXPECT_FALSE(soft->Paint({}, {}, {}));
 }
 
+std::shared_ptr<const XrgbPicture> Solid(int w, int h, std::uint32_t rgb) {
+  auto picture = std::make_shared<XrgbPicture>(w, h);
+  std::fill(picture->texels.begin(), picture->texels.end(), rgb);
+  return picture;
+}
+
+// Which of the colours each pixel of row `y` shows: the video (V), the frame (F) or black (.).
+std::string RowOf(const XrgbPicture& shown, int y, std::uint32_t video, std::uint32_t frame) {
+  std::string row;
+  for (int x = 0; x < shown.width; ++x) {
+    const std::uint32_t c = shown.At(x, y);
+    row += c == video ? 'V' : c == frame ? 'F' : c == 0 ? '.' : '?';
+  }
+  return row;
+}
+
+// The video lies over the frame at its place, stretched to it, and goes where it is moved; what it
+// uncovers shows the frame again. Nothing is shown before the first picture was.
+TEST(HeadlessPresenters, TheVideoLiesOverTheFrameAndMovesWithItsPlace) {
+  const std::uint32_t kVideo = 0x336699, kFrame = 0x101010;
+  for (const bool accelerated : {true, false}) {
+    Shown shown;
+    auto gpu = CreateHeadlessGpuPresenter(shown.Screen());
+    auto soft = CreateHeadlessSoftwarePresenter(shown.Screen());
+    const auto showVideo = [&](std::shared_ptr<const XrgbPicture> picture, const Rect& dest) {
+      if (accelerated) {
+        gpu->ShowVideo(std::move(picture), dest);
+      } else {
+        soft->ShowVideo(std::move(picture), dest);
+      }
+    };
+    showVideo(Solid(2, 1, kVideo), {1, 1, 3, 2});
+    EXPECT_EQ(shown.count, 0) << "no picture presented yet";
+    const BgrFrame frame(6, 4, kFrame);
+    if (accelerated) {
+      ASSERT_TRUE(gpu->CreateTexture(6, 4));
+      gpu->UploadWhole(frame.View());
+      ASSERT_TRUE(gpu->Present({{0, 0, 6, 4}, {0, 0, 6, 4}, true}));
+    } else {
+      ASSERT_TRUE(
+          soft->Paint(frame.View(), {0, 0, 6, 4}, {{0, 0, 6, 4}, {0, 0, 6, 4}, {0, 0, 6, 4}, 0}));
+    }
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FVVFFF") << accelerated;
+    showVideo(Solid(2, 1, kVideo), {2, 1, 6, 3});
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FFVVVV") << accelerated;
+    EXPECT_EQ(RowOf(shown.last, 2, kVideo, kFrame), "FFVVVV") << accelerated;
+    EXPECT_EQ(RowOf(shown.last, 3, kVideo, kFrame), "FFFFFF") << accelerated;
+    showVideo(nullptr, {});
+    EXPECT_EQ(RowOf(shown.last, 1, kVideo, kFrame), "FFFFFF") << accelerated;
+  }
+}
+
 }  // namespace
 }  // namespace ruvo::platform

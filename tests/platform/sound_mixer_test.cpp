@@ -105,5 +105,47 @@ TEST(SoundMixer, ARemovedVoiceLeavesTheMix) {
   EXPECT_EQ(MixFrames(mixer, 2), std::vector<std::int16_t>(4, 0));
 }
 
+// A stream voice plays what has arrived and is silent while nothing has; what it played is counted
+// whether it was mixed or skipped by an output that only keeps time.
+TEST(SoundMixer, AStreamVoicePlaysWhatArrivedAtItsVolume) {
+  SoundMixer mixer(kRate);
+  auto stream = std::make_shared<SoundStream>(8);
+  const SoundMixer::VoiceId voice = mixer.AddStreamVoice(stream);
+  const std::vector<std::int16_t> four(8, 1000);
+  EXPECT_EQ(stream->Push(four), 4u);
+  EXPECT_EQ(MixFrames(mixer, 2), std::vector<std::int16_t>(4, 0)) << "not started";
+  mixer.StartVoice(voice, 0);
+  mixer.SetVoiceVolume(voice, 50);
+  EXPECT_EQ(MixFrames(mixer, 3), (std::vector<std::int16_t>{500, 500, 500, 500, 500, 500}));
+  EXPECT_EQ(MixFrames(mixer, 2), (std::vector<std::int16_t>{500, 500, 0, 0}));
+  EXPECT_EQ(stream->PlayedFrames(), 4u);
+  EXPECT_TRUE(mixer.IsVoicePlaying(voice)) << "a stream never ends by itself";
+  stream->Push(four);
+  mixer.Advance(3);
+  EXPECT_EQ(stream->PlayedFrames(), 7u);
+  EXPECT_EQ(stream->BufferedFrames(), 1u);
+  mixer.RemoveVoice(voice);
+  EXPECT_EQ(MixFrames(mixer, 1), std::vector<std::int16_t>(2, 0));
+}
+
+TEST(SoundStream, ARingOfBoundedRoomKeepsTheOrderAcrossItsEnd) {
+  SoundStream stream(4);
+  const std::vector<std::int16_t> first{1, 1, 2, 2, 3, 3};
+  EXPECT_EQ(stream.Push(first), 3u);
+  std::vector<std::int16_t> out(4);
+  EXPECT_EQ(stream.Pull(out), 2u);
+  EXPECT_EQ(out, (std::vector<std::int16_t>{1, 1, 2, 2}));
+  // Three more fit: one at the end of the ring, two at its start.
+  const std::vector<std::int16_t> second{4, 4, 5, 5, 6, 6, 7, 7};
+  EXPECT_EQ(stream.Push(second), 3u);
+  EXPECT_EQ(stream.FreeFrames(), 0u);
+  EXPECT_EQ(stream.Skip(1), 1u);
+  std::vector<std::int16_t> rest(10, -1);
+  EXPECT_EQ(stream.Pull(rest), 3u);
+  EXPECT_EQ(rest, (std::vector<std::int16_t>{4, 4, 5, 5, 6, 6, -1, -1, -1, -1}));
+  EXPECT_EQ(stream.PlayedFrames(), 6u);
+  EXPECT_EQ(stream.Skip(5), 0u);
+}
+
 }  // namespace
 }  // namespace ruvo::platform

@@ -90,14 +90,6 @@ Backlog
   SetKaigyouToPixel
   D_BakLogShadow
   BakLogONOFF
-Video
-  PlayVideo
-  PlayVideoPos
-  ReleaseVideo
-  VideoWait
-  VideoWaitNotSkip
-  SetVideoVolume
-  GetVideoPlayMode
 GameControl
   GameEnd
   SetGameEndCall
@@ -151,12 +143,6 @@ Button
   StopButtonNoReset
   ReleaseButtonNoReset
   ReleaseButtonAllNoReset
-TextBox
-  SetTextBox
-  SetTextBoxEx
-  ReleaseTextBox
-  SetFontBox
-  ReleaseFontBox
 Mouse
   MouseOnOff
   MousePos

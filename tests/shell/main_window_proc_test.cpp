@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
+#include "script/text_box_list.h"
 #include "script/window_requests.h"
 #include "support/shell_test_window.h"
 
@@ -321,22 +322,47 @@ TEST_F(MainWindowProcTest, NestedCaptureRequestsNeedAsManyReleases) {
   EXPECT_EQ(shell.CountLogged("request REQ_RELEASE_MOUSE"), 3);
 }
 
+// The counts follow the boxes that are open: a box that replaces another and a close of a closed
+// slot leave them, so that saving is not refused for good afterwards.
 TEST_F(MainWindowProcTest, TextBoxRequestsTurnTextInputOnWhileOneIsOpen) {
+  CreateTextBoxSlots(rt.textBoxList, 2);
   ShellTestWindow shell(rt);
   shell.OnUi([&] {
-    rt.requests.TextBoxOpen({});
-    rt.requests.RichTextBoxOpen({});
+    rt.requests.TextBoxOpen({.slot = 0});
+    rt.requests.RichTextBoxOpen({.slot = 1});
+    rt.requests.TextBoxOpen({.slot = 0});
     EXPECT_EQ(rt.input.openTextBoxCount.load(), 2);
     EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 2);
     rt.requests.TextBoxClose(0);
     EXPECT_FALSE(shell.Logged("text input off"));
     rt.requests.TextBoxClose(1);
     rt.requests.TextBoxClose(1);
+    rt.requests.TextBoxClose(7);
   });
   EXPECT_EQ(rt.input.openTextBoxCount.load(), 0);
   EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 0);
   EXPECT_EQ(shell.CountLogged("text input on"), 1);
   EXPECT_EQ(shell.CountLogged("text input off"), 1);
+  EXPECT_EQ(shell.CountLogged("text box closed 0"), 2);
+  EXPECT_EQ(shell.CountLogged("text box closed 1"), 1);
+  EXPECT_FALSE(rt.textBoxList.lock.HeldByThisThread());
+}
+
+// A program effect holds saving back: the dialogs' requests neither lift nor double that.
+TEST_F(MainWindowProcTest, FontDialogRequestsCountTheDialogOnce) {
+  CreateTextBoxSlots(rt.textBoxList, 1);
+  rt.sched.saveLoadLockCount = 1;
+  ShellTestWindow shell(rt);
+  shell.OnUi([&] {
+    rt.requests.FontDialogOpen({});
+    rt.requests.FontDialogOpen({});
+    EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 2);
+    rt.requests.FontDialogClose();
+    rt.requests.FontDialogClose();
+    rt.requests.TextBoxClose(0);
+  });
+  EXPECT_EQ(rt.sched.saveLoadLockCount.load(), 1);
+  EXPECT_EQ(shell.CountLogged("list box closed"), 2);
 }
 
 TEST_F(MainWindowProcTest, RequestsWithoutWindowFail) {

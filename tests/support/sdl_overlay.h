@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "platform/window.h"
 
 namespace ruvo::testing {
@@ -21,6 +23,16 @@ inline SDL_Event KeyEvent(Uint32 type, SDL_Keycode key) {
   event.key.keysym.sym = key;
   return event;
 }
+
+// A software renderer drawing on a surface of its own, for an overlay's Draw.
+struct OverlayCanvas {
+  explicit OverlayCanvas(platform::Point size)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {}
+  bool Ready() const { return surface != nullptr && renderer != nullptr; }
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+};
 
 // The left button pressed or released at `pos`.
 inline SDL_Event ButtonEvent(Uint32 type, platform::Point pos) {

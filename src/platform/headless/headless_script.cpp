@@ -80,7 +80,8 @@ std::optional<Point> ParsePoint(std::string_view& rest) {
   return Point{*x, *y};
 }
 
-// The actions of "at MS ACTION ..." (two for `key`); empty when the action is not understood.
+// The actions of "at MS ACTION ..." (two for `key` and `click`); empty when the action is not
+// understood.
 std::vector<PlayerAction> ParseTimedActions(std::int64_t atMs, std::string_view rest) {
   const std::string_view verb = NextWord(rest);
   PlayerAction action{.atMs = atMs};
@@ -112,14 +113,30 @@ std::vector<PlayerAction> ParseTimedActions(std::int64_t atMs, std::string_view 
     const auto button = ParseButton(NextWord(rest));
     if (!button) return {};
     action.key = *button;
-    return ending(PlayerActionKind::Click);
+    // A button is held for as long as a key: a press and a release in the same instant would be
+    // one no hand makes.
+    std::vector<PlayerAction> actions = ending(PlayerActionKind::Click);
+    if (!actions.empty()) {
+      PlayerAction release{.atMs = atMs + kKeyPressMs, .kind = PlayerActionKind::ButtonUp};
+      release.key = *button;
+      actions.push_back(release);
+    }
+    return actions;
   }
-  if (EqualsIgnoringCase(verb, "wheel") || EqualsIgnoringCase(verb, "menu")) {
+  if (EqualsIgnoringCase(verb, "wheel") || EqualsIgnoringCase(verb, "menu") ||
+      EqualsIgnoringCase(verb, "select")) {
     const auto value = ParseNumber<int>(NextWord(rest));
     if (!value) return {};
     action.value = *value;
+    if (EqualsIgnoringCase(verb, "select")) return ending(PlayerActionKind::Select);
     return ending(EqualsIgnoringCase(verb, "wheel") ? PlayerActionKind::Wheel
                                                     : PlayerActionKind::Menu);
+  }
+  if (EqualsIgnoringCase(verb, "type")) {
+    action.text = std::string(Trimmed(rest));
+    if (action.text.empty()) return {};
+    action.kind = PlayerActionKind::Type;
+    return {action};
   }
   if (EqualsIgnoringCase(verb, "capture")) {
     action.file = std::string(Trimmed(rest));

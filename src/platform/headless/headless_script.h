@@ -17,7 +17,8 @@ enum class PlayerActionKind {
   KeyDown,
   KeyUp,
   Move,
-  Click,
+  Click,  // the button goes down (a ButtonUp follows)
+  ButtonUp,
   Wheel,
   Capture,
   Menu,
@@ -25,15 +26,18 @@ enum class PlayerActionKind {
   Kill,
   Activate,
   Deactivate,
+  Type,    // text: UTF-8, typed into the text box that has the keyboard
+  Select,  // value: the entry of the open list box to select
 };
 
 struct PlayerAction {
   std::int64_t atMs = 0;
   PlayerActionKind kind = PlayerActionKind::Close;
-  int key = 0;         // KeyDown, KeyUp: virtual key; Click: the button's virtual key (1, 2 or 4)
+  int key = 0;  // KeyDown, KeyUp: virtual key; Click, ButtonUp: the button's virtual key (1, 2, 4)
   Point pos{};         // Move, Click: client coordinates
-  int value = 0;       // Wheel: notches; Menu: item id
+  int value = 0;       // Wheel: notches; Menu: item id; Select: entry
   std::string file{};  // Capture: the PNG file
+  std::string text{};  // Type: the text
   bool operator==(const PlayerAction&) const = default;
 };
 

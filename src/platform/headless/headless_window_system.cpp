@@ -7,7 +7,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -343,6 +346,46 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     Log(on ? "text input on" : "text input off");
   }
 
+  void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) override {
+    OnUi([&] {
+      std::lock_guard lock(mutex_);
+      textBoxes_[id] = {box, box.text, std::move(edited)};
+      focusedBox_ = id;
+      Log("text box opened " + std::to_string(id) + " " + RectText(box.rect) + " " +
+          ToUtf8(box.text));
+    });
+  }
+
+  void CloseTextEntry(int id) override {
+    OnUi([&] {
+      std::lock_guard lock(mutex_);
+      if (textBoxes_.erase(id) == 0) return;
+      if (focusedBox_ == id) focusedBox_ = kNoBox;
+      Log("text box closed " + std::to_string(id));
+    });
+  }
+
+  void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) override {
+    OnUi([&] {
+      std::lock_guard lock(mutex_);
+      listBox_ = ListBoxState{list, std::move(selected)};
+      std::string entries;
+      for (const std::string& entry : list.entries)
+        entries += (entries.empty() ? "" : " | ") + ToUtf8(entry);
+      Log("list box opened " + RectText(list.rect) + " " + std::to_string(list.selected) + ": " +
+          entries);
+    });
+  }
+
+  void CloseListBox() override {
+    OnUi([&] {
+      std::lock_guard lock(mutex_);
+      if (!listBox_) return;
+      listBox_.reset();
+      Log("list box closed");
+    });
+  }
+
   void FramePresented(const FrameView& frame) override {
     if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
     const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 3;
@@ -373,6 +416,17 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   }
 
  private:
+  struct TextBoxState {
+    TextEntryBox spec;
+    std::string text;  // game code page
+    TextEntryEdited edited;
+  };
+  struct ListBoxState {
+    ListBoxSpec spec;
+    ListBoxSelected selected;
+  };
+  static constexpr int kNoBox = -1;
+
   void PumpEvents() override { Calls().WaitForWork(std::chrono::milliseconds(100)); }
 
   MessageBoxAnswer AskOnUiThread(const MessageBoxRequest& request) override {
@@ -399,6 +453,114 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   }
 
   void Log(const std::string& line) const { log_(line); }
+
+  static std::string RectText(const Rect& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+           " " + std::to_string(r.bottom);
+  }
+
+  static bool Inside(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+  }
+
+  // Runs `action` on the user-interface thread: at once there, else waiting for it.
+  template <typename Action>
+  void OnUi(Action&& action) {
+    if (OnUiThread()) {
+      action();
+    } else {
+      CallOnUiThread(std::ref(action));
+    }
+  }
+
+  // One edit of the focused box (user-interface thread): its owner sees the new text without the
+  // window's lock held, and the box keeps it unless the owner refuses it.
+  bool EditFocusedBox(const std::function<std::optional<std::string>(const TextBoxState&)>& edit) {
+    std::unique_lock lock(mutex_);
+    const auto box = textBoxes_.find(focusedBox_);
+    if (box == textBoxes_.end()) return false;
+    const int id = box->first;
+    const std::optional<std::string> text = edit(box->second);
+    if (!text) return true;
+    const TextEntryEdited edited = box->second.edited;
+    lock.unlock();
+    const bool taken = !edited || edited(*text);
+    lock.lock();
+    const auto still = textBoxes_.find(id);
+    if (taken && still != textBoxes_.end()) still->second.text = *text;
+    return true;
+  }
+
+  // The player types `utf8` into the box that has the keyboard, one character after another.
+  void TypeText(const std::string& utf8) {
+    bool typed = false;
+    for (const char32_t character : Utf8ToUtf32(utf8)) {
+      typed = EditFocusedBox([character](const TextBoxState& box) -> std::optional<std::string> {
+        const std::optional<std::string> bytes = CodePageChar(character);
+        if (character == U'\t' || !bytes ||
+            CharCount(box.text) + 1 >
+                static_cast<std::size_t>(std::max(0, box.spec.characterLimit))) {
+          return std::nullopt;
+        }
+        return box.text + *bytes;
+      });
+      if (!typed) break;
+    }
+    std::lock_guard lock(mutex_);
+    if (!typed) {
+      Log("ignored type " + utf8 + ": no text box has the keyboard");
+      return;
+    }
+    LogFocusedText();
+  }
+
+  // Backspace in the box that has the keyboard takes its last character away.
+  void EraseLastCharacter() {
+    EditFocusedBox([](const TextBoxState& box) -> std::optional<std::string> {
+      if (box.text.empty()) return std::nullopt;
+      std::size_t last = 0;
+      for (std::size_t i = 0; i < box.text.size();) {
+        last = i;
+        i += IsLeadByte(static_cast<std::uint8_t>(box.text[i])) && i + 1 < box.text.size() ? 2 : 1;
+      }
+      return box.text.substr(0, last);
+    });
+    std::lock_guard lock(mutex_);
+    LogFocusedText();
+  }
+
+  void LogFocusedText() {
+    const auto box = textBoxes_.find(focusedBox_);
+    if (box == textBoxes_.end()) return;
+    Log("text box text " + std::to_string(box->first) + " " + ToUtf8(box->second.text));
+  }
+
+  // The player selects an entry of the open list box.
+  void SelectListEntry(int entry) {
+    std::unique_lock lock(mutex_);
+    if (!listBox_ || entry < 0 || entry >= static_cast<int>(listBox_->spec.entries.size())) {
+      Log("ignored select " + std::to_string(entry) + ": no such entry in an open list box");
+      return;
+    }
+    listBox_->spec.selected = entry;
+    Log("list box selected " + std::to_string(entry) + " " +
+        ToUtf8(listBox_->spec.entries[static_cast<std::size_t>(entry)]));
+    const ListBoxSelected selected = listBox_->selected;
+    lock.unlock();
+    if (selected) selected(entry);
+  }
+
+  // A click into a text box gives it the keyboard and goes no further; a click elsewhere gives the
+  // keyboard back to the window. User-interface thread, mutex held.
+  bool ClickTakenByBoxLocked(Point pos) {
+    for (const auto& [id, box] : textBoxes_) {
+      if (!Inside(box.spec.rect, pos)) continue;
+      focusedBox_ = id;
+      return true;
+    }
+    focusedBox_ = kNoBox;
+    return listBox_ && Inside(listBox_->spec.rect, pos);
+  }
 
   // Geometry, with mutex_ held.
   Rect& CurrentRectLocked() { return maximized_ ? maximizedRect_ : normalRect_; }
@@ -484,6 +646,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       case PlayerActionKind::Click:
       case PlayerActionKind::Wheel:
         return UseMouse(action);
+      case PlayerActionKind::ButtonUp:
+        return ReleaseButton(action.key);
       case PlayerActionKind::Capture:
         return Capture(action.file);
       case PlayerActionKind::Menu:
@@ -498,6 +662,10 @@ class HeadlessWindowSystem final : public WindowSystemBase {
         std::lock_guard lock(mutex_);
         return DeactivateLocked();
       }
+      case PlayerActionKind::Type:
+        return PostToUi([this, text = action.text] { TypeText(text); });
+      case PlayerActionKind::Select:
+        return PostToUi([this, entry = action.value] { SelectListEntry(entry); });
       case PlayerActionKind::Kill:
         Log("kill");
         ::kill(getpid(), SIGKILL);
@@ -515,9 +683,27 @@ class HeadlessWindowSystem final : public WindowSystemBase {
           ": the window is not active");
       return;
     }
-    PostEvent({.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
-               .key = action.key,
-               .systemKey = systemKey});
+    const WindowEvent event{.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
+                            .key = action.key,
+                            .systemKey = systemKey};
+    // Which box has the keyboard is settled on the user-interface thread, in turn with the typing
+    // and the clicks before the press.
+    if (down && !textBoxes_.empty()) {
+      PostToUi([this, event] { PressWithBoxes(event); });
+      return;
+    }
+    PostEvent(event);
+  }
+
+  // A text box with the keyboard takes the presses; releases still reach the window.
+  void PressWithBoxes(const WindowEvent& event) {
+    bool boxHasKeyboard = false;
+    {
+      std::lock_guard lock(mutex_);
+      boxHasKeyboard = textBoxes_.count(focusedBox_) != 0;
+    }
+    if (!boxHasKeyboard) return DispatchEvent(event);
+    if (event.key == vk::kBackspace) EraseLastCharacter();
   }
 
   void UseMouse(const PlayerAction& action) {
@@ -531,13 +717,45 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       PostEvent({.kind = EventKind::Wheel, .delta = action.value, .pos = pointer_});
       return;
     }
+    if (action.kind == PlayerActionKind::Click && (!textBoxes_.empty() || listBox_)) {
+      PostToUi([this, pos = pointer_, button = action.key] { ClickWithBoxes(pos, button); });
+      return;
+    }
     PostEvent({.kind = EventKind::MouseMove, .pos = pointer_});
-    if (action.kind != PlayerActionKind::Click) return;
+    if (action.kind == PlayerActionKind::Click) ClickLocked(pointer_, action.key);
+  }
+
+  void ClickLocked(Point pos, int button) {
     ActivateLocked(true);
-    keys_[action.key] = true;
-    PostEvent({.kind = EventKind::MouseDown, .key = action.key, .pos = pointer_});
-    keys_[action.key] = false;
-    PostEvent({.kind = EventKind::MouseUp, .key = action.key, .pos = pointer_});
+    keys_[button] = true;
+    PostEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
+  }
+
+  // On the user-interface thread, in turn with the typing: a click a box takes, or the press of
+  // one for the window, handed to it at once (its release comes as the button's own action).
+  void ClickWithBoxes(Point pos, int button) {
+    bool activates = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (ClickTakenByBoxLocked(pos) || !exists_ || !visible_ || minimized_) return;
+      activates = !active_;
+      active_ = true;
+      keys_[button] = true;
+    }
+    DispatchEvent({.kind = EventKind::MouseMove, .pos = pos});
+    if (activates) DispatchEvent({.kind = EventKind::Activate, .byClick = true});
+    DispatchEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
+  }
+
+  void ReleaseButton(int key) {
+    std::lock_guard lock(mutex_);
+    if (!keys_[key]) return;
+    keys_[key] = false;
+    if (!exists_ || !visible_ || minimized_) {
+      Log("ignored mouse input: no window to receive it");
+      return;
+    }
+    PostEvent({.kind = EventKind::MouseUp, .key = key, .pos = pointer_});
   }
 
   void Capture(const std::string& file) {
@@ -597,6 +815,10 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   Point pointer_;
   std::array<bool, 256> keys_{};
   std::vector<MenuItem> menu_;
+  // The text boxes by id, and the one that has the keyboard; changed on the user-interface thread.
+  std::map<int, TextBoxState> textBoxes_;
+  int focusedBox_ = kNoBox;
+  std::optional<ListBoxState> listBox_;
 
   std::mutex frameMutex_;  // the last presented frame, top-down BGR
   std::vector<std::uint8_t> lastFrame_;

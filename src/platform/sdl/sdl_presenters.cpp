@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <mutex>
+#include <utility>
 
 namespace ruvo::platform {
 namespace {
@@ -54,11 +55,15 @@ struct GpuCore {
   std::uint32_t windowId = 0;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* videoTexture = nullptr;
   int maxTextureSize = INT_MAX;
 
-  std::mutex mutex;  // guards the mirror and the draw between the callers and the UI thread
+  std::mutex
+      mutex;  // guards the mirror, the draw and the video between the callers and the UI thread
   TextureMirror mirror;
   GpuDraw draw;
+  VideoOverlay video;
+  bool videoChanged = false;  // the video texture has to be filled again
   std::atomic<bool> lost{false};
   std::atomic<bool> renderQueued{false};
   // The renderer's output size as last seen on the user-interface thread.
@@ -103,15 +108,20 @@ struct GpuCore {
     SDL_DelEventWatch(WatchResets, this);
     if (WindowAlive(windowId)) {
       if (texture != nullptr) SDL_DestroyTexture(texture);
+      if (videoTexture != nullptr) SDL_DestroyTexture(videoTexture);
       SDL_DestroyRenderer(renderer);
     }
     texture = nullptr;
+    videoTexture = nullptr;
     renderer = nullptr;
   }
 
   bool MakeTexture(int width, int height) {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
+    // A reset renderer holds nothing of the video either: its texture is made again when drawn.
+    if (videoTexture != nullptr) SDL_DestroyTexture(videoTexture);
+    videoTexture = nullptr;
     if (renderer == nullptr || width <= 0 || height <= 0 || width > maxTextureSize ||
         height > maxTextureSize) {
       return false;
@@ -125,10 +135,34 @@ struct GpuCore {
     return true;
   }
 
+  // Draws the video over the frame, filling its texture first when the picture changed.
+  void DrawVideo(const VideoOverlay& shown, bool changed) {
+    if (shown.picture == nullptr || IsEmptyRect(shown.dest)) return;
+    const XrgbPicture& picture = *shown.picture;
+    int width = 0, height = 0;
+    if (videoTexture != nullptr) SDL_QueryTexture(videoTexture, nullptr, nullptr, &width, &height);
+    if (videoTexture == nullptr || width != picture.width || height != picture.height) {
+      if (videoTexture != nullptr) SDL_DestroyTexture(videoTexture);
+      videoTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+      if (videoTexture == nullptr) return;
+      SDL_SetTextureScaleMode(videoTexture, SDL_ScaleModeLinear);
+      changed = true;
+    }
+    if (changed) {
+      SDL_UpdateTexture(videoTexture, nullptr, picture.texels.data(),
+                        static_cast<int>(sizeof(std::uint32_t)) * picture.width);
+    }
+    const SDL_Rect dest = ToSdl(shown.dest);
+    SDL_RenderCopy(renderer, videoTexture, nullptr, &dest);
+  }
+
   void Render() {
     renderQueued = false;
     if (renderer == nullptr) return;
     GpuDraw shown;
+    VideoOverlay shownVideo;
+    bool videoNew = false;
     {
       std::lock_guard hold(mutex);
       const Rect changed = mirror.TakeChanged();
@@ -139,6 +173,8 @@ struct GpuCore {
                           static_cast<int>(sizeof(std::uint32_t)) * picture.width);
       }
       shown = draw;
+      shownVideo = video;
+      videoNew = std::exchange(videoChanged, false);
     }
     NoteOutputSize();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -146,7 +182,11 @@ struct GpuCore {
     if (shown.drawPicture && texture != nullptr && !lost) {
       const SDL_Rect source = ToSdl(shown.source);
       const SDL_Rect dest = ToSdl(shown.dest);
-      SDL_RenderCopy(renderer, texture, &source, &dest);
+      // A video over the whole picture hides it: the frame is not drawn under it.
+      const bool hidden = shownVideo.picture != nullptr &&
+                          IntersectRects(shownVideo.dest, shown.dest) == shown.dest;
+      if (!hidden) SDL_RenderCopy(renderer, texture, &source, &dest);
+      DrawVideo(shownVideo, videoNew);
     }
     DrawOverlay(renderer);
     SDL_RenderPresent(renderer);
@@ -194,9 +234,17 @@ class SdlGpuPresenter final : public GpuPresenter {
       std::lock_guard hold(core_->mutex);
       core_->draw = draw;
     }
-    // One picture waits for the user-interface thread at a time; it shows the latest draw.
-    if (!core_->renderQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
+    QueueRender();
     return !core_->lost;
+  }
+
+  void ShowVideo(std::shared_ptr<const XrgbPicture> picture, const Rect& dest) override {
+    {
+      std::lock_guard hold(core_->mutex);
+      core_->video = {std::move(picture), dest};
+      core_->videoChanged = true;
+    }
+    QueueRender();
   }
 
   bool DeviceLost() const override { return core_->lost; }
@@ -215,6 +263,11 @@ class SdlGpuPresenter final : public GpuPresenter {
   Point OutputSize() const override { return {core_->outputWidth, core_->outputHeight}; }
 
  private:
+  // One picture waits for the user-interface thread at a time; it shows the latest draw.
+  void QueueRender() {
+    if (!core_->renderQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
+  }
+
   std::shared_ptr<GpuCore> core_;
   std::shared_ptr<UiThreadRunner> ui_;
 };
@@ -226,9 +279,11 @@ struct SurfaceCore {
   SDL_Surface* lastSurface = nullptr;
   SDL_Renderer* overlayRenderer = nullptr;  // a software renderer over lastSurface
 
-  std::mutex mutex;  // guards the copy and the paint between the callers and the UI thread
+  std::mutex
+      mutex;  // guards the copy, the paint and the video between the callers and the UI thread
   FrameCopy frame;
   SoftwarePaint paint{};
+  VideoOverlay video;
   Rect pendingClip;
   std::atomic<bool> paintQueued{false};
 
@@ -263,9 +318,10 @@ struct SurfaceCore {
                         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
     if (direct) {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-      PaintClientArea(frame.Picture(), now,
-                      {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                       surface->pitch / 4});
+      const XrgbTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                              surface->pitch / 4};
+      PaintClientArea(frame.Picture(), now, target);
+      PaintVideoOverlay(video, target, now.clip);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
       XrgbPicture staging(now.clip.Width(), now.clip.Height());
@@ -277,6 +333,7 @@ struct SurfaceCore {
       shifted.dest = shift(now.dest);
       shifted.clip = shift(now.clip);
       PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
+      PaintVideoOverlay({video.picture, shift(video.dest)}, XrgbTarget::Of(staging), shifted.clip);
       SDL_Surface* source =
           SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
                                              32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
@@ -314,11 +371,24 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
       core_->paint = paint;
       core_->pendingClip = UniteRects(core_->pendingClip, paint.clip);
     }
-    if (!core_->paintQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
+    QueuePaint();
     return true;
   }
 
+  void ShowVideo(std::shared_ptr<const XrgbPicture> picture, const Rect& dest) override {
+    {
+      std::lock_guard hold(core_->mutex);
+      core_->pendingClip = UniteRects(core_->pendingClip, UniteRects(core_->video.dest, dest));
+      core_->video = {std::move(picture), dest};
+    }
+    QueuePaint();
+  }
+
  private:
+  void QueuePaint() {
+    if (!core_->paintQueued.exchange(true)) RunOrPost(*ui_, [core = core_] { core->Render(); });
+  }
+
   std::shared_ptr<SurfaceCore> core_;
   std::shared_ptr<UiThreadRunner> ui_;
 };

@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenters.h"
 #include "platform/sdl/system_menu_overlay.h"
+#include "platform/sdl/text_entry_overlay.h"
 #include "platform/sdl/title_bar_overlay.h"
 #include "platform/sdl/x11_view.h"
 #include "platform/virtual_keys.h"
@@ -56,11 +57,15 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The text-entry boxes show the whole composition of the input method themselves.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    TolerateX11ErrorsOnGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ruvo: no display: %s\n", SDL_GetError());
       return;
     }
     videoReady_ = true;
+    TolerateX11ErrorsOnGoneWindows();
     wakeEventType_ = SDL_RegisterEvents(1);
     RefreshDisplay();
   }
@@ -68,6 +73,12 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   ~SdlWindowSystemImpl() override {
     SetPresentOverlay({});
     if (!videoReady_) return;
+    // No thread wakes the loop from here on: a wake-up is an X event sent to a window, and one sent
+    // to the window destroyed below would only be an X error.
+    {
+      std::lock_guard lock(wakeMutex_);
+      wakeUps_ = false;
+    }
     if (customCursor_ != nullptr) SDL_FreeCursor(customCursor_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -354,6 +365,34 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     });
   }
 
+  void OpenTextEntry(int id, const TextEntryBox& box, TextEntryEdited edited) override {
+    OnUi([&] {
+      textEntries_.OpenBox(id, box, std::move(edited), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseTextEntry(int id) override {
+    OnUi([&] {
+      textEntries_.CloseBox(id, State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void OpenListBox(const ListBoxSpec& list, ListBoxSelected selected) override {
+    OnUi([&] {
+      textEntries_.OpenList(list, std::move(selected), State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
+  void CloseListBox() override {
+    OnUi([&] {
+      textEntries_.CloseList(State().clientSize);
+      TextEntriesChanged();
+    });
+  }
+
   // The presenter draws into the window itself.
   void FramePresented(const FrameView&) override {}
 
@@ -414,7 +453,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   void WakeEventLoop() {
-    if (wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
+    std::lock_guard lock(wakeMutex_);
+    if (!wakeUps_ || wakeEventType_ == 0 || wakeEventType_ == static_cast<Uint32>(-1)) return;
     SDL_Event event{};
     event.type = wakeEventType_;
     SDL_PushEvent(&event);
@@ -557,8 +597,11 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
       do {
-        if (TakeMenuEvent(event) || TakeTitleBarEvent(event)) continue;
-        if (!eventHook_ || !eventHook_(event)) Translate(event);
+        if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeTextEntryEvent(event) &&
+            (!eventHook_ || !eventHook_(event))) {
+          Translate(event);
+        }
+        if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);
       } while (SDL_PollEvent(&event));
     }
     RefreshPointer();
@@ -635,13 +678,41 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     return outcome.taken;
   }
 
-  // The open menu and the shown title bar are drawn over every presented picture.
+  // The text-entry boxes take the keyboard while one of them has it, and presses on them; text
+  // input and the input method's composition go to them. True when the window must not see the
+  // event.
+  bool TakeTextEntryEvent(const SDL_Event& event) {
+    if (!textEntries_.IsShown()) return false;
+    Uint32 windowId = InputWindowId(event);
+    if (event.type == SDL_TEXTINPUT) windowId = event.text.windowID;
+    if (event.type == SDL_TEXTEDITING) windowId = event.edit.windowID;
+    if (event.type == SDL_TEXTEDITING_EXT) windowId = event.editExt.windowID;
+    if (!IsOurWindow(windowId)) return false;
+    const TextEntryOverlay::Outcome outcome = textEntries_.TakeEvent(event, State().clientSize);
+    if (outcome.taken && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) NoteKey(event.key);
+    if (outcome.redraw) TextEntriesChanged();
+    return outcome.taken;
+  }
+
+  // What the boxes show changed: the picture is painted again under them, and the input method's
+  // candidates follow the caret.
+  void TextEntriesChanged() {
+    UpdatePresentOverlay();
+    if (videoReady_) {
+      if (std::optional<SDL_Rect> caret = textEntries_.CaretRect()) SDL_SetTextInputRect(&*caret);
+    }
+    DispatchEvent({.kind = EventKind::Paint});
+  }
+
+  // The open menu, the shown title bar and the text-entry boxes are drawn over every presented
+  // picture.
   void UpdatePresentOverlay() {
-    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown()) {
+    if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown()) {
       SetPresentOverlay({});
       return;
     }
     SetPresentOverlay([this](SDL_Renderer* renderer) {
+      textEntries_.Draw(renderer);
       titleBar_.Draw(renderer);
       menuOverlay_.Draw(renderer);
     });
@@ -832,6 +903,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   bool videoReady_ = false;
   std::atomic<Uint32> wakeEventType_{0};
+  std::mutex wakeMutex_;  // guards wakeUps_, and is held while a wake-up is pushed
+  bool wakeUps_ = true;
   // User-interface thread only.
   SDL_Window* window_ = nullptr;
   SDL_Cursor* customCursor_ = nullptr;
@@ -844,6 +917,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   std::function<bool(const SDL_Event&)> eventHook_;
   SystemMenuOverlay menuOverlay_;
   TitleBarOverlay titleBar_;
+  TextEntryOverlay textEntries_;
 
   mutable std::mutex mutex_;
   WindowState state_;

@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 namespace ruvo::platform {
 namespace {
 
@@ -50,7 +52,25 @@ bool IsTopLevelWindow(Display* display, Window root, Window window) {
   return found;
 }
 
+// Xlib's handler, called for the errors this program does not expect.
+XErrorHandler defaultErrorHandler = nullptr;
+
+int OnX11Error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    std::fprintf(stderr,
+                 "ruvo: X error %d on request %d about window 0x%lx that is gone; ignored\n",
+                 error->error_code, error->request_code, error->resourceid);
+    return 0;
+  }
+  return defaultErrorHandler != nullptr ? defaultErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void TolerateX11ErrorsOnGoneWindows() {
+  const XErrorHandler previous = XSetErrorHandler(OnX11Error);
+  if (defaultErrorHandler == nullptr && previous != OnX11Error) defaultErrorHandler = previous;
+}
 
 std::optional<X11Pointer> QueryX11Pointer(SDL_Window* window) {
   const std::optional<X11Window> x11 = X11WindowOf(window);

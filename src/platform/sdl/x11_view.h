@@ -28,4 +28,12 @@ std::optional<X11Pointer> QueryX11Pointer(SDL_Window* window);
 // for a window that is no X11 window.
 bool X11WindowManagerRunning(SDL_Window* window);
 
+// An X error about a window or drawable that is gone (SDL wakes its event wait by sending an event
+// to a window from a connection of its own, and the window may just have been destroyed) is
+// reported on stderr and ignored, instead of Xlib's default handler ending the process; other
+// errors keep the default handling. Called before SDL's video starts, so that SDL keeps this
+// handler as the one it puts back when it ends (and reads the errors of its other connection), and
+// again after, in place of SDL's own, which would reset the display modes for such an error.
+void TolerateX11ErrorsOnGoneWindows();
+
 }  // namespace ruvo::platform

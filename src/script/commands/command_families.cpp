@@ -23,10 +23,12 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterDisplayModeCommands(r);
   RegisterWaitCounterCommands(r);
   RegisterAudioCommands(r);
+  RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterTextBoxCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

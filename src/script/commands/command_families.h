@@ -20,10 +20,12 @@ void RegisterProcessCommands(CommandRegistry& r);
 void RegisterDisplayModeCommands(CommandRegistry& r);
 void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
+void RegisterVideoCommands(CommandRegistry& r);
 void RegisterMessageWindowCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
+void RegisterTextBoxCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);
