@@ -23,8 +23,11 @@ namespace ruvo::platform {
 
 namespace {
 
-// How long one round of the loop waits for SDL events; queued calls wake it at once.
+// How long one round of the loop waits for SDL events; queued calls wake it at once. While the
+// pointer is outside the window no event tells where it goes, so it is asked every round; over the
+// window the events tell it, and the loop wakes only now and then.
 constexpr int kEventWaitMs = 10;
+constexpr int kOverWindowEventWaitMs = 100;
 
 bool HasCaption(std::uint32_t style) {
   return (style & window_style::kCaption) == window_style::kCaption;
@@ -595,7 +598,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       return;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
+    const bool overWindow = window_ != nullptr && SDL_GetMouseFocus() == window_;
+    if (SDL_WaitEventTimeout(&event, overWindow ? kOverWindowEventWaitMs : kEventWaitMs)) {
       do {
         if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeTextEntryEvent(event) &&
             (!eventHook_ || !eventHook_(event))) {
