@@ -332,7 +332,7 @@ void Dispatch(ScriptVm& vm) {
 
 void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   vm.currentProc = process;
-  vm.declaredWake = {};
+  vm.declaredWake.declared = false;  // the rest counts only once an instruction declares
   if (vm.halted) {
     if (!vm.haltCloseSent) {
       vm.haltCloseSent = true;
@@ -344,7 +344,8 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   UpdateInput(vm);
   if (vm.halted) return;
   // What the player typed into a text-entry box is in its variable before the script reads it.
-  CopyTextBoxTexts(vm.engine.textBoxList);
+  if (vm.engine.textBoxList.textsPending.load(std::memory_order_relaxed))
+    CopyTextBoxTexts(vm.engine.textBoxList);
   ProcessSlot& slot = vm.slots[process];
   if (slot.lockedBy == -1 && slot.frame != nullptr) Dispatch(vm);
   RunCommonTail(vm);
