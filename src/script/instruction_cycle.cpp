@@ -143,8 +143,7 @@ void JumpTo(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
 void CallFromTail(ScriptVm& vm, std::uint16_t seenNo, std::string_view label) {
   ScriptFrame& frame = CurrentFrame(vm);
   StopClock(frame.waitClock);
-  if (OpcodeAt(frame) == kOpcodeSel && vm.engine.choices.selActiveCount != 0)
-    vm.engine.choices.selActiveCount -= 1;
+  if (OpcodeAt(frame) == kOpcodeSel) UncountChoice(vm);
   vm.engine.choices.choiceKeyHighlight = 0;
   PushCall(vm, vm.currentProc, CallKind::Ordinary);
   JumpTo(vm, seenNo, label);

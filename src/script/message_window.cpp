@@ -9,6 +9,7 @@
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
 #include "script/cg_folder_picture.h"
+#include "script/choices.h"
 #include "script/engine.h"
 #include "script/message_window_name.h"
 #include "script/script_error.h"
@@ -385,6 +386,8 @@ bool SelectSelWnd(ScriptVm& vm, std::int32_t n) {
   vm.msgWnd.selWndNo = *number;
   const CountedLockHold hold(vm.engine.drawLock);
   MarkDrawingPending(vm.engine.displayManager);
+  // Items shown with the template before go; a SEL waiting for them shows its items again.
+  DropShownChoices(vm);
   BuildChoiceObjects(vm);
   return true;
 }

@@ -18,6 +18,7 @@
 #include "base/clock.h"
 #include "base/wake_signal.h"
 #include "platform/files.h"
+#include "script/choice_context.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
 #include "script/message_window_context.h"
@@ -84,6 +85,8 @@ struct ScriptVm {
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
   // The message window's templates, text state and renderers.
   MessageWindowContext msgWnd;
+  // The choice point, the items' column and the choice in progress.
+  ChoiceContext choice;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page
   // end stops the voice, the last voice played (KoeRepeat replays it) and the last speaker.
   std::vector<std::uint8_t> koeVolumes;

@@ -110,6 +110,7 @@ void InputCycle::Run(std::uint32_t nowMs) {
   ReleaseCtrlAltChord();
   if (IsScreenEffectRunning(rt_.displayManager) || rt_.input.loadInterruptLock[0].load() != 0) {
     DropKeysDuringTransition();
+    MarkPressesSeen();
   } else {
     UpdateKeys(nowMs);
   }
@@ -149,10 +150,18 @@ void InputCycle::ReleaseCtrlAltChord() {
   if (held && !ctrlAltHeld_) {
     for (int key : {vk::kControl, vk::kAlt}) {
       std::uint8_t pressed = kKeyPressed;
-      rt_.input.keyDown[key].compare_exchange_strong(pressed, kKeyReleased);
+      if (rt_.input.keyDown[key].compare_exchange_strong(pressed, kKeyReleased))
+        seenPressed_[key] = true;
     }
   }
   ctrlAltHeld_ = held;
+}
+
+// Keys that are down now are not taken as quick presses when they come up.
+void InputCycle::MarkPressesSeen() {
+  for (int key = 1; key < kKeyCount; ++key) {
+    if (rt_.input.keyDown[key].load() != kKeyUp) seenPressed_[key] = true;
+  }
 }
 
 void InputCycle::DropKeysDuringTransition() {
@@ -177,12 +186,16 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
     const std::uint8_t down = rt_.input.keyDown[key].load();
     if (down == kKeyUp) taken_[key] = seenPressed_[key] = false;
     if (key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE && repeatDue) taken_[key] = false;
-    if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) continue;
+    if (hidden && rt_.sched.systemCallDepth.load() == 0 && action != KEY_ACTION_MSGWND) {
+      if (down != kKeyUp) seenPressed_[key] = true;
+      continue;
+    }
     if (down == kKeyPressed) {
       seenPressed_[key] = true;
       PressedKey(key, action, nowMs);
       keyboardDecideHeld |= key >= kFirstKeyboardKey && action == KEY_ACTION_DECIDE;
     } else if (down == kKeyReleased) {
+      // Pressed and released since the last cycle: the press counts before the release.
       if (!seenPressed_[key]) PressedKey(key, action, nowMs);
       seenPressed_[key] = false;
       ReleasedKey(key, action);

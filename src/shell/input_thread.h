@@ -30,6 +30,7 @@ class InputCycle {
 
  private:
   void ReleaseCtrlAltChord();
+  void MarkPressesSeen();
   void DropKeysDuringTransition();
   void UpdateKeys(std::uint32_t nowMs);
   void PressedKey(int key, std::uint8_t action, std::uint32_t nowMs);
@@ -44,8 +45,9 @@ class InputCycle {
   platform::WindowSystem& window_;
   // Per key: its current press has been acted on.
   std::array<bool, kKeyCount> taken_{};
-  // Per key: a cycle has seen it pressed since it was last up. A press released before any cycle
-  // saw it (a quick tap, or both events in one delivery) still acts as a press.
+  // Per key: a cycle has seen it pressed since it was last up (or dropped its press). A press
+  // released before any cycle saw it (a quick tap, or both events in one delivery) still acts as
+  // a press.
   std::array<bool, kKeyCount> seenPressed_{};
   bool ctrlAltHeld_ = false;
   std::int64_t travelSumX_ = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/frame_areas.h"
 #include "support/headless_game.h"
 #include "support/png_read.h"
 #include "support/temp_folder.h"
@@ -16,9 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample game's text area and name area (samples/demo/system.txt) and its speaker's colour.
-struct Area {
-  int left, top, right, bottom;
-};
+using Area = testing::FrameArea;
+using testing::PixelsDiffering;
 constexpr Area kTextArea{34, 360, 606, 460};
 constexpr Area kNameArea{34, 309, 174, 333};
 constexpr std::uint32_t kAoiColour = 0xFFC8D8;
@@ -38,17 +38,6 @@ int PixelsNear(const testing::PngPixels& frame, const Area& area, std::uint32_t 
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
       count += NearColour(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x)), colour);
-    }
-  }
-  return count;
-}
-
-int PixelsDiffering(const testing::PngPixels& a, const testing::PngPixels& b, const Area& area) {
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      const auto i = static_cast<std::size_t>(y * a.width + x);
-      count += a.rgb.at(i) != b.rgb.at(i);
     }
   }
   return count;

@@ -251,20 +251,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Choice
-  SEL
-  GetSelCount
-  GetSelObjNo
-  GetSelObjPos
-  GetSelKidoku
-ExtendedChoice
-  SelEXflgparm
-  SelEXSet
-  SelEXLoop
-  SelEXEnd
-  D_SelEXShow
-  SelEXPulsSet
-  SelEXPulsReSet
 Indicator
   SetClickOBJ
   SetKoeRepeatOBJ

@@ -16,7 +16,7 @@ void SetText(char* field, std::size_t size, std::string_view utf8) {
   platform::CopyToField(field, size, platform::FromUtf8(utf8));
 }
 
-void ConfigureWindow(GameConfig& config) {
+void ConfigureWindow(GameConfig& config, int choiceItems) {
   SystemConfig& c = config.systemConfig;
   c.screenWidth = kWindowSceneWidth;
   c.screenHeight = kWindowSceneHeight;
@@ -32,7 +32,7 @@ void ConfigureWindow(GameConfig& config) {
   c.defaultMsgWndBgColor = {0x20, 0, 0};
   c.defaultMsgWndBgAlpha = 160;
   c.defaultTextSpeed = kTextSpeedMs;
-  c.sysObjNumbers = {0, 1, 2, 3, 4, 5, 6, 14};
+  c.sysObjNumbers = {0, 1, 2, 3, 4, 5, 6, static_cast<std::uint16_t>(6 + 4 * choiceItems)};
   c.cgFolder[0] = '\0';
 
   for (int i : {0, 1, 2}) {
@@ -70,10 +70,12 @@ void ConfigureWindow(GameConfig& config) {
 
 }  // namespace
 
-MessageWindowFixture::MessageWindowFixture() : ScriptVmFixture(clocks) {
-  ConfigureWindow(engine.config);
+MessageWindowFixture::MessageWindowFixture(int choiceItems) : ScriptVmFixture(clocks) {
+  ConfigureWindow(engine.config, choiceItems);
+  // Two objects after the choice items close the second range, and four more lie above it.
+  const auto rangeEnd = static_cast<std::uint32_t>(kFirstChoiceObject + 4 * choiceItems + 2);
   InitDisplayScene(engine.displayManager, nullptr, kWindowSceneWidth, kWindowSceneHeight,
-                   {8, 24, 4, kFirstWindowObject, 20});
+                   {8, rangeEnd + 4, 4, kFirstWindowObject, rangeEnd});
   painter_ = std::thread([this] {
     DisplayManager& m = engine.displayManager;
     while (!stopPainting_) {

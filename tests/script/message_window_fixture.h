@@ -1,5 +1,5 @@
 // A script VM with the message window of a small game: a display scene of 160 x 120 pixels whose
-// second object range holds the window's six objects and two choice items, message-window
+// second object range holds the window's six objects and two choice items (or more), message-window
 // templates 0..2 (1 has the text area of 0, 2 another one), one choice template, the fonts of slots
 // 0 (text, with shadow) and 1 (names), the character "アオイ" with its colour, and a paint thread
 // that composes every requested frame at once. The program's clocks run on a fake clock that moves
@@ -45,7 +45,8 @@ constexpr BgrColor kAoiColour{0x40, 0x80, 0xFF};  // blue, green, red
 
 class MessageWindowFixture : private FakeClockHolder, public ScriptVmFixture {
  protected:
-  MessageWindowFixture();
+  // With room for `choiceItems` choice items after the window's objects.
+  explicit MessageWindowFixture(int choiceItems = 2);
   ~MessageWindowFixture() override;
 
   void SetUp() override;

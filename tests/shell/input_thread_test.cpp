@@ -185,6 +185,55 @@ TEST_F(InputThreadTest, SkipKeyForbiddenOrLocked) {
   });
 }
 
+struct QuickPressCase {
+  const char* name;
+  int key;
+  std::function<void(Runtime&)> setUp;
+  bool decides;
+  std::uint8_t keyState;  // what the interpreter is handed
+};
+
+// A quick press of a key hands the interpreter the key's press too; a press made while keys are
+// dropped stays dropped when it is released later, and a press a cycle saw counts once.
+TEST_F(InputThreadTest, AQuickPressReachesTheInterpreterUnlessKeysWereDropped) {
+  const auto hidden = [](Runtime& rt) {
+    rt.msgWnd.msgWndMode = 1;
+    rt.msgWnd.msgWndState = kMsgWndHiddenByPlayer;
+  };
+  const std::vector<QuickPressCase> cases = {
+      {"the decide key", vk::kEnter, [](Runtime&) {}, true, key_phase::kPressed},
+      {"an arrow key", vk::kDown, [](Runtime&) {}, false, key_phase::kPressed},
+      {"the window hidden by the player", vk::kEnter, hidden, false, key_phase::kUp},
+      {"a load locking the keys", vk::kEnter,
+       [](Runtime& rt) { rt.input.loadInterruptLock[0] = 1; }, false, key_phase::kUp},
+  };
+  for (const QuickPressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestRuntime rt;
+    c.setUp(rt);
+    ShellTestWindow shell(rt);
+    WithCycle(rt, shell, [&](InputCycle& cycle) {
+      rt.input.keyDown[c.key] = kKeyReleased;
+      cycle.Run(kStartMs);
+      // The window shown again and the load over: the dropped press stays dropped.
+      rt.msgWnd.msgWndState = kMsgWndShown;
+      rt.input.loadInterruptLock[0] = 0;
+      cycle.Run(kStartMs + 1);
+      EXPECT_EQ(rt.input.decideInput.load() != 0, c.decides);
+      EXPECT_EQ(rt.input.keyState[c.key].load(), c.keyState);
+      EXPECT_EQ(rt.input.keyDown[c.key].load(), kKeyUp);
+    });
+  }
+  WithCycle([&](InputCycle& cycle) {
+    rt.input.keyDown[vk::kEnter] = kKeyPressed;
+    cycle.Run(kStartMs);
+    rt.input.decideInput = 0;
+    rt.input.keyDown[vk::kEnter] = kKeyReleased;
+    cycle.Run(kStartMs + 1);
+    EXPECT_EQ(rt.input.decideInput.load(), 0) << "a press the cycle saw counts once";
+  });
+}
+
 struct ToggleCase {
   const char* name;
   std::uint8_t mode;

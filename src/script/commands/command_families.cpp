@@ -25,6 +25,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterAudioCommands(r);
   RegisterVideoCommands(r);
   RegisterMessageWindowCommands(r);
+  RegisterChoiceCommands(r);
+  RegisterExtendedChoiceCommands(r);
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);

@@ -22,6 +22,8 @@ void RegisterWaitCounterCommands(CommandRegistry& r);
 void RegisterAudioCommands(CommandRegistry& r);
 void RegisterVideoCommands(CommandRegistry& r);
 void RegisterMessageWindowCommands(CommandRegistry& r);
+void RegisterChoiceCommands(CommandRegistry& r);
+void RegisterExtendedChoiceCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);

@@ -1,8 +1,0 @@
-// Not built yet: choices; none is ever shown, so none is highlighted.
-#include "script/choices.h"
-
-namespace ruvo {
-
-void HideShownChoices(ScriptVm&) {}
-
-}  // namespace ruvo
