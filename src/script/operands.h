@@ -19,6 +19,7 @@
 
 #include "script/command_table.h"
 #include "script/script_vm.h"
+#include "script/var_ref.h"
 #include "script/variables.h"
 
 namespace ruvo {
@@ -96,12 +97,6 @@ void ReportBadOperand(ScriptVm& vm, std::uint8_t tag);
 // An operand that cannot be read stops the program (a fatal script error): its length, and so where
 // the next operand starts, is unknown.
 void HaltOnUnknownOperand(ScriptVm& vm, std::uint8_t tag);
-
-// A variable operand's array and index, as written in the script (not checked against the count).
-struct VarRef {
-  VarArray array = VarArray::DI;
-  std::uint32_t index = 0;
-};
 
 std::int32_t FetchInt(ScriptVm& vm);
 // Direct kinds address cells by the low 16 bits of their index.
