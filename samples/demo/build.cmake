@@ -43,7 +43,8 @@ foreach(scene ${RUVO_DEMO_SCENES})
 endforeach()
 
 # Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
-set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on)
+set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on
+  click_wait click_blank)
 set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
 set(drawn ${RUVO_DEMO_ASSETS}/wipe.png)
 foreach(picture ${RUVO_DEMO_PICTURES})

@@ -38,3 +38,9 @@ panel 160 32 'rgba(96,32,112,0.9)' 'rgba(255,255,255,0.9)' 2 8 msg_plate.png
 # Choice frames, plain and highlighted.
 panel 400 48 'rgba(0,0,48,0.75)' 'rgba(255,255,255,0.8)' 2 10 sel_frame.png
 panel 400 48 'rgba(64,96,192,0.85)' white 3 10 sel_frame_on.png
+
+# The click-wait indicator, blinking: a triangle pointing down (hard edges, so that it is one
+# colour), and an empty picture of the same size for its dark half.
+convert -size 16x16 xc:none +antialias -fill '#ffd966' -draw 'polygon 2,4 14,4 8,13' \
+  -depth 8 "PNG32:$out/click_wait.png"
+convert -size 16x16 xc:none -depth 8 "PNG32:$out/click_blank.png"

@@ -58,12 +58,17 @@ class StopWake {
   WakeSignal& signal_;
 };
 
+// A worker its starter has counted in already (so that nobody sees it missing before its thread
+// runs); its body takes the count over.
+struct AlreadyCounted {};
+
 // Counts the calling worker in for the scope of its body.
 class CountedWorker {
  public:
   explicit CountedWorker(Workers& workers) : workers_(workers) {
     workers_.liveWorkerCount.fetch_add(1);
   }
+  CountedWorker(Workers& workers, AlreadyCounted) : workers_(workers) {}
   ~CountedWorker() {
     {
       std::lock_guard lock(workers_.mutex);

@@ -15,6 +15,7 @@
 #include "base/counted_lock.h"
 #include "base/wake_signal.h"
 #include "base/worker_protocol.h"
+#include "graphics/animation_control.h"
 #include "graphics/display_object.h"
 #include "graphics/effect_threads.h"
 #include "graphics/effects.h"
@@ -150,7 +151,10 @@ struct DisplayManager {
   std::atomic<std::uint32_t> averageFrameMs{0};
   std::atomic<std::uint8_t> skipFrameSample{0};
   FrameStatistics frameStatistics;
-  // The effect workers' threads; every one has ended before the manager goes.
+  // What the animation threads use and watch; it outlives their threads.
+  AnimationControl animation;
+  // The effect workers' threads and the animation threads; every one has ended before the manager
+  // goes.
   EffectThreads effectThreads;
 
   // InitDisplayManager: starts the frame clock.

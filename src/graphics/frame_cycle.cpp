@@ -42,6 +42,8 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
   pendingDispKind = kNoTransition;
   m.frame.effectStartMs = EffectClockMs(m);
   m.frame.goFlag = 1;
+  // Animation threads look again too: visibility may have changed.
+  m.animation.changeCount.fetch_add(1);
   m.effectThreads.Notify();
 }
 

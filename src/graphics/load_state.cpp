@@ -72,4 +72,13 @@ void ResetLoadedState(ObjState& s, int width, int height, const SurfaceTransform
   t.toneTweenCount = t.spinTweenCount = t.transformTweenCount = 0;
 }
 
+void LinkFirstPattern(DisplayManager& m, ObjState& s, bool setRects) {
+  const std::int16_t cgbNo = s.pattern.patEntries[0].cgbNo;
+  if (cgbNo < 0 || cgbNo >= m.cgbCount) return;
+  ImageSurface& picture = m.cgbArray[cgbNo].image;
+  BorrowImage(s, picture, cgbNo);
+  if (setRects && IsLoaded(picture))
+    s.srcRect = s.destRect = {0, 0, picture.header->width, picture.header->height};
+}
+
 }  // namespace ruvo

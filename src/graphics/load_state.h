@@ -27,4 +27,8 @@ ObjState& SelectLoadState(DisplayManager& m, DisplayObject& o, bool keepFront);
 // for a picture taken as it is: its whole rectangle, angle 0, interpolation 2).
 void ResetLoadedState(ObjState& s, int width, int height, const SurfaceTransform* rendered);
 
+// The state shows the CG buffer of its first pattern, borrowed; with `setRects` its rectangles
+// become the picture's whole size. Nothing for a pattern whose buffer is not one of the manager's.
+void LinkFirstPattern(DisplayManager& m, ObjState& s, bool setRects);
+
 }  // namespace ruvo

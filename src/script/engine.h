@@ -23,6 +23,7 @@
 #include "script/debug/debug_state.h"
 #include "script/display_mode_switcher.h"
 #include "script/exit_state.h"
+#include "script/indicator_state.h"
 #include "script/input_state.h"
 #include "script/message_window_state.h"
 #include "script/resource_files.h"
@@ -63,6 +64,7 @@ struct Engine {
   StopWake windowStopWake{workers, input.windowWake};
   ButtonState buttons;
   MessageWindowState msgWnd;
+  IndicatorState indicators;
   ChoiceState choices;
   SchedulerState sched;
   ExitState exit;

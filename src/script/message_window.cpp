@@ -11,6 +11,7 @@
 #include "script/cg_folder_picture.h"
 #include "script/choices.h"
 #include "script/engine.h"
+#include "script/indicators.h"
 #include "script/message_window_name.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
@@ -393,6 +394,7 @@ bool SelectSelWnd(ScriptVm& vm, std::int32_t n) {
 }
 
 bool StaysHiddenWithMessageWindow(const Engine& engine, int objectNo) {
+  if (IndicatorStaysHidden(engine, objectNo)) return true;
   const MessageWindowObjects objects = MessageWindowObjectNumbers(engine);
   const MessageWindowState& w = engine.msgWnd;
   if (objectNo >= objects.firstChoice && objectNo < objects.choiceEnd) {

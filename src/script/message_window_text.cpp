@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/frame_pixels.h"
 #include "script/engine.h"
+#include "script/indicators.h"
 #include "script/jumps.h"
 #include "script/message_window.h"
 #include "script/operands.h"
@@ -464,6 +465,9 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
   if (waitForPlayer) {
     ArmAutoMode(vm);
     if (!AdvancesAtPageEnd(vm)) {
+      SetClickWaitIndicator(vm, IndicatorMode::Show);
+      SetKoeRepeatIndicator(vm,
+                            vm.koeRepeatFile.empty() ? IndicatorMode::Hide : IndicatorMode::Show);
       w.msgWaitKind = kMsgWaitPageEnd;
       WaitForPlayer(vm);
       return;
@@ -475,6 +479,7 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
   MarkPageRead(vm, FetchRawU32(vm));
   if (vm.koeStopOnPageEnd != 0)
     StopChannel(engine.audioManager, engine.config.systemConfig.koeChannel, false);
+  SetClickWaitIndicator(vm, IndicatorMode::Hide);
   vm.autoState = 0;
   w.newPage = 1;
   w.nameKind = kNoName;
@@ -487,6 +492,7 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
   EndWait(vm);
   vm.koeRepeatChar = 0;
   vm.koeRepeatFile.clear();
+  SetKoeRepeatIndicator(vm, IndicatorMode::Hide);
 }
 
 void PauseInPage(ScriptVm& vm) {
@@ -502,12 +508,14 @@ void PauseInPage(ScriptVm& vm) {
   const bool advances = Skipping(vm) || input.decideInput != 0 || vm.clickRequest != 0 ||
                         vm.autoState == kAutoClicked || input.autoEnterMode != 0;
   if (!advances) {
+    SetClickWaitIndicator(vm, IndicatorMode::Show);
     w.msgWaitKind = kMsgWaitPause;
     WaitForPlayer(vm);
     return;
   }
   vm.autoState = 0;
   w.afterPause = 1;
+  SetClickWaitIndicator(vm, IndicatorMode::Hide);
   w.msgWaitKind = kMsgWaitNone;
   vm.clickRequest = 0;
   if (!Skipping(vm)) ClearDecide(input);

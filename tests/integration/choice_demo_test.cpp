@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using Area = testing::FrameArea;
+using testing::PagePixelsDiffering;
 using testing::PixelsDiffering;
 
 // Inside the two items' frames (samples/demo/system.txt: 400 x 48 frames centred on x 320, the
@@ -64,7 +65,7 @@ TEST(ChoiceDemo, ClickingTheSecondItemPlaysTheSceneAgain) {
   EXPECT_GT(DarkShare(asked, kFirstItem), 0.7) << "the first item's frame";
   EXPECT_GT(DarkShare(asked, kSecondItem), 0.7) << "the second item's frame";
   EXPECT_LT(DarkShare(replayed, kSecondItem), 0.3) << "the items are gone";
-  EXPECT_EQ(PixelsDiffering(first, replayed, kTextArea), 0) << "the first page again";
+  EXPECT_EQ(PagePixelsDiffering(first, replayed, kTextArea), 0) << "the first page again";
   EXPECT_EQ(PixelsDiffering(first, replayed, {0, 0, 640, 40}), 0) << "under the morning sky";
 }
 

@@ -1,8 +1,9 @@
 // The sample game played headless: its first page shows the speaker's name plate and the typed
-// text, the page waits for the player at its end, and the decide key brings the next page.
+// text, the page waits for the player at its end with the click-wait indicator blinking after its
+// last character, and the decide key brings the next page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,20 +19,12 @@ namespace fs = std::filesystem;
 
 // The sample game's text area and name area (samples/demo/system.txt) and its speaker's colour.
 using Area = testing::FrameArea;
-using testing::PixelsDiffering;
+using testing::NearColour;
+using testing::PagePixelsDiffering;
 constexpr Area kTextArea{34, 360, 606, 460};
 constexpr Area kNameArea{34, 309, 174, 333};
 constexpr std::uint32_t kAoiColour = 0xFFC8D8;
-
-bool NearColour(std::uint32_t a, std::uint32_t b) {
-  for (const int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-        24) {
-      return false;
-    }
-  }
-  return true;
-}
+constexpr std::uint32_t kIndicatorColour = testing::kDemoIndicatorColour;
 
 int PixelsNear(const testing::PngPixels& frame, const Area& area, std::uint32_t colour) {
   int count = 0;
@@ -43,6 +36,20 @@ int PixelsNear(const testing::PngPixels& frame, const Area& area, std::uint32_t 
   return count;
 }
 
+// The bounds of the pixels near `colour` in the area (left > right when there are none).
+Area BoundsOf(const testing::PngPixels& frame, const Area& area, std::uint32_t colour) {
+  Area bounds{area.right, area.bottom, area.left - 1, area.top - 1};
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (!NearColour(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x)), colour))
+        continue;
+      bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
+                std::max(bounds.bottom, y)};
+    }
+  }
+  return bounds;
+}
+
 TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
   testing::TempFolder temp;
   // The game writes its save folder next to itself: it runs from a copy.
@@ -50,11 +57,16 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
   const fs::path typed = temp / "typed.png";
   const fs::path waiting = temp / "waiting.png";
   const fs::path next = temp / "next.png";
-  const testing::HeadlessRun run =
-      testing::RunHeadlessGame(temp.path(), temp / "demo",
-                               "at 3000 capture " + typed.string() + "\nat 4500 capture " +
-                                   waiting.string() + "\nat 5000 key 13\nat 7500 capture " +
-                                   next.string() + "\nanswer Yes\nat 8000 close\nat 20000 kill\n");
+  // Between the two, a capture every 250 ms: the indicator blinks at half a second.
+  std::string blinks;
+  for (int at = 3250; at < 4500; at += 250)
+    blinks += "at " + std::to_string(at) + " capture " +
+              (temp / (std::to_string(at) + ".png")).string() + "\n";
+  const testing::HeadlessRun run = testing::RunHeadlessGame(
+      temp.path(), temp / "demo",
+      "at 3000 capture " + typed.string() + "\n" + blinks + "at 4500 capture " + waiting.string() +
+          "\nat 5000 key 13\nat 7500 capture " + next.string() +
+          "\nanswer Yes\nat 8000 close\nat 20000 kill\n");
   EXPECT_EQ(run.exitCode, 0) << "the player closed the game";
   const testing::PngPixels first = testing::ReadPng(typed);
   const testing::PngPixels second = testing::ReadPng(waiting);
@@ -65,8 +77,34 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
 
   EXPECT_GT(PixelsNear(first, kNameArea, kAoiColour), 20) << "the name in the speaker's colour";
   EXPECT_GT(PixelsNear(first, kTextArea, kAoiColour), 200) << "the page in the speaker's colour";
-  EXPECT_EQ(PixelsDiffering(first, second, kTextArea), 0) << "the page waits for the player";
-  EXPECT_GT(PixelsDiffering(first, third, kTextArea), 200) << "the decide brought the next page";
+  EXPECT_EQ(PagePixelsDiffering(first, second, kTextArea), 0) << "the page waits for the player";
+  EXPECT_GT(PagePixelsDiffering(first, third, kTextArea), 200)
+      << "the decide brought the next page";
+
+  // While the page waits, the indicator is on and off in turn, right of the text's last character
+  // and within its line.
+  const Area text = BoundsOf(first, kTextArea, kAoiColour);
+  int shown = 0, dark = 0;
+  for (int at = 3000; at <= 4500; at += 250) {
+    const fs::path file = at == 3000   ? typed
+                          : at == 4500 ? waiting
+                                       : temp / (std::to_string(at) + ".png");
+    const testing::PngPixels frame = testing::ReadPng(file);
+    ASSERT_EQ(frame.width, 640) << at;
+    const int lit = PixelsNear(frame, kTextArea, kIndicatorColour);
+    if (lit == 0) {
+      ++dark;
+      continue;
+    }
+    ++shown;
+    EXPECT_GT(lit, 30) << at;
+    const Area indicator = BoundsOf(frame, kTextArea, kIndicatorColour);
+    EXPECT_GT(indicator.left, text.right) << at << ": after the last character";
+    EXPECT_GE(indicator.top, text.top) << at;
+    EXPECT_LE(indicator.bottom, text.bottom) << at;
+  }
+  EXPECT_GT(shown, 0) << "the indicator shows while the page waits";
+  EXPECT_GT(dark, 0) << "and blinks";
   EXPECT_GT(PixelsNear(third, kTextArea, kAoiColour), 200);
 }
 

@@ -169,31 +169,6 @@ Mouse
   AutoModeVoiceWait
   SetTextAllShow
   ClearKeyPushDT
-Animation
-  SetAniPat
-  SetAniPatEx
-  ReleaseAniPat
-  InitAni
-  SetAniPlay
-  AniMovePlay
-  AniMoveStop
-  AniMoveWait
-  AniMoveWaitNotSkip
-  AniMoveWaitInput
-  AniMoveWaitInputNotSkip
-  AniMoveSpeedPuls
-  AniMoveSpeedXX
-  LoadOBJAniFrame
-  LoadOBJAniFrameTrans
-  LoadOBJAniFrameTransEx
-  AniMoveLoop
-  AniMoveTrans
-  AniMovePlayTrans
-  AniMovePlayCheck
-  AniMoveSkipONOFF
-  D_AniMovePlayControl
-  AniMoveListPlay
-  AniMoveListPlayTrans
 TextObject
   TextOBJ
   TextCGB
@@ -251,9 +226,6 @@ ObjectGroup
   AllBakToOBJ
   AllReleaseOBJ
   AllHideReleaseOBJ
-Indicator
-  SetClickOBJ
-  SetKoeRepeatOBJ
 Tween
   EFSObjAlpha
   EFSObjColor

@@ -18,10 +18,7 @@ class PictureCommandErrorsTest : public testing::PictureCommandFixture {
 };
 
 TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndChangeNothing) {
-  const struct {
-    const char* line;
-    const char* text;
-  } cases[] = {
+  const ErrorCase cases[] = {
       {"LoadOBJ 8, \"red.cg\"", "指定レイヤー番号「8」が範囲外です"},
       {"LoadOBJ 65544, \"red.cg\"", "指定レイヤー番号「8」が範囲外です"},
       {"ShowOBJ 9, 0", "指定レイヤー番号「9」が範囲外です"},
@@ -42,14 +39,7 @@ TEST_F(PictureCommandErrorsTest, BadNumbersAndUnsuitableSourcesAreReportedAndCha
        "空のオブジェクト又は対応していない形式データを参照しました　『No:0』"},
       {"GetShowOBJ 8, DI[0]", "指定レイヤー番号「8」が範囲外です"},
   };
-  std::vector<std::string> expected;
-  for (const auto& c : cases) {
-    DI(0) = -5;
-    RunScript(c.line);
-    expected.push_back(c.text);
-    EXPECT_EQ(DI(0), -5) << c.line;
-  }
-  EXPECT_EQ(ErrorBoxes(), expected);
+  ExpectErrors(cases);
   EXPECT_FALSE(TestFrameFlags(engine.displayManager, frame_flag::kDrawPending))
       << "no object was changed";
   EXPECT_TRUE(HoldsPicture(Obj(0).front));

@@ -63,6 +63,20 @@ void PictureCommandFixture::RunScript(std::string_view source) {
   ASSERT_EQ(Frame().ip, seen.size - 2) << "the script did not reach its end";
 }
 
+void PictureCommandFixture::ExpectErrors(std::span<const ErrorCase> cases) {
+  const std::size_t before = ErrorBoxes().size();
+  std::vector<std::string> expected;
+  for (const ErrorCase& c : cases) {
+    DI(0) = -5;
+    RunScript(c.line);
+    expected.push_back(c.text);
+    EXPECT_EQ(DI(0), -5) << c.line;
+  }
+  const std::vector<std::string> boxes = ErrorBoxes();
+  EXPECT_EQ(std::vector<std::string>(boxes.begin() + std::min(before, boxes.size()), boxes.end()),
+            expected);
+}
+
 Bgr PictureCommandFixture::FramePixel(int x, int y) {
   CountedLockHold hold(engine.drawLock);
   return PixelOf(*engine.displayManager.frameSurface, x, y);

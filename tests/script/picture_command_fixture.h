@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +41,14 @@ class PictureCommandFixture : public ScriptVmFixture {
 
   // Runs `source` in process 0 until it has run its last line.
   void RunScript(std::string_view source);
+
+  // A line that is to show the error `text` (UTF-8).
+  struct ErrorCase {
+    const char* line;
+    const char* text;
+  };
+  // Runs each line as a script of its own: each shows its error, and none writes DI[0].
+  void ExpectErrors(std::span<const ErrorCase> cases);
 
   // What the composed frame shows at (x, y).
   Bgr FramePixel(int x, int y);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "support/png_read.h"
 
@@ -19,6 +20,33 @@ inline int PixelsDiffering(const PngPixels& a, const PngPixels& b, const FrameAr
     for (int x = area.left; x < area.right; ++x) {
       const auto i = static_cast<std::size_t>(y * a.width + x);
       count += a.rgb.at(i) != b.rgb.at(i);
+    }
+  }
+  return count;
+}
+
+// Within 24 in each of the three channels.
+inline bool NearColour(std::uint32_t a, std::uint32_t b) {
+  for (const int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        24)
+      return false;
+  }
+  return true;
+}
+
+// The sample game's click-wait indicator blinks in this one colour while a page waits
+// (samples/demo/draw_pictures.sh).
+constexpr std::uint32_t kDemoIndicatorColour = 0xFFD966;
+
+// PixelsDiffering for the sample game's pages: the pixels of the blinking indicator are left out.
+inline int PagePixelsDiffering(const PngPixels& a, const PngPixels& b, const FrameArea& area) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const auto i = static_cast<std::size_t>(y * a.width + x);
+      count += a.rgb.at(i) != b.rgb.at(i) && !NearColour(a.rgb.at(i), kDemoIndicatorColour) &&
+               !NearColour(b.rgb.at(i), kDemoIndicatorColour);
     }
   }
   return count;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -718,6 +719,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
       return;
     }
     if (action.kind == PlayerActionKind::Click && (!textBoxes_.empty() || listBox_)) {
+      clickInUiTurn_[action.key] = true;
       PostToUi([this, pos = pointer_, button = action.key] { ClickWithBoxes(pos, button); });
       return;
     }
@@ -747,15 +749,32 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     DispatchEvent({.kind = EventKind::MouseDown, .key = button, .pos = pos});
   }
 
+  // The release of a click handed to the user-interface thread follows it there and is handed on
+  // at once, so that it never comes before its press however late that thread takes the click.
   void ReleaseButton(int key) {
+    bool inUiTurn = false;
+    {
+      std::lock_guard lock(mutex_);
+      inUiTurn = std::exchange(clickInUiTurn_[key], false);
+    }
+    if (!inUiTurn) {
+      if (const std::optional<WindowEvent> release = TakeRelease(key)) PostEvent(*release);
+      return;
+    }
+    PostToUi([this, key] {
+      if (const std::optional<WindowEvent> release = TakeRelease(key)) DispatchEvent(*release);
+    });
+  }
+
+  std::optional<WindowEvent> TakeRelease(int key) {
     std::lock_guard lock(mutex_);
-    if (!keys_[key]) return;
+    if (!keys_[key]) return std::nullopt;
     keys_[key] = false;
     if (!exists_ || !visible_ || minimized_) {
       Log("ignored mouse input: no window to receive it");
-      return;
+      return std::nullopt;
     }
-    PostEvent({.kind = EventKind::MouseUp, .key = key, .pos = pointer_});
+    return WindowEvent{.kind = EventKind::MouseUp, .key = key, .pos = pointer_};
   }
 
   void Capture(const std::string& file) {
@@ -814,6 +833,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   int cursorCount_ = 0;
   Point pointer_;
   std::array<bool, 256> keys_{};
+  std::array<bool, 256> clickInUiTurn_{};  // a click of this button waits on the UI thread
   std::vector<MenuItem> menu_;
   // The text boxes by id, and the one that has the keyboard; changed on the user-interface thread.
   std::map<int, TextBoxState> textBoxes_;

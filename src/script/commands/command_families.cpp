@@ -30,6 +30,8 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterAnimationCommands(r);
+  RegisterIndicatorCommands(r);
   RegisterTextBoxCommands(r);
 }
 

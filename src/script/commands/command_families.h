@@ -27,6 +27,8 @@ void RegisterExtendedChoiceCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
+void RegisterAnimationCommands(CommandRegistry& r);
+void RegisterIndicatorCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
 
 // Runs every family's registration.
