@@ -44,7 +44,7 @@ endforeach()
 
 # Pictures: name and the ruvo-mkcg options of each (the figure as "RUVOCG01", the rest "RUVOCG00").
 set(RUVO_DEMO_PICTURES bg_sky bg_evening chara_aoi msg_frame msg_plate sel_frame sel_frame_on
-  click_wait click_blank)
+  backlog_bg click_wait click_blank)
 set(RUVO_DEMO_PICTURE_OPTIONS_chara_aoi --cg01)
 set(drawn ${RUVO_DEMO_ASSETS}/wipe.png)
 foreach(picture ${RUVO_DEMO_PICTURES})
@@ -91,6 +91,16 @@ add_custom_command(OUTPUT ${out}
   COMMAND ruvo-mkvideo --size 320x240 --seconds 2 ${out}
   DEPENDS ruvo-mkvideo
   COMMENT "Making the demo video"
+  VERBATIM)
+list(APPEND RUVO_DEMO_OUTPUTS ${out})
+
+# The voice of the first page: a short rising and falling hum.
+set(out ${RUVO_DEMO_DIR}/koe/aoi_0001.ogg)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_DEMO_DIR}/koe
+  COMMAND ${RUVO_SOX} -q -n -r 44100 ${out} synth 1.2 sine 220-330 sine 440-660
+          remix 1,2 1,2 fade 0.05 1.2 0.3 norm -8
+  COMMENT "Making the demo voice"
   VERBATIM)
 list(APPEND RUVO_DEMO_OUTPUTS ${out})
 

@@ -35,6 +35,8 @@ panel() {
 # Message window frame and name plate.
 panel 620 130 'rgba(0,0,32,0.72)' 'rgba(255,255,255,0.9)' 2 12 msg_frame.png
 panel 160 32 'rgba(96,32,112,0.9)' 'rgba(255,255,255,0.9)' 2 8 msg_plate.png
+# The backlog's screen: the scene darkened under the page shown again.
+panel 640 480 'rgba(0,0,16,0.82)' 'rgba(255,255,255,0.6)' 2 16 backlog_bg.png
 # Choice frames, plain and highlighted.
 panel 400 48 'rgba(0,0,48,0.75)' 'rgba(255,255,255,0.8)' 2 10 sel_frame.png
 panel 400 48 'rgba(64,96,192,0.85)' white 3 10 sel_frame_on.png

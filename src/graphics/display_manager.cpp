@@ -56,6 +56,18 @@ std::uint32_t BackgroundRgb(const DisplayManager& m) {
   return std::uint32_t{m.bgColor[2]} << 16 | std::uint32_t{m.bgColor[1]} << 8 | m.bgColor[0];
 }
 
+void ApplyBackgroundBrush(DisplayManager& m, bool pattern) {
+  // Dialogs are drawn over the presented picture: what one uncovers is the picture already, and the
+  // brush only needs to be solid again afterwards.
+  if (!pattern) m.classBrush = BackgroundRgb(m);
+}
+
+void SetBackgroundColor(DisplayManager& m, std::uint8_t red, std::uint8_t green,
+                        std::uint8_t blue) {
+  m.bgColor = {blue, green, red};
+  ApplyBackgroundBrush(m, false);
+}
+
 void InitDisplayScene(DisplayManager& m, platform::WindowSystem* window, int gameWidth,
                       int gameHeight, const SceneCounts& counts) {
   CountedLockHold hold(m.drawLock);
@@ -118,6 +130,8 @@ void MoveFrontToBack(DisplayManager& m, int n) {
   GetObjScreenRect(covered, o.front);
   InvalidateScreenRect(m, covered);
   MoveObjState(o.back, o.front);
+  // The front's tweens ended with the move; the counts they left in the copy have no workers.
+  EndStateTweens(o.back.tween);
 }
 
 void MarkObjectChanged(DisplayManager& m, int n) {

@@ -138,6 +138,9 @@ struct DisplayManager {
   std::uint32_t dispIntervalMs = 16;
   Clock frameClock;
   std::atomic<std::uint8_t> dispLocked{0};
+  // Set while the script draws a picture over several commands (a backlog page): no frame is
+  // composed meanwhile, without keeping drawLock from the other threads.
+  std::atomic<std::uint8_t> compositionSuspended{0};
   std::unique_ptr<CgBuffer[]> cgbArray;
   std::unique_ptr<DisplayObject[]> objArray;
   std::unique_ptr<MaskSlot[]> maskSlots;
@@ -199,12 +202,25 @@ inline void ClearFrameFlags(DisplayManager& m, std::uint32_t flags) {
 // Wakes the script thread: something a waiting command may wait for has happened (an effect
 // worker ended, a process's effect count fell).
 inline void WakeScript(DisplayManager& m) { m.scriptWake.Notify(); }
+// Suspends or resumes composition (see compositionSuspended); wakes the paint thread, which may
+// compose a request held back meanwhile, and WaitFrameTaken, which does not wait while suspended.
+inline void SetCompositionSuspended(DisplayManager& m, bool suspended) {
+  m.compositionSuspended = suspended ? 1 : 0;
+  m.paintWake.Notify();
+  m.frameTakenWake.Notify();
+}
 // Wakes the paint thread to look at the frame state again (the display was unlocked, a present
 // outside the paint thread lost the device).
 inline void WakePaintThread(DisplayManager& m) { m.paintWake.Notify(); }
 
 // The background colour as 0x00RRGGBB.
 std::uint32_t BackgroundRgb(const DisplayManager& m);
+// The window's background brush, what the client area shows where no picture is drawn (around a
+// letterboxed or shaken picture). `pattern`: while a dialog over the picture closes, what it
+// uncovers shows the picture; otherwise the solid background colour. Under drawLock.
+void ApplyBackgroundBrush(DisplayManager& m, bool pattern);
+// Stores the background colour and applies the solid brush at once. Under drawLock.
+void SetBackgroundColor(DisplayManager& m, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // Adds a rectangle to the dirty rectangle; nothing when it is empty or lies wholly outside the
 // screen (one that overlaps the screen is added whole).

@@ -5,15 +5,6 @@
 namespace ruvo {
 namespace {
 
-void BumpPropertyGenerations(ObjTweenState& t) {
-  ++t.alphaGen;
-  ++t.srcGen;
-  ++t.destGen;
-  ++t.toneGen;
-  ++t.spinGen;
-  ++t.transformGen;
-}
-
 void ResetTransform(ObjStateFields& s) {
   s.transformSrcX = s.transformSrcY = s.transformSrcW = s.transformSrcH = 0;
   s.transformAngle = 0;
@@ -23,9 +14,8 @@ void ResetTransform(ObjStateFields& s) {
 
 // Ends the animations and tweens on the state and forgets its animation progress.
 void ResetAnimations(ObjStateFields& s) {
-  BumpPropertyGenerations(s.tween);
+  EndStateTweens(s.tween);
   ++s.tween.animationGen;
-  s.tween.runningTweens = 0;
   s.pattern.patMode = 0;
   s.pattern.patCount = 0;
   s.pattern.patCurrent = 0;
@@ -127,7 +117,13 @@ void CloneObjState(ObjState& to, const ObjState& from) {
   static_cast<ObjStateFields&>(to) = from;
   SetOwnedImage(to, CloneOf(from.image));
   SetOwnedSourceImage(to, CloneOf(from.sourceImage));
-  if (from.imageLink < 0) to.imageLink = from.imageLink;
+  // A copy of a CG buffer's picture is the state's own and no file brings it back: a save keeps it
+  // with the state.
+  if (from.imageLink < 0) {
+    to.imageLink = from.imageLink;
+  } else {
+    to.imageLink = HoldsPicture(to) ? kOwnChangedPicture : kOwnPicture;
+  }
 }
 
 bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {

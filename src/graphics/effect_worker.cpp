@@ -34,6 +34,7 @@ bool FinishesAtOnce(const DisplayManager& m, const EffectWorker& w) {
   if (p == 0 && MainProcessFastForward(m)) return true;
   if (m.procEffects.procEffectStop[p].load() != 0) return true;
   if (w.EndsWhenScreenComplete() && m.frame.screenEffectComplete.load() != 0) return true;
+  if (!w.RunsThroughDuration()) return false;
   const std::uint32_t stepMs = m.presentation.effectStepMs.load();
   return w.DurationMs() == 0 || stepMs == 0 || stepMs > kMaxEffectStepMs;
 }
@@ -63,8 +64,10 @@ bool AwaitGo(DisplayManager& m, EffectWorker& w, std::uint32_t& t0) {
     if (!go && !leaves) continue;
     m.frame.armedWorkerCount.fetch_sub(1);
     if (!leaves) {
-      m.frame.runningEffectCount.fetch_add(1);
-      m.procEffects.procEffectCount[w.Process()].fetch_add(1);
+      if (w.CountsAsRunning()) {
+        m.frame.runningEffectCount.fetch_add(1);
+        m.procEffects.procEffectCount[w.Process()].fetch_add(1);
+      }
       t0 = m.frame.effectStartMs.load();
       w.Go();
     }
@@ -91,6 +94,7 @@ std::optional<EffectEnd> StepLocked(DisplayManager& m, EffectWorker& w) {
 // all over loses its stop flag.
 void EndLocked(DisplayManager& m, EffectWorker& w, EffectEnd how) {
   w.End(how);
+  if (!w.CountsAsRunning()) return;
   m.frame.runningEffectCount.fetch_sub(1);
   // Not below 0: a process's count may have been cleared meanwhile (a new script context).
   std::atomic<std::int32_t>& count = m.procEffects.procEffectCount[w.Process()];
@@ -110,7 +114,9 @@ void RunSteps(DisplayManager& m, EffectWorker& w, std::uint32_t t0) {
         return;
       }
     }
-    m.effectThreads.WaitFor([&] { return WakesEarly(m, w); }, m.presentation.effectStepMs.load());
+    const std::uint32_t stepMs = w.StepMs();
+    m.effectThreads.WaitFor([&] { return WakesEarly(m, w); },
+                            stepMs != 0 ? stepMs : m.presentation.effectStepMs.load());
   }
 }
 

@@ -104,6 +104,12 @@ class EffectWorker {
   virtual void End(EffectEnd how) = 0;
   // The compositor's report of a complete new picture ends it at once.
   virtual bool EndsWhenScreenComplete() const { return false; }
+  // Whether it counts as a running effect (of its process and of all), which waits wait for.
+  virtual bool CountsAsRunning() const { return true; }
+  // Whether it runs through a duration on the effect step: without one it finishes at once.
+  virtual bool RunsThroughDuration() const { return true; }
+  // Milliseconds between two steps; 0 for the presentation's effect step.
+  virtual std::uint32_t StepMs() const { return 0; }
 
   const EffectParams& Params() const { return params_; }
   std::uint16_t Process() const {

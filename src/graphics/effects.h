@@ -50,6 +50,8 @@ struct ObjEffectState {
   std::uint8_t progMaskGen = 0;
   Clock progEFClock;
   std::uint8_t progEFSinceDisp = 0;
+  // The process that turned the program effect on: its count goes down when it is turned off.
+  std::uint16_t progEFStarter = 0;
 };
 
 struct ScreenEffect {

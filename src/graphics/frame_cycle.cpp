@@ -48,7 +48,7 @@ void CommitVisibilityAndTransition(DisplayManager& m, std::uint8_t& pendingDispK
 }
 
 bool FrameDue(DisplayManager& m) {
-  return !m.dispLocked && TestFrameFlags(m, flag::kFrameRequested) &&
+  return !m.dispLocked && !m.compositionSuspended && TestFrameFlags(m, flag::kFrameRequested) &&
          ReadClock(m.frameClock) > m.presentation.minFrameIntervalMs.load();
 }
 
@@ -63,13 +63,14 @@ std::uint32_t RealMsFor(const DisplayManager& m, std::uint32_t clockMs) {
 // The paint thread's sleep until a frame may be due: without a request it sleeps until one comes;
 // with one it sleeps until the frame clock has passed the frame interval. While the display is
 // locked, or the device is lost and its rebuild may be posted again, it looks again every
-// millisecond, as nobody tells it when that ends.
+// millisecond, as nobody tells it when that ends. While composition is suspended it sleeps until
+// SetCompositionSuspended wakes it.
 void SleepUntilFrameMayBeDue(DisplayManager& m, std::uint64_t seen) {
   std::int64_t deadline = kNoDeadline;
   const bool deviceLost = m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter);
   if (deviceLost || (m.dispLocked && TestFrameFlags(m, flag::kFrameRequested))) {
     deadline = DeadlineAfterMs(1);
-  } else if (TestFrameFlags(m, flag::kFrameRequested)) {
+  } else if (TestFrameFlags(m, flag::kFrameRequested) && m.compositionSuspended.load() == 0) {
     const std::uint32_t shown = ReadClock(m.frameClock);
     const std::uint32_t due = m.presentation.minFrameIntervalMs.load() + 1;
     deadline = DeadlineAfterMs(RealMsFor(m, due > shown ? due - shown : 1));
@@ -229,10 +230,14 @@ void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
   SetClockValue(m.frameClock, 1000);
 }
 
+// No frame is taken while composition is suspended (the backlog draws then): waiting for one
+// would never end. SetCompositionSuspended wakes this wait.
 void WaitFrameTaken(DisplayManager& m) {
   for (;;) {
     const std::uint64_t seen = m.frameTakenWake.Generation();
-    if (!TestFrameFlags(m, flag::kFrameRequested) || m.workers.Stopping()) return;
+    if (!TestFrameFlags(m, flag::kFrameRequested) || m.workers.Stopping() ||
+        m.compositionSuspended.load() != 0)
+      return;
     m.frameTakenWake.WaitUntil(seen, kNoDeadline);
   }
 }
@@ -243,7 +248,8 @@ bool ComposeFrame(DisplayManager& m) {
   WaitForArmedWorkers(m);
   CountedLockHold draw(m.drawLock);
   CountedLockHold present(m.presentLock);
-  if (!TestFrameFlags(m, flag::kFrameRequested)) return false;
+  // Suspended while this thread waited for the lock: the half-drawn picture is not shown.
+  if (!TestFrameFlags(m, flag::kFrameRequested) || m.compositionSuspended) return false;
   if (!IsLoaded(*m.frameSurface) || !IsLoaded(*m.workSurface)) {
     // No scene to draw into (an empty game size): the request is taken all the same.
     ClearFrameFlags(

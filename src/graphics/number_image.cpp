@@ -10,13 +10,17 @@ namespace {
 constexpr int kMinusGlyph = 10;
 constexpr int kPlusGlyph = 11;
 
-int GlyphCount(int type) { return type == 1 ? 11 : type == 2 ? 12 : 10; }
+// Cells in the strip: 10 digits, then the minus (type 1), then the plus (type 2); a strip of any
+// other type is one cell wide.
+int GlyphCount(int type) { return type == 0 ? 10 : type == 1 ? 11 : type == 2 ? 12 : 1; }
 
-// Copies glyph `glyph` of the strip to glyph position `slot` where the strip's mask is not 0.
+// Copies glyph `glyph` of the strip to glyph position `slot` where the strip's mask is not 0; the
+// part of a glyph cell that lies past the strip stays empty.
 void CopyGlyph(ImageSurface& dst, const ImageSurface& strip, int glyphWidth, int glyph, int slot) {
   for (int y = 0; y < StoredHeight(strip); ++y) {
     for (int x = 0; x < glyphWidth; ++x) {
       const int sx = glyph * glyphWidth + x;
+      if (sx >= StoredWidth(strip)) break;
       const std::uint8_t value = HasMask(strip) ? GetMaskValue(strip, sx, y) : 255;
       if (value == 0) continue;
       std::memcpy(GetPixelAddress(dst, slot * glyphWidth + x, y), GetPixelAddress(strip, sx, y), 3);
@@ -36,7 +40,7 @@ bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, boo
   for (int i = 1; i < digits && i < 10; ++i) limit *= 10;
   if (digits < 10 && magnitude >= limit) return false;
 
-  const bool withSign = type == 1 || type == 2;
+  const bool withSign = type != 0;
   const int glyphWidth = StoredWidth(strip) / GlyphCount(type);
   const std::int64_t width = std::int64_t{glyphWidth} * (digits + (withSign ? 1 : 0));
   if (width > kMaxPictureSide) return false;

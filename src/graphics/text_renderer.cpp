@@ -116,6 +116,21 @@ int TextRenderer::AdvanceTextLine() {
   return lineHeight;
 }
 
+std::string_view NextTextUnit(std::string_view text, int codePage) {
+  if (text.size() >= 2 && platform::IsLeadByte(codePage, static_cast<std::uint8_t>(text[0])))
+    return text.substr(0, 2);
+  if (text.size() >= 2 && text[0] == '\\') {
+    const char kind = text[1];
+    if (kind == 'U' || kind == 'u') return text.substr(0, 6);
+    if (kind == 'R' || kind == 'r' || kind == '\\') return text.substr(0, 2);
+  }
+  return text.substr(0, 1);
+}
+
+std::string_view NextTextUnit(std::string_view text) {
+  return NextTextUnit(text, platform::GameCodePage());
+}
+
 std::uint8_t TextRenderer::DrawTextChar(ImageSurface& target, const FontRecord& font,
                                         std::uint32_t colour, bool force,
                                         std::string_view character, Rect* glyphRect,

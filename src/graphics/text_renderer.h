@@ -28,6 +28,12 @@ struct TextPos {
   int y = 0;
 };
 
+// The next unit of game text a renderer draws as one character: a double-byte character of the code
+// page, "\Uxxxx", "\R", "\\", or one byte. Cut short at the end of the text.
+std::string_view NextTextUnit(std::string_view text, int codePage);
+// The same in the game code page.
+std::string_view NextTextUnit(std::string_view text);
+
 class TextRenderer {
  public:
   // The text area: w x h (a side is clamped to 0..kMaxPictureSide); with `setLineHeight` the line

@@ -34,6 +34,30 @@ struct ObjTweenState {
   std::uint8_t transformGen = 0;
   double effectSpeed = 1.0;
   std::uint8_t effectPaused = 0;
+  // Moves on whenever the counts above are set back to 0 without their workers (the state was
+  // emptied, moved or copied): a worker lowers the counts at its end only when the epoch it counted
+  // itself in is still the state's.
+  std::uint32_t countEpoch = 0;
 };
+
+// The generations of every property move on: the workers on them stop at their next step.
+inline void BumpPropertyGenerations(ObjTweenState& t) {
+  ++t.alphaGen;
+  ++t.srcGen;
+  ++t.destGen;
+  ++t.toneGen;
+  ++t.spinGen;
+  ++t.transformGen;
+}
+
+// Ends every tween on the state without its end values: their workers stop and the counts start
+// again from 0.
+inline void EndStateTweens(ObjTweenState& t) {
+  BumpPropertyGenerations(t);
+  t.destTweenCount = t.srcTweenCount = t.alphaTweenCount = 0;
+  t.toneTweenCount = t.spinTweenCount = t.transformTweenCount = 0;
+  t.runningTweens = 0;
+  ++t.countEpoch;
+}
 
 }  // namespace ruvo

@@ -14,5 +14,8 @@ void RunButtonScripts(ScriptVm& vm, int mode);
 // it holds, the interpreter takes the input lock every pass and the scheduler does not sleep past
 // the next millisecond (the button thread does not wake it).
 bool ButtonScriptsMayRun(const ScriptVm& vm);
+// The reset's: no button is active or in a chain and no choice takes input as buttons; every
+// button's state is 0 and the button stack is freed.
+void ResetButtons(ScriptVm& vm);
 
 }  // namespace ruvo

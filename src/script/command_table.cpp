@@ -298,10 +298,10 @@ constexpr CommandInfo kCommands[] = {
     {0x0D15, "AniMoveWaitInput", F::Animation, "i"},
     {0x0D16, "AniMoveWaitInputNotSkip", F::Animation, "i"},
     {0x0D17, "TextOBJ", F::TextObject, RUVO_TEXT_OBJ_PARAMS "ss"},
-    {0x0D18, "TextCGB", F::TextObject, "?"},
+    {0x0D18, "TextCGB", F::TextObject, "i" RUVO_TEXT_OBJ_PARAMS "ss"},
     // object, width, height, kinsoku, font slot, text colour, an unused string, the text.
     {0x0D19, "TextOBJEx", F::TextObject, "iiiiiiiiss"},
-    {0x0D1A, "TextCGBEx", F::TextObject, "?"},
+    {0x0D1A, "TextCGBEx", F::TextObject, "iiiiiiiiiss"},
     {0x0D1B, "NumOBJ", F::TextObject, "iiiiii"},
     {0x0D1C, "NumCGB", F::TextObject, "iiiiii"},
     {0x0D1D, "ObjPosDest", F::ObjectProperty, "iii"},

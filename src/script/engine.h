@@ -34,6 +34,8 @@
 
 namespace ruvo {
 
+class MenuSettingsHost;
+
 struct Engine {
   // `clockSource` drives the program's own clocks (the input, main, frame and effect clocks).
   explicit Engine(ClockSource& clockSource = SystemClockSource());
@@ -54,6 +56,8 @@ struct Engine {
   // The requests only the shell can carry out; refused until the shell hands its own.
   NoWindowRequests noWindowRequests;
   WindowRequests* windowRequests = &noWindowRequests;
+  // The settings of the global save that only the shell applies; none without a shell.
+  MenuSettingsHost* menuSettings = nullptr;
 
   Workers workers;
   // The script thread sleeps on it while every process waits; whatever a waiting command waits for

@@ -162,6 +162,8 @@ struct InputState {
 
   // The keys' actions; calls and jumps with their targets.
   InterruptKeyTable interruptKeyTable{};
+  // KeyInputPush's copies of the table; guarded by inputLock.
+  KeyInputStack keyInputStack;
   // Set while a load restores the state: no key interrupt fires.
   std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
   std::atomic<std::uint8_t> pendingInterrupt{0};  // written through RaiseInterrupt or PostInterrupt

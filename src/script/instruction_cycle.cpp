@@ -40,8 +40,10 @@ namespace {
 
 // Auto-repeat: a held key goes from state 3 to 4 after this delay, longer at game-speed levels.
 constexpr std::uint32_t kKeyRepeatDelayMs = 300;
-// After the exit question is declined the input settles before the game goes on.
+// After the exit question is declined the input settles before the game goes on; a stop of the
+// program is looked for at every step.
 constexpr std::uint32_t kExitDeclinedSettleMs = 100;
+constexpr std::uint32_t kSettleStepMs = 10;
 
 bool InputMayChange(const ScriptVm& vm) {
   return vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
@@ -173,33 +175,12 @@ void TakeKeyInterrupt(ScriptVm& vm, std::uint8_t key) {
   vm.engine.input.pendingInterrupt = 0;
 }
 
-std::string ExitQuestion(ScriptVm& vm) {
-  const std::string title(std::string_view(vm.engine.config.systemConfig.gameTitle));
-  if (vm.engine.config.systemConfig.language == 0)
-    return title + platform::FromUtf8(" を終了しますか？");
-  return "Would you like to exit \"" + title + "\"?";
-}
-
-// The built-in exit question. Yes halts (the next call closes the program); No lets the game go on
-// where it stood. The input lock is not held while the question is open, so that the input thread
-// and the sub-processes (which keep running meanwhile) are not blocked behind it.
+// The built-in exit question, asked with the input lock left, so that the input thread and the
+// sub-processes (which keep running meanwhile) are not blocked behind it. Yes halts (the next call
+// closes the program); No lets the game go on where it stood.
 void AskExitQuestion(ScriptVm& vm, ProcessSlot& slot) {
-  if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->Show();
-  vm.engine.windowRequests->ShowCursor();
   LeaveCountedLock(vm.engine.inputLock);
-  bool yes = false;
-  {
-    const BlockingMainCall blocked(vm);
-    yes = vm.engine.mainWindow != nullptr &&
-          vm.engine.mainWindow->ShowMessageBox(
-              ExitQuestion(vm), std::string_view(vm.engine.config.systemConfig.gameTitle),
-              platform::MessageBoxButtons::YesNo,
-              platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
-  }
-  if (!yes) {
-    vm.engine.windowRequests->HideCursor();
-    SleepMs(kExitDeclinedSettleMs);
-  }
+  const bool yes = AskWhetherToEnd(vm);
   EnterCountedLock(vm.engine.inputLock);
   if (yes) {
     vm.halted = true;
@@ -287,6 +268,8 @@ void RunCommonTail(ScriptVm& vm) {
   const bool debugMode = vm.engine.debug.debugMode;
   if (debugMode)
     WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, false, vm.currentProc);
+  // A halting instruction (GameEnd, a fatal error) ends without the rest of the tail.
+  if (vm.halted) return;
   TakeInterruptsAndRequests(vm);
   if (vm.halted) return;
   // The watch window is a debug window: only debug mode opens it.
@@ -328,6 +311,30 @@ void Dispatch(ScriptVm& vm) {
 }
 
 }  // namespace
+
+bool AskWhetherToEnd(ScriptVm& vm) {
+  const std::string title(std::string_view(vm.engine.config.systemConfig.gameTitle));
+  const std::string question = vm.engine.config.systemConfig.language == 0
+                                   ? title + platform::FromUtf8(" を終了しますか？")
+                                   : "Would you like to exit \"" + title + "\"?";
+  if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->Show();
+  vm.engine.windowRequests->ShowCursor();
+  bool yes = false;
+  {
+    const BlockingMainCall blocked(vm);
+    yes = vm.engine.mainWindow != nullptr &&
+          vm.engine.mainWindow->ShowMessageBox(question, title, platform::MessageBoxButtons::YesNo,
+                                               platform::MessageBoxAnswer::No) ==
+              platform::MessageBoxAnswer::Yes;
+  }
+  if (yes) return true;
+  vm.engine.windowRequests->HideCursor();
+  for (std::uint32_t ms = 0; ms < kExitDeclinedSettleMs && !vm.engine.workers.Stopping();
+       ms += kSettleStepMs) {
+    SleepMs(kSettleStepMs);
+  }
+  return false;
+}
 
 void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   vm.currentProc = process;

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "script/system_config.h"
@@ -40,8 +42,23 @@ inline void SetKeyAction(InterruptKeyTable& table, int key, std::uint8_t action)
 }
 
 // The bindings of a game that starts: the left button and Enter decide, Ctrl skips, Space toggles
-// the message window; no other key does anything.
+// the message window; no other key does anything. Owners, Seens and labels stay.
 void SetDefaultKeyBindings(InterruptKeyTable& table);
+// The bindings ReleaseKeyInputAll and KeyInputPush leave: the left button and Enter decide, Ctrl
+// skips; no other key (Space neither) does anything. Owners, Seens and labels stay.
+void SetPlainKeyBindings(InterruptKeyTable& table);
+
+// The pushed copies of the table, the top last. A script that pushes without popping would grow
+// it without end: it holds at most kKeyInputStackMax copies.
+using KeyInputStack = std::vector<InterruptKeyTable>;
+constexpr std::size_t kKeyInputStackMax = 64;
+
+// KeyInputPush: a copy of the whole table goes on the stack and the table keeps the plain
+// bindings; false (nothing changes) when the stack is full. Under inputLock.
+bool PushKeyTable(InterruptKeyTable& table, KeyInputStack& stack);
+// KeyInputPop: the top copy comes back whole and leaves the stack; false (nothing changes) when
+// the stack is empty. Under inputLock.
+bool PopKeyTable(InterruptKeyTable& table, KeyInputStack& stack);
 
 struct KeyBinding {
   std::uint8_t action = 0;
@@ -52,6 +69,5 @@ struct KeyBinding {
 
 // The binding of a virtual key 1..145 (none for other numbers), read under inputLock.
 KeyBinding KeyBindingOf(InterruptKeyTable& table, std::uint8_t key);
-
 
 }  // namespace ruvo

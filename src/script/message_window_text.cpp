@@ -11,9 +11,11 @@
 #include "base/little_endian.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
+#include "graphics/text_renderer.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/frame_pixels.h"
+#include "script/backlog.h"
 #include "script/engine.h"
 #include "script/indicators.h"
 #include "script/jumps.h"
@@ -159,18 +161,6 @@ bool PageFlagSet(const SeenFile* seen, std::uint32_t index) {
   return seen != nullptr && index < seen->kidokuFlags.size() && seen->kidokuFlags[index] != 0;
 }
 
-// The next unit the typewriter draws: a double-byte character, "\Uxxxx", "\R", "\\", or a byte.
-std::string_view NextUnit(std::string_view text) {
-  if (text.size() >= 2 && platform::IsLeadByte(static_cast<std::uint8_t>(text[0])))
-    return text.substr(0, 2);
-  if (text.size() >= 2 && text[0] == '\\') {
-    const char kind = text[1];
-    if (kind == 'U' || kind == 'u') return text.substr(0, 6);
-    if (kind == 'R' || kind == 'r' || kind == '\\') return text.substr(0, 2);
-  }
-  return text.substr(0, 1);
-}
-
 // Appends to a bounded text; what does not fit is dropped whole, so the text never ends inside a
 // character.
 void AppendBounded(std::string& text, std::string_view more, std::size_t limit) {
@@ -188,6 +178,7 @@ void StartText(ScriptVm& vm, bool instant) {
   ScriptFrame& frame = CurrentFrame(vm);
   const bool mainProc = vm.currentProc == 0;
   w.msgTextRestart = 0;
+  if (w.newPage != 0) CloseBacklogEntry(vm, vm.instructionStart + 2);
   tw.shownTextSeen = frame.seenNo;
   tw.shownTextOffset = vm.instructionStart;
   if (engine.displayManager.frame.drawChangePending != 0) {
@@ -287,7 +278,7 @@ void TypeNextUnit(ScriptVm& vm, std::uint32_t colour) {
     }
     return;
   }
-  const std::string_view unit = NextUnit(text.substr(tw.textPos));
+  const std::string_view unit = NextTextUnit(text.substr(tw.textPos));
   tw.textPos += unit.size();
   AppendBounded(state.pageText, unit, kPageTextMax);
   const FontRecord font = MessageFont(engine, vm.msgFontNo);
@@ -492,6 +483,10 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
   EndWait(vm);
   vm.koeRepeatChar = 0;
   vm.koeRepeatFile.clear();
+  if (engine.debug.debugMode) {
+    engine.debug.sounds.SetCurrentVoice(-1, {});
+    engine.debug.sounds.ClearPlayed();
+  }
   SetKoeRepeatIndicator(vm, IndicatorMode::Hide);
 }
 

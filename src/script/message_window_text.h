@@ -4,6 +4,8 @@
 // it is done.
 #pragma once
 
+#include <string_view>
+
 namespace ruvo {
 
 struct ScriptVm;

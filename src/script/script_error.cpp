@@ -7,7 +7,7 @@
 #include "script/script_vm.h"
 #include "script/debug/command_trace.h"
 #include "script/debug/debug_state.h"
-#include "script/debug/debug_windows.h"
+#include "script/debug/message_clipboard.h"
 #include "script/debug/trace_log.h"
 #include "script/engine.h"
 #include "script/input_state.h"
@@ -24,7 +24,7 @@ void ReportScriptError(ScriptVm& vm, std::string_view text) {
   if (vm.engine.debug.debugMode) {
     StoreErrorText(vm.engine.debug.traceLog, text);
     WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, true, vm.currentProc);
-    CopyMessageReportToClipboard();
+    CopyMessageToClipboard(vm.engine, text);
     boxText = TraceHeader() + "\r\n" + boxText;
   }
   if (vm.engine.mainWindow != nullptr) {
@@ -33,7 +33,7 @@ void ReportScriptError(ScriptVm& vm, std::string_view text) {
     while (vm.engine.mainWindow->ShowMessageBox(boxText, title, platform::MessageBoxButtons::RetryCancel,
                                       platform::MessageBoxAnswer::Cancel) ==
            platform::MessageBoxAnswer::Retry) {
-      if (vm.engine.debug.debugMode) CopyMessageReportToClipboard();
+      if (vm.engine.debug.debugMode) CopyMessageToClipboard(vm.engine, text);
     }
   }
   vm.engine.windowRequests->HideCursor();

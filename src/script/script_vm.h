@@ -18,10 +18,12 @@
 #include "base/clock.h"
 #include "base/wake_signal.h"
 #include "platform/files.h"
+#include "script/backlog.h"
 #include "script/choice_context.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
 #include "script/message_window_context.h"
+#include "script/save/save_time.h"
 #include "script/script_frame.h"
 #include "script/seen_file.h"
 #include "script/variables.h"
@@ -74,7 +76,8 @@ struct ScriptVm {
   std::uint8_t allCountState = 0;  // 0 stopped, 1 running, 2 paused
   CallRequest callRequest;
   std::uint16_t currentProc = 0;  // the process the instruction cycle is running
-  platform::Path snapshotPath;
+  platform::Path snapshotPath;    // the last snapshot written whole; empty when none
+  SaveTime saveTime;              // stamped into the last slot committed
   std::array<ProcessSlot, kProcessCount> slots;
   std::int16_t liveSubProcCount = 0;
   // Auto mode, also read and written by the auto-mode thread.
@@ -85,6 +88,8 @@ struct ScriptVm {
   std::uint16_t msgLineHeight = 0;         // the line pitch of the message text
   // The message window's templates, text state and renderers.
   MessageWindowContext msgWnd;
+  // The ring of finished pages and the backlog page being drawn.
+  Backlog backlog;
   // The choice point, the items' column and the choice in progress.
   ChoiceContext choice;
   // Voices: each speaking character's volume 0..100 (empty without audio channels), whether a page

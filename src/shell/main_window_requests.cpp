@@ -7,7 +7,6 @@
 #include "media/video_window.h"
 #include "script/engine.h"
 #include "script/input_state.h"
-#include "shell/background_brush.h"
 #include "shell/entry.h"
 #include "shell/runtime.h"
 #include "shell/set_display.h"
@@ -18,8 +17,7 @@ namespace ruvo {
 
 namespace {
 
-bool Send(Runtime& rt, std::string_view name,
-          std::function<void(platform::WindowSystem&)> change) {
+bool Send(Runtime& rt, std::string_view name, std::function<void(platform::WindowSystem&)> change) {
   platform::WindowSystem* window = rt.mainWindow;
   if (window == nullptr) return false;
   return window->SendRequest(name, [window, change = std::move(change)] { change(*window); });
@@ -153,11 +151,13 @@ bool MainWindowRequests::ReleaseMouse() {
 }
 
 bool MainWindowRequests::HideCursor() {
-  return Send(rt_, "REQ_HIDE_CURSOR", [](platform::WindowSystem& window) { window.ShowCursor(false); });
+  return Send(rt_, "REQ_HIDE_CURSOR",
+              [](platform::WindowSystem& window) { window.ShowCursor(false); });
 }
 
 bool MainWindowRequests::ShowCursor() {
-  return Send(rt_, "REQ_SHOW_CURSOR", [](platform::WindowSystem& window) { window.ShowCursor(true); });
+  return Send(rt_, "REQ_SHOW_CURSOR",
+              [](platform::WindowSystem& window) { window.ShowCursor(true); });
 }
 
 void MainWindowRequests::SetDisplay(std::int32_t mode) {

@@ -2,6 +2,9 @@
 
 namespace ruvo {
 
-Runtime::Runtime(ClockSource& clockSource) : Engine(clockSource) { windowRequests = &requests; }
+Runtime::Runtime(ClockSource& clockSource) : Engine(clockSource) {
+  windowRequests = &requests;
+  menuSettings = &menuSettingsHost;
+}
 
 }  // namespace ruvo

@@ -7,6 +7,7 @@
 #include "script/engine.h"
 #include "shell/cpu_priority.h"
 #include "shell/main_window_requests.h"
+#include "shell/menu_settings_host.h"
 #include "shell/shutdown.h"
 #include "shell/stretch_screen.h"
 #include "shell/system_menu.h"
@@ -26,6 +27,8 @@ struct Runtime : Engine {
   TimerPeriod timerPeriod;
   // The script's requests to the window, carried out on the user-interface thread.
   MainWindowRequests requests{*this};
+  // The settings of the global save only the shell applies.
+  RuntimeMenuSettings menuSettingsHost{*this};
 };
 
 }  // namespace ruvo

@@ -8,6 +8,7 @@
 #include "platform/virtual_keys.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_windows.h"
+#include "script/debug/message_clipboard.h"
 #include "script/engine.h"
 #include "script/input_state.h"
 #include "script/system_config.h"
@@ -193,7 +194,7 @@ void RunDebugCommand(Runtime& rt, int id) {
     case menu_id::kWatchWindow:
       return OpenWatchWindow();
     case menu_id::kCopyMessage:
-      CopyMessageToClipboard();
+      CopyMessageToClipboard(rt);
       rt.input.keyDown[platform::vk::kShift] = kKeyUp;
       rt.input.keyDown[platform::vk::kHome] = kKeyUp;
       return;

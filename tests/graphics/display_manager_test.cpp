@@ -180,6 +180,29 @@ TEST_F(Scene, ACloneOwnsIndependentCopiesOfThePictures) {
   EXPECT_EQ(testing::PixelOf(*from.image, 0, 0), kRed);
 }
 
+TEST_F(Scene, ACloneOfALinkedStateOwnsAPictureNoFileBringsBack) {
+  ImageSurface& cgb = m_.cgbArray[3].image;
+  cgb = SolidPacked(4, 4, kRed);
+  const struct {
+    bool linked;
+    std::int16_t cloneLink;
+  } cases[] = {{true, kOwnChangedPicture}, {false, kOwnPicture}};
+  for (const auto& c : cases) {
+    ObjState from;
+    if (c.linked) {
+      BorrowImage(from, cgb, 3);
+    } else {
+      SetOwnedImage(from, std::make_unique<ImageSurface>(SolidPacked(2, 2, kRed)));
+    }
+    ObjState to;
+    CloneObjState(to, from);
+    EXPECT_EQ(to.imageLink, c.cloneLink) << c.linked;
+    EXPECT_NE(to.image, &cgb) << c.linked;
+    ClearObjState(from);
+    ClearObjState(to);
+  }
+}
+
 TEST_F(Scene, AnObjectChangeCancelsAnUntakenFrameRequest) {
   SetFrameFlags(m_, frame_flag::kFrameRequested);
   ObjState* back = BeginObjectChange(m_, 5);

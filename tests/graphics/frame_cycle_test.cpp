@@ -294,6 +294,34 @@ TEST_F(FrameCycleThreads, WaitFrameTakenReturnsWhenThePaintThreadTakesTheFrameOr
   EXPECT_TRUE(returned);
 }
 
+TEST_F(FrameCycleThreads, SuspendingCompositionEndsAWaitForTheFrameAndResumingComposesIt) {
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  m_.dispLocked = 1;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    WaitFrameTaken(m_);
+    returned = true;
+  });
+  SleepMs(20);
+  EXPECT_FALSE(returned);
+  SetCompositionSuspended(m_, true);
+  EXPECT_TRUE(Eventually([&] { return returned.load(); })) << "no frame is taken while suspended";
+  if (!returned) engine.workers.Stop();
+  waiter.join();
+
+  const int before = presented_;
+  m_.dispLocked = 0;
+  SleepMs(20);
+  EXPECT_EQ(presented_, before) << "nothing is composed while suspended";
+  SetCompositionSuspended(m_, false);
+  ASSERT_TRUE(Eventually([&] { return presented_ > before; })) << "the held request is composed";
+  CountedLockHold hold(engine.drawLock);
+  EXPECT_EQ(At(0, 0), kRed);
+}
+
 TEST_F(FrameCycleThreads, AChangeOfTheWorkersWakesTheTickWhichRequestsAFrame) {
   StartScaledClock(engine.effectClock);
   Start(FrameTickThread);

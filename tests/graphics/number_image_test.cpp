@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "graphics/digit_strip.h"
 #include "graphics/surface_helpers.h"
 
 namespace ruvo {
@@ -13,31 +14,8 @@ namespace {
 using testing::Bgr;
 using testing::Picture;
 
-// A strip of `glyphs` glyphs, 2 x 1 pixels each; glyph k has the colour (k + 1, 0, 0). Glyph k's
-// right pixel is transparent when `holes` is set.
-Picture Strip(int glyphs, bool holes) {
-  Picture p{2 * glyphs, 1, {}, {}};
-  for (int k = 0; k < glyphs; ++k) {
-    p.pixels.push_back({static_cast<std::uint8_t>(k + 1), 0, 0});
-    p.pixels.push_back({static_cast<std::uint8_t>(k + 1), 0, 0});
-    if (holes) p.mask.insert(p.mask.end(), {200, 0});
-  }
-  return p;
-}
-
-// The glyphs of a number picture as text: digits, '-', '+' or '.' for a blank position.
-std::string Glyphs(const ImageSurface& s) {
-  std::string text;
-  for (int x = 0; x < StoredWidth(s); x += 2) {
-    if (GetMaskValue(s, x, 0) == 0) {
-      text += '.';
-      continue;
-    }
-    const int k = testing::PixelOf(s, x, 0).b - 1;
-    text += k < 10 ? static_cast<char>('0' + k) : k == 10 ? '-' : '+';
-  }
-  return text;
-}
+Picture Strip(int glyphs, bool holes) { return testing::DigitStrip(glyphs, holes); }
+std::string Glyphs(const ImageSurface& s) { return testing::DigitGlyphs(s); }
 
 TEST(DrawNumberImage, LaysOutDigitsAndSigns) {
   const struct {

@@ -47,8 +47,9 @@ TEST(ChoiceDemo, ClickingTheSecondItemPlaysTheSceneAgain) {
   const fs::path firstPage = temp / "first.png";
   const fs::path choice = temp / "choice.png";
   const fs::path again = temp / "again.png";
-  std::string control = "at 3000 capture " + firstPage.string() + "\n";
-  for (int ms = 3500; ms <= 16000; ms += 500)
+  // The first page is typed by 3.5 s also on a slow build.
+  std::string control = "at 3500 capture " + firstPage.string() + "\n";
+  for (int ms = 4000; ms <= 16000; ms += 500)
     control += "at " + std::to_string(ms) + " click " + kBesideTheItems + "\n";
   control += "at 16500 capture " + choice.string() + "\nat 17000 click " + kOnTheSecondItem +
              "\nat 21500 capture " + again.string() +

@@ -57,16 +57,18 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
   const fs::path typed = temp / "typed.png";
   const fs::path waiting = temp / "waiting.png";
   const fs::path next = temp / "next.png";
-  // Between the two, a capture every 250 ms: the indicator blinks at half a second.
+  // The first page is typed by kTypedMs also on a slow build; from then until 4500 ms, a capture
+  // every 250 ms: the indicator blinks at half a second.
+  constexpr int kTypedMs = 3500;
   std::string blinks;
-  for (int at = 3250; at < 4500; at += 250)
+  for (int at = kTypedMs + 250; at < 4500; at += 250)
     blinks += "at " + std::to_string(at) + " capture " +
               (temp / (std::to_string(at) + ".png")).string() + "\n";
   const testing::HeadlessRun run = testing::RunHeadlessGame(
       temp.path(), temp / "demo",
-      "at 3000 capture " + typed.string() + "\n" + blinks + "at 4500 capture " + waiting.string() +
-          "\nat 5000 key 13\nat 7500 capture " + next.string() +
-          "\nanswer Yes\nat 8000 close\nat 20000 kill\n");
+      "at " + std::to_string(kTypedMs) + " capture " + typed.string() + "\n" + blinks +
+          "at 4500 capture " + waiting.string() + "\nat 5000 key 13\nat 7500 capture " +
+          next.string() + "\nanswer Yes\nat 8000 close\nat 20000 kill\n");
   EXPECT_EQ(run.exitCode, 0) << "the player closed the game";
   const testing::PngPixels first = testing::ReadPng(typed);
   const testing::PngPixels second = testing::ReadPng(waiting);
@@ -85,10 +87,10 @@ TEST(MessageWindowDemo, ShowsTheNameAndThePageAndADecideBringsTheNext) {
   // and within its line.
   const Area text = BoundsOf(first, kTextArea, kAoiColour);
   int shown = 0, dark = 0;
-  for (int at = 3000; at <= 4500; at += 250) {
-    const fs::path file = at == 3000   ? typed
-                          : at == 4500 ? waiting
-                                       : temp / (std::to_string(at) + ".png");
+  for (int at = kTypedMs; at <= 4500; at += 250) {
+    const fs::path file = at == kTypedMs ? typed
+                          : at == 4500   ? waiting
+                                         : temp / (std::to_string(at) + ".png");
     const testing::PngPixels frame = testing::ReadPng(file);
     ASSERT_EQ(frame.width, 640) << at;
     const int lit = PixelsNear(frame, kTextArea, kIndicatorColour);

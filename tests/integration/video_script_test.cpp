@@ -220,12 +220,12 @@ TEST_F(VideoScriptTest, ThePlacementFollowsThePictureWhenTheWindowChangesSize) {
   const std::string script = "PlayVideoPos 16, 12, 32, 24, \"short.mpg\"\nVideoWait\n";
   const struct {
     const char* name;
-    std::string change;  // control lines at 1200 ms
+    std::string change;  // control lines at 2000 ms, once the start has laid the window out
     bool software;
   } cases[] = {
       {"game size", "", false},
-      {"maximised", "at 1200 menu " + std::to_string(kMaximizeItem) + "\n", false},
-      {"full screen", "at 1200 menu " + std::to_string(kFullScreenItem) + "\n", false},
+      {"maximised", "at 2000 menu " + std::to_string(kMaximizeItem) + "\n", false},
+      {"full screen", "at 2000 menu " + std::to_string(kFullScreenItem) + "\n", false},
       {"painted in software", "", true},
   };
   for (const auto& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(VideoScriptTest, ThePlacementFollowsThePictureWhenTheWindowChangesSize) {
       testing::WriteBytes(game / "save" / "dx.dat", tools::Bytes{0});
     }
     // The switch to the full screen takes a while in a slow build: the capture comes well after.
-    Play(script, c.change + Capture(3000, "placed"), 3300);
+    Play(script, c.change + Capture(3800, "placed"), 4100);
     const testing::PngPixels frame = Captured("placed");
     ASSERT_GT(frame.width, 0) << c.name;
     PictureRect picture;

@@ -96,7 +96,7 @@ class AnimationCommandsTest : public testing::PictureCommandFixture {
     }
   }
   bool NoThreadLeft() {
-    return Eventually([&] { return engine.workers.liveWorkerCount.load() == 0; });
+    return Eventually([&] { return OtherLiveWorkers() == 0; });
   }
   std::atomic<bool> stopTicking_{false};
   std::thread ticker_;
@@ -191,7 +191,7 @@ TEST_F(AnimationCommandsTest, APackThatCannotBeReadEmptiesTheStateAndIsNamed) {
                 "アニメデータファイルor指定フレームが読み込めません　『quick.pak』(Frame:3)",
                 "アニメデータファイルor指定フレームが読み込めません　『quick.pak』(Frame:-1)"}));
   for (int n = 0; n < 4; ++n) EXPECT_FALSE(HoldsPicture(Obj(n).back)) << n;
-  EXPECT_EQ(engine.workers.liveWorkerCount.load(), 0);
+  EXPECT_EQ(OtherLiveWorkers(), 0);
 }
 
 // 2 while looping, 3 once it has restarted; a once playback that ended gives 0; mode 0 stops on
@@ -219,6 +219,22 @@ TEST_F(AnimationCommandsTest, PlayCheckFollowsTheAnimationAndModeZeroStopsIt) {
   RunScript("AniMovePlayCheck 0, DI[0]");
   EXPECT_EQ(DI(0), 0);
   EXPECT_EQ(ColourOf(0), kGreen) << "a once playback ends on its last frame";
+}
+
+// Copies, moves and exchanges carry a running pack onto another object, whose own frame thread
+// plays it on; a property change restarts the pack on the back it edits.
+TEST_F(AnimationCommandsTest, CopiedMovedAndChangedObjectsPlayTheirPacksOn) {
+  for (const char* line :
+       {"CopyOBJ 3, 0", "MoveOBJ 3, 0", "ChengeOBJ 3, 0", "ObjPosDest 0, 1, 1"}) {
+    const int played = std::string(line).rfind("ObjPos", 0) == 0 ? 0 : 3;
+    RunScript("ReleaseOBJ 3\nAniMovePlay 0, \"quick.pak\", 2\nShowOBJ 0, 1\nDisp\n" +
+              std::string(line) + "\nDisp");
+    const std::int32_t first = Animated(played).frameAnimation.aniFrame;
+    ASSERT_TRUE(Eventually([&] { return Animated(played).frameAnimation.aniFrame != first; }))
+        << line;
+    RunScript("ReleaseOBJ 0\nReleaseOBJ 3\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << line;
+  }
 }
 
 TEST_F(AnimationCommandsTest, TheWaitsEndWhenNothingPlaysOrBySkipAndInputAsTheirFormsSay) {

@@ -35,6 +35,8 @@ PictureCommandFixture::PictureCommandFixture() {
   InitDisplayScene(engine.displayManager, nullptr, kSceneWidth, kSceneHeight,
                    {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
   painter_ = std::thread([this] { PaintThread(engine.displayManager); });
+  // Until the paint thread has counted itself in, OtherLiveWorkers would miscount.
+  while (engine.workers.liveWorkerCount.load() == 0) std::this_thread::yield();
 }
 
 PictureCommandFixture::~PictureCommandFixture() {

@@ -52,6 +52,8 @@ class PictureCommandFixture : public ScriptVmFixture {
 
   // What the composed frame shows at (x, y).
   Bgr FramePixel(int x, int y);
+  // The workers alive besides the fixture's paint thread, which counts itself among them.
+  std::int32_t OtherLiveWorkers() const { return engine.workers.liveWorkerCount.load() - 1; }
   DisplayObject& Obj(int n) { return engine.displayManager.objArray[n]; }
   CgBuffer& Cgb(int n) { return engine.displayManager.cgbArray[n]; }
   std::string_view SI(std::size_t i) { return CellText(vm.variables.StrCells(VarArray::SI)[i]); }

@@ -14,6 +14,17 @@ struct FrameArea {
   int left, top, right, bottom;
 };
 
+// The pixels of the area whose colour (0xRRGGBB) passes the test.
+template <typename Test>
+int PixelsWhere(const PngPixels& frame, const FrameArea& area, Test test) {
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x)
+      count += test(frame.rgb.at(static_cast<std::size_t>(y * frame.width + x))) ? 1 : 0;
+  }
+  return count;
+}
+
 inline int PixelsDiffering(const PngPixels& a, const PngPixels& b, const FrameArea& area) {
   int count = 0;
   for (int y = area.top; y < area.bottom; ++y) {

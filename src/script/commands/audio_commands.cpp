@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "script/backlog.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/debug/debug_state.h"
@@ -79,7 +81,7 @@ constexpr int kReportNoFile = 8;
 constexpr int kReportEveryFile = 9;
 constexpr int kPlayWhileSkipping = 9;
 
-bool ReportsMissing(const ScriptVm& vm, SoundKind kind) {
+bool ReportsMissingKind(const ScriptVm& vm, SoundKind kind) {
   const int mode = vm.engine.debug.debugSettings.soundDummyMode;
   if (mode == kReportNoFile) return false;
   if (mode == 0 || mode == kReportEveryFile) return true;
@@ -105,7 +107,7 @@ void ReportFailure(ScriptVm& vm, const AudioMessages& messages, std::uint16_t ch
     ReportBadChannel(vm, messages, channel);
     return;
   }
-  if (messages.missingFile == nullptr || !ReportsMissing(vm, kind)) return;
+  if (messages.missingFile == nullptr || !ReportsMissingKind(vm, kind)) return;
   // The file name is in the game code page: the text is converted before it goes in.
   const std::string format = platform::FromUtf8(
       outcome == PlayOutcome::Unplayable ? messages.damagedFile : messages.missingFile);
@@ -152,8 +154,11 @@ PlayOutcome PlaySoundFile(ScriptVm& vm, std::uint16_t channel, SoundKind kind,
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-std::uint8_t KoeVolumeOf(const ScriptVm& vm, std::uint16_t character) {
-  return character < vm.koeVolumes.size() ? vm.koeVolumes[character] : kVoiceMuted;
+bool DebugMode(const ScriptVm& vm) { return vm.engine.debug.debugMode; }
+
+// In debug mode a play or stop command marks whether it left the channel playing.
+void MarkPlayed(ScriptVm& vm, std::uint16_t channel, bool played) {
+  if (DebugMode(vm)) vm.engine.debug.sounds.SetPlayed(channel, played);
 }
 
 // Which steps of a voice play a command takes.
@@ -198,15 +203,24 @@ void AudioPlay(ScriptVm& vm) {
   const bool noRestart = FetchByte(vm) != 0;
   const std::string file = FetchFileName(vm);
   if (const PlayOutcome outcome = PlaySoundFile(vm, channel, kind, file, noRestart);
-      outcome != PlayOutcome::Played)
+      outcome != PlayOutcome::Played) {
     ReportFailure(vm, kAudioPlay, channel, kind, file, outcome);
+    return;
+  }
+  MarkPlayed(vm, channel, true);
 }
 
-void StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
-  if (!StopChannel(vm.engine.audioManager, channel, false)) ReportFailure(vm, messages, channel);
+// True when the channel was stopped.
+bool StopWithMessages(ScriptVm& vm, std::uint16_t channel, const AudioMessages& messages) {
+  if (StopChannel(vm.engine.audioManager, channel, false)) return true;
+  ReportFailure(vm, messages, channel);
+  return false;
 }
 
-void AudioStop(ScriptVm& vm) { StopWithMessages(vm, FetchChannel(vm), kAudioStop); }
+void AudioStop(ScriptVm& vm) {
+  const std::uint16_t channel = FetchChannel(vm);
+  if (StopWithMessages(vm, channel, kAudioStop)) MarkPlayed(vm, channel, false);
+}
 
 void AudioPlayChk(ScriptVm& vm) {
   const std::uint16_t channel = FetchChannel(vm);
@@ -274,29 +288,40 @@ void BgmPlay(ScriptVm& vm) {
   if (const PlayOutcome outcome = PlaySoundFile(vm, channel, SoundKind::Bgm, file, false);
       outcome != PlayOutcome::Played) {
     ReportFailure(vm, kBgmPlay, channel, SoundKind::Bgm, file, outcome);
+    return;
   }
+  MarkPlayed(vm, channel, true);
 }
 
 void BgmStop(ScriptVm& vm) {
-  StopWithMessages(vm, vm.engine.config.systemConfig.bgmChannel, kBgmStop);
+  const std::uint16_t channel = vm.engine.config.systemConfig.bgmChannel;
+  if (StopWithMessages(vm, channel, kBgmStop)) MarkPlayed(vm, channel, false);
 }
 
+// The voice goes into the open backlog entry with the page's Seen, and becomes the one the debug
+// tools show, before the volume and skipping decide whether it sounds.
 void KoePlay(ScriptVm& vm) {
+  RecordBacklogSeen(vm);
   const auto character = static_cast<std::uint16_t>(FetchInt(vm));
   const std::string file = FetchFileName(vm);
+  RecordBacklogVoice(vm, character, file);
+  if (DebugMode(vm)) vm.engine.debug.sounds.SetCurrentVoice(character, file);
   vm.currentKoeChar = vm.koeRepeatChar = character;
   vm.koeRepeatFile = file;
   if (!StartVoice(vm, character, file, kKoePlay, kKoePlaySteps)) return;
-  for (int i = 0;
-       i < kVoiceSettleTries &&
-       !IsChannelSounding(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel);
+  const std::uint16_t channel = vm.engine.config.systemConfig.koeChannel;
+  MarkPlayed(vm, channel, true);
+  for (int i = 0; i < kVoiceSettleTries && !IsChannelSounding(vm.engine.audioManager, channel);
        ++i) {
     SleepOneMs();
   }
 }
 
 void KoeStop(ScriptVm& vm) {
-  StopWithMessages(vm, vm.engine.config.systemConfig.koeChannel, kKoeStop);
+  ForgetBacklogVoice(vm);
+  if (DebugMode(vm)) vm.engine.debug.sounds.SetCurrentVoice(-1, {});
+  const std::uint16_t channel = vm.engine.config.systemConfig.koeChannel;
+  if (StopWithMessages(vm, channel, kKoeStop)) MarkPlayed(vm, channel, true);
 }
 
 void KoeVolume(ScriptVm& vm) {
@@ -335,6 +360,7 @@ void AudioVolumeMain(ScriptVm& vm) {
 }
 
 void KoeRepeat(ScriptVm& vm) {
+  if (DebugMode(vm)) vm.engine.debug.sounds.SetCurrentVoice(vm.koeRepeatChar, vm.koeRepeatFile);
   if (vm.koeRepeatFile.empty()) return;
   StartVoice(vm, vm.koeRepeatChar, vm.koeRepeatFile, kKoeRepeat, kKoeRepeatSteps);
 }
@@ -356,6 +382,17 @@ void KoeStopTest(ScriptVm& vm) {
 
 }  // namespace
 
+std::uint8_t KoeVolumeOf(const ScriptVm& vm, std::uint16_t character) {
+  return character < vm.koeVolumes.size() ? vm.koeVolumes[character] : kVoiceMuted;
+}
+
+bool PlayVoiceFile(ScriptVm& vm, std::string_view file) {
+  return PlaySoundFile(vm, vm.engine.config.systemConfig.koeChannel, SoundKind::Koe, file, false) ==
+         PlayOutcome::Played;
+}
+
+bool ReportsMissingVoice(const ScriptVm& vm) { return ReportsMissingKind(vm, SoundKind::Koe); }
+
 void InitScriptAudio(ScriptVm& vm) {
   const std::uint16_t channelCount = vm.engine.config.systemConfig.audioChannelCount;
   if (channelCount != 0) {
@@ -371,6 +408,10 @@ void InitScriptAudio(ScriptVm& vm) {
   }
   SetVoiceLinkChannel(vm.engine.audioManager, vm.engine.config.systemConfig.koeChannel);
   SetVoiceLinkVolume(vm.engine.audioManager, 0);
+  if (DebugMode(vm)) {
+    const std::lock_guard lock(vm.engine.debug.sounds.mutex);
+    vm.engine.debug.sounds.debugPlayedFlags.assign(channelCount, 0);
+  }
 }
 
 void RegisterAudioCommands(CommandRegistry& r) {

@@ -20,28 +20,10 @@
 namespace ruvo {
 namespace {
 
-// Before buffer n takes another picture: every state linked to it is redrawn, and a picture that
-// was rendered from the old one (spin, transform) is dropped.
-void UnlinkBuffer(DisplayManager& m, std::uint16_t n) {
-  if (!IsLoaded(CgBufferAt(m, n).image)) return;
-  for (int i = 0; i < m.objCount; ++i) {
-    DisplayObject& o = m.objArray[i];
-    for (ObjState* s : {&o.front, &o.back}) {
-      if (s->imageLink != n) continue;
-      MarkObjectChanged(m, i);
-      if (HoldsPicture(*s)) InvalidateStatePicture(m, *s);
-      if (HoldsSourcePicture(*s)) {
-        SetOwnedSourceImage(*s, nullptr);
-        s->spinAngle = 0;
-      }
-    }
-  }
-}
-
 // Buffer n takes `picture` (replacing and freeing what it held) and the name that goes with it.
 void StoreInBuffer(DisplayManager& m, std::uint16_t n, ImageSurface&& picture,
                    std::string_view name) {
-  UnlinkBuffer(m, n);
+  UnlinkCgBuffer(m, n);
   CgBuffer& b = CgBufferAt(m, n);
   b.image = std::move(picture);
   platform::CopyToField(b.name.data(), b.name.size(), name);
@@ -84,7 +66,7 @@ void LoadCgb(ScriptVm& vm) {
   UnderDrawLock(vm, [&] {
     if (!loaded) {
       // The buffer is left empty and keeps its old name.
-      UnlinkBuffer(vm.engine.displayManager, n);
+      UnlinkCgBuffer(vm.engine.displayManager, n);
       ReleaseSurface(CgBufferAt(vm.engine.displayManager, n).image);
       return UnreadableImageText(name);
     }
@@ -102,7 +84,7 @@ void ObjCopyToCgb(ScriptVm& vm) {
                                         CheckObjNumber(vm.engine.displayManager, obj)});
     if (!error.empty()) return error;
     const DisplayObject& o = vm.engine.displayManager.objArray[obj];
-    UnlinkBuffer(vm.engine.displayManager, n);
+    UnlinkCgBuffer(vm.engine.displayManager, n);
     const ObjState* s = HoldsPicture(o.back) ? &o.back : HoldsPicture(o.front) ? &o.front : nullptr;
     if (s == nullptr) return error;
     // A copy first: the state may show this very buffer's picture.
@@ -128,7 +110,7 @@ void ObjCopyToCgbTransformed(ScriptVm& vm) {
                   : HoldsDecodedPicture(o.front) ? &o.front
                                                  : nullptr;
     if (s == nullptr) return EmptyOrUnsupportedObjectText(obj);
-    UnlinkBuffer(vm.engine.displayManager, n);
+    UnlinkCgBuffer(vm.engine.displayManager, n);
     ImageSurface rendered;
     int width = 0, height = 0;
     if (!t.renderable ||
@@ -182,7 +164,7 @@ void CgbCopyToCgbTransformed(ScriptVm& vm) {
     if (!error.empty()) return error;
     const ImageSurface& source = CgBufferAt(vm.engine.displayManager, s).image;
     if (!IsLoaded(source) || !IsDecodedSurface(source)) return EmptyOrUnsupportedCgbText(s);
-    UnlinkBuffer(vm.engine.displayManager, d);
+    UnlinkCgBuffer(vm.engine.displayManager, d);
     ImageSurface rendered;
     int width = 0, height = 0;
     if (!t.renderable || !RenderTransformedPicture(source, t.transform, rendered, width, height)) {

@@ -30,9 +30,22 @@ void RegisterAllCommands(CommandRegistry& r) {
   RegisterTransitionCommands(r);
   RegisterMaskCommands(r);
   RegisterObjectTransitionCommands(r);
+  RegisterKeyInterruptCommands(r);
+  RegisterGameControlCommands(r);
+  RegisterBacklogCommands(r);
   RegisterAnimationCommands(r);
   RegisterIndicatorCommands(r);
   RegisterTextBoxCommands(r);
+  RegisterTextObjectCommands(r);
+  RegisterProgramEffectCommands(r);
+  RegisterShakeCommands(r);
+  RegisterLayerSwapCommands(r);
+  RegisterObjectPropertyCommands(r);
+  RegisterObjectGroupCommands(r);
+  RegisterTweenCommands(r);
+  RegisterLocalSaveCommands(r);
+  RegisterSaveQueryCommands(r);
+  RegisterGlobalSaveCommands(r);
 }
 
 const CommandRegistry& ProgramCommands() {

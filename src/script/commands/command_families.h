@@ -27,9 +27,22 @@ void RegisterExtendedChoiceCommands(CommandRegistry& r);
 void RegisterTransitionCommands(CommandRegistry& r);
 void RegisterMaskCommands(CommandRegistry& r);
 void RegisterObjectTransitionCommands(CommandRegistry& r);
+void RegisterKeyInterruptCommands(CommandRegistry& r);
+void RegisterGameControlCommands(CommandRegistry& r);
+void RegisterBacklogCommands(CommandRegistry& r);
 void RegisterAnimationCommands(CommandRegistry& r);
 void RegisterIndicatorCommands(CommandRegistry& r);
 void RegisterTextBoxCommands(CommandRegistry& r);
+void RegisterTextObjectCommands(CommandRegistry& r);
+void RegisterProgramEffectCommands(CommandRegistry& r);
+void RegisterShakeCommands(CommandRegistry& r);
+void RegisterLayerSwapCommands(CommandRegistry& r);
+void RegisterObjectPropertyCommands(CommandRegistry& r);
+void RegisterObjectGroupCommands(CommandRegistry& r);
+void RegisterTweenCommands(CommandRegistry& r);
+void RegisterLocalSaveCommands(CommandRegistry& r);
+void RegisterSaveQueryCommands(CommandRegistry& r);
+void RegisterGlobalSaveCommands(CommandRegistry& r);
 
 // Runs every family's registration.
 void RegisterAllCommands(CommandRegistry& r);

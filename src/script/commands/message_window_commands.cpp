@@ -9,6 +9,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
+#include "script/backlog.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/engine.h"
@@ -45,6 +46,7 @@ void ReportNoFont(ScriptVm& vm, std::int32_t slot) {
 }
 
 void MsgWndName(ScriptVm& vm) {
+  RecordBacklogName(vm, CurrentFrame(vm).ip);
   char name[kNameCapacity];
   const std::size_t length = ExpandCodeText(vm, name, sizeof name);
   const std::string_view text(name, length);

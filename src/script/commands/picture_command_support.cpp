@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/cg_header.h"
+#include "graphics/load_state.h"
 #include "platform/codepage.h"
 #include "script/operands.h"
 #include "script/script_vm.h"
@@ -23,6 +24,27 @@ ScriptErrorText NumberMessage(std::string_view before, std::int64_t n, std::stri
 bool SideFits(std::int64_t side) { return side >= 1 && side <= kMaxPictureSide; }
 
 }  // namespace
+
+ScriptErrorText GameTextMessage(std::string_view before, std::string_view gameText,
+                                std::string_view after) {
+  return Message(before, gameText, after);
+}
+
+void UnlinkCgBuffer(DisplayManager& m, std::uint16_t n) {
+  if (!IsLoaded(CgBufferAt(m, n).image)) return;
+  for (int i = 0; i < m.objCount; ++i) {
+    DisplayObject& o = m.objArray[i];
+    for (ObjState* s : {&o.front, &o.back}) {
+      if (s->imageLink != n) continue;
+      MarkObjectChanged(m, i);
+      if (HoldsPicture(*s)) InvalidateStatePicture(m, *s);
+      if (HoldsSourcePicture(*s)) {
+        SetOwnedSourceImage(*s, nullptr);
+        s->spinAngle = 0;
+      }
+    }
+  }
+}
 
 std::uint16_t FetchNumber16(ScriptVm& vm) { return static_cast<std::uint16_t>(FetchInt(vm)); }
 

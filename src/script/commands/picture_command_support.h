@@ -31,6 +31,14 @@ void UnderDrawLock(ScriptVm& vm, Change&& change) {
   if (!error.empty()) ReportScriptError(vm, error);
 }
 
+// A message written in UTF-8 around a part that is already in the game code page.
+ScriptErrorText GameTextMessage(std::string_view before, std::string_view gameText,
+                                std::string_view after);
+
+// Before buffer n takes another picture, under drawLock: every state linked to it is redrawn, and
+// a picture that was rendered from the old one (spin, transform) is dropped.
+void UnlinkCgBuffer(DisplayManager& m, std::uint16_t n);
+
 // Object and CG-buffer numbers are integer operands taken as 16-bit unsigned values.
 std::uint16_t FetchNumber16(ScriptVm& vm);
 

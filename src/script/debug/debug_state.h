@@ -2,10 +2,13 @@
 // set (hot keys, the debug folder, the name lists of the debug windows).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -72,6 +75,30 @@ struct DebugSettings {
   }
 };
 
+// What the debug tools show of the sounds: the voice last played (its character, -1 for none, and
+// its file) and, per audio channel, whether a play command started it. The script thread writes
+// them in debug mode; `mutex` guards every field.
+struct DebugSounds {
+  std::mutex mutex;
+  std::int32_t currentKoeNo = -1;
+  std::string currentKoeFile;
+  std::vector<std::uint8_t> debugPlayedFlags;  // one per channel; allocated in debug mode
+
+  void SetCurrentVoice(std::int32_t character, std::string_view file) {
+    const std::lock_guard lock(mutex);
+    currentKoeNo = character;
+    currentKoeFile = file;
+  }
+  void SetPlayed(std::uint32_t channel, bool played) {
+    const std::lock_guard lock(mutex);
+    if (channel < debugPlayedFlags.size()) debugPlayedFlags[channel] = played ? 1 : 0;
+  }
+  void ClearPlayed() {
+    const std::lock_guard lock(mutex);
+    std::fill(debugPlayedFlags.begin(), debugPlayedFlags.end(), 0);
+  }
+};
+
 // Debug mode as the debug ini unlocked it. `debugMode` is atomic (every thread tests it); the rest
 // is fixed once start-up has read the ini.
 struct DebugState {
@@ -81,6 +108,7 @@ struct DebugState {
   std::atomic<std::uint16_t> debugStartSeen{0};
   DebugSettings debugSettings;
   TraceLog traceLog;
+  DebugSounds sounds;
 };
 
 }  // namespace ruvo

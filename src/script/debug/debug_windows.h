@@ -11,8 +11,6 @@ namespace ruvo {
 void NotifyWatchWindow(std::uint16_t process, std::uint16_t seenNo);
 // Puts the current texts into the open text-log, system-information and flag-information windows.
 void RefreshDebugInfoWindows();
-// Copies the message report of the last script error to the clipboard.
-void CopyMessageReportToClipboard();
 
 // On the user-interface thread, in debug mode.
 inline void RepeatPlayedSounds() {}
@@ -27,6 +25,5 @@ inline void OpenSkipSearchWindow() {}
 // The four information windows back to their default size and place.
 inline void ResetDebugWindowPlaces() {}
 inline void OpenWatchWindow() {}
-inline void CopyMessageToClipboard() {}
 
 }  // namespace ruvo

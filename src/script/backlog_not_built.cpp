@@ -1,8 +1,0 @@
-// Not built yet: the backlog ring; nothing is recorded.
-#include "script/backlog.h"
-
-namespace ruvo {
-
-void InitBacklog(ScriptVm&) {}
-
-}  // namespace ruvo
