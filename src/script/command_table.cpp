@@ -13,7 +13,9 @@ using F = CommandFamily;
 // height, width and weight, shadow x, y and percent, shadow colour (3).
 #define RUVO_TEXT_OBJ_PARAMS "iiiiiiiiiiiiiiii"
 
-constexpr CommandInfo kCommands[] = {
+}  // namespace
+
+constexpr CommandInfo kCommands[kCommandCount] = {
     {0x0001, "DebugIF{", F::Shell, "b"},
     {0x0002, "DebugMessage", F::Shell, "s"},
     {0x0004, "GetSysModeNo", F::Shell, "I"},
@@ -559,8 +561,11 @@ constexpr CommandInfo kCommands[] = {
 
 #undef RUVO_TEXT_OBJ_PARAMS
 
-static_assert(std::size(kCommands) == kCommandCount,
+// The table's last entry is a real command: a shorter table would end in empty entries.
+static_assert(!kCommands[kCommandCount - 1].name.empty(),
               "kCommandCount (command_table.h) is the number of commands of the table");
+
+namespace {
 
 constexpr bool IsSortedByOpcode() {
   for (std::size_t i = 1; i < std::size(kCommands); ++i) {
@@ -578,9 +583,6 @@ constexpr bool AllSignaturesValid() {
 }
 static_assert(AllSignaturesValid(), "every known signature follows the signature language");
 
-// The positions of the commands by opcode, found in two steps: a row per high byte that some
-// command has (row 0, for the other high bytes, is empty), then the low byte. kCommandCount
-// stands for no command.
 constexpr std::size_t CountHighBytes() {
   std::size_t rows = 0;
   for (std::size_t i = 0; i < std::size(kCommands); ++i) {
@@ -588,11 +590,6 @@ constexpr std::size_t CountHighBytes() {
   }
   return rows;
 }
-
-struct OpcodeIndex {
-  std::array<std::uint8_t, 256> rowOfHighByte{};
-  std::array<std::array<std::uint16_t, 256>, CountHighBytes() + 1> rows{};
-};
 
 constexpr OpcodeIndex BuildOpcodeIndex() {
   OpcodeIndex index;
@@ -607,15 +604,12 @@ constexpr OpcodeIndex BuildOpcodeIndex() {
 }
 
 static_assert(kCommandCount < 0xFFFF, "command positions fit the opcode index");
-constexpr OpcodeIndex kOpcodeIndex = BuildOpcodeIndex();
+static_assert(CountHighBytes() + 1 == kOpcodeIndexRows,
+              "kOpcodeIndexRows (command_table.h) is the number of high bytes plus the empty row");
 
 }  // namespace
 
-std::span<const CommandInfo> CommandTable() { return kCommands; }
-
-std::size_t CommandIndex(std::uint16_t opcode) {
-  return kOpcodeIndex.rows[kOpcodeIndex.rowOfHighByte[opcode >> 8]][opcode & 0xFF];
-}
+constexpr OpcodeIndex kOpcodeIndex = BuildOpcodeIndex();
 
 std::string_view CommandFamilyName(CommandFamily family) {
   switch (family) {
