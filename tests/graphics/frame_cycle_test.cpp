@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "base/time.h"
 #include "graphics/blend.h"
+#include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "graphics/surface_helpers.h"
+#include "platform/gpu_presenter.h"
 #include "platform/headless/headless_presenters.h"
 #include "platform/headless/headless_window_system.h"
 #include "script/engine.h"
@@ -320,6 +323,68 @@ TEST_F(FrameCycleThreads, SuspendingCompositionEndsAWaitForTheFrameAndResumingCo
   ASSERT_TRUE(Eventually([&] { return presented_ > before; })) << "the held request is composed";
   CountedLockHold hold(engine.drawLock);
   EXPECT_EQ(At(0, 0), kRed);
+}
+
+// A device that is lost in the present after `loseNext` is set, until it is reset.
+class LosingDevice final : public platform::GpuPresenter {
+ public:
+  explicit LosingDevice(std::unique_ptr<platform::GpuPresenter> inner) : inner_(std::move(inner)) {}
+  int MaxTextureSize() const override { return inner_->MaxTextureSize(); }
+  bool CreateTexture(int width, int height) override {
+    return inner_->CreateTexture(width, height);
+  }
+  int TextureWidth() const override { return inner_->TextureWidth(); }
+  int TextureHeight() const override { return inner_->TextureHeight(); }
+  void UploadArea(const platform::FrameView& frame, const Rect& area) override {
+    inner_->UploadArea(frame, area);
+  }
+  void UploadWhole(const platform::FrameView& frame) override { inner_->UploadWhole(frame); }
+  bool Present(const platform::GpuDraw& draw) override {
+    if (loseNext_.exchange(false)) lost_ = true;
+    return !lost_ && inner_->Present(draw);
+  }
+  bool DeviceLost() const override { return lost_; }
+  bool Reset() override {
+    lost_ = false;
+    return inner_->Reset();
+  }
+  platform::Point OutputSize() const override { return inner_->OutputSize(); }
+  void ShowVideo(std::shared_ptr<const platform::XrgbPicture> picture, const Rect& dest) override {
+    inner_->ShowVideo(std::move(picture), dest);
+  }
+
+  std::atomic<bool> loseNext_{false};
+
+ private:
+  std::unique_ptr<platform::GpuPresenter> inner_;
+  std::atomic<bool> lost_{false};
+};
+
+TEST_F(FrameCycleThreads, ADeviceLostByAPresentOutsideThePaintThreadWakesItToRebuildTheDevice) {
+  ClosePresenter(engine.presenter);
+  auto owned = std::make_unique<LosingDevice>(platform::CreateHeadlessGpuPresenter(
+      {[] {
+         return platform::Point{kWidth, kHeight};
+       },
+       [this](const platform::XrgbPicture&) { ++presented_; }}));
+  LosingDevice& device = *owned;
+  ASSERT_TRUE(StartPresenter(engine.presenter, *window_, std::move(owned), kWidth, kHeight, 0,
+                             kTextureGameSize));
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  WaitFrameTaken(m_);
+  SleepMs(20);  // the paint thread sleeps: nothing is requested
+  device.loseNext_ = true;
+  {
+    // As a screen shake presents from its worker.
+    CountedLockHold present(m_.presentLock);
+    RepaintFrame(m_, false);
+  }
+  EXPECT_TRUE(PresenterDeviceLost(engine.presenter));
+  EXPECT_TRUE(Eventually([&] { return m_.repaintPending.load(); }))
+      << "the paint thread posts the rebuild of the device";
 }
 
 TEST_F(FrameCycleThreads, AChangeOfTheWorkersWakesTheTickWhichRequestsAFrame) {
