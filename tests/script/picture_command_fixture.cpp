@@ -63,6 +63,9 @@ void PictureCommandFixture::RunScript(std::string_view source) {
   // No script here runs more than a few hundred instructions.
   for (int i = 0; i < 1000 && Frame().ip != seen.size - 2; ++i) Run(1);
   ASSERT_EQ(Frame().ip, seen.size - 2) << "the script did not reach its end";
+  // A frame Disp saw taken may still be in the compositor, which commits under drawLock: once the
+  // lock is had, the committed state can be read.
+  const CountedLockHold hold(engine.drawLock);
 }
 
 void PictureCommandFixture::ExpectErrors(std::span<const ErrorCase> cases) {

@@ -39,7 +39,8 @@ class PictureCommandFixture : public ScriptVmFixture {
   void WriteCg00(std::string_view name, const Picture& picture);
   void WriteCg01(std::string_view name, const Picture& picture);
 
-  // Runs `source` in process 0 until it has run its last line.
+  // Runs `source` in process 0 until it has run its last line and a frame it committed has been
+  // composed.
   void RunScript(std::string_view source);
 
   // A line that is to show the error `text` (UTF-8).
