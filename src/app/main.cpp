@@ -1,6 +1,7 @@
-// ruvo [GAME_FOLDER] [Debug/N]: plays the game in GAME_FOLDER (default: the program's folder) on
-// the SDL2 window system, or on the headless one when RUVO_PLATFORM=headless. --help and --version
-// answer on standard output; an option it does not know ends it with a line on standard error.
+// ruvo [GAME_FOLDER] [Debug/N]: plays the game in GAME_FOLDER (default: the current folder when it
+// holds a game, else the program's folder) on the SDL2 window system, or on the headless one when
+// RUVO_PLATFORM=headless. --help and --version answer on standard output; an option it does not
+// know ends it with a line on standard error.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/window.h"
 #include "shell/entry.h"
 
@@ -19,7 +21,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: ruvo [GAME_FOLDER] [Debug/N]\n"
-    "Plays the game in GAME_FOLDER (by default the folder the program lies in) in a window.\n"
+    "Plays the game in GAME_FOLDER in a window. Without it, plays the current folder when it\n"
+    "holds a game (system.dat), else the folder the program lies in.\n"
     "\n"
     "  Debug/N      start at Seen N when the game's debug ini unlocks debug mode\n"
     "  -h, --help   show this text and end\n"
@@ -35,6 +38,15 @@ std::filesystem::path ProgramFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::current_path(error) : program.parent_path();
+}
+
+// A player starts the program inside the game folder; a copy kept beside a game plays it from
+// anywhere.
+std::filesystem::path DefaultGameFolder() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error && ruvo::platform::FindGamePath(current, "system.dat")) return current;
+  return ProgramFolder();
 }
 
 bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
@@ -73,7 +85,7 @@ int main(int argc, char** argv) {
     gameFolder = arguments.front();
     arguments.erase(arguments.begin());
   } else {
-    gameFolder = ProgramFolder();
+    gameFolder = DefaultGameFolder();
   }
   const auto windowSystem = ruvo::platform::CreateWindowSystem();
   return ruvo::RunEntryFunction(*windowSystem, gameFolder, arguments);

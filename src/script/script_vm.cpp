@@ -6,11 +6,11 @@
 
 #include "base/time.h"
 #include "graphics/effects.h"
-#include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "platform/crt_random.h"
 #include "script/backlog.h"
+#include "script/commands/audio_commands.h"
 #include "script/debug/debug_state.h"
 #include "script/engine.h"
 #include "script/font_slots.h"

@@ -17,6 +17,7 @@
 #include "script/key_interrupts.h"
 #include "script/message_window.h"
 #include "script/process_commands.h"
+#include "script/program_effects.h"
 #include "script/script_vm.h"
 
 namespace ruvo {
@@ -36,10 +37,12 @@ void SupersedeTweens(ObjTweenState& t) {
 }
 
 // Every worker on an object or the screen finds a newer generation on its record and ends at its
-// next step; an armed one leaves instead of starting.
-void SupersedeEffects(DisplayManager& m) {
+// next step; an armed one leaves instead of starting. The program effects end first.
+void SupersedeEffects(Engine& engine) {
+  DisplayManager& m = engine.displayManager;
   {
     const CountedLockHold hold(m.drawLock);
+    EndAllProgramEffects(engine);
     for (int i = 0; i < m.objCount; ++i) {
       DisplayObject& o = m.objArray[i];
       SupersedeTweens(o.front.tween);
@@ -54,11 +57,11 @@ void SupersedeEffects(DisplayManager& m) {
   m.effectThreads.Notify();
 }
 
-// Sleeps until the running workers have ended, at most kResetEffectWaitMs, and not past a stop.
+// Sleeps until the running workers have ended, at most kEffectEndWaitMs, and not past a stop.
 void WaitForEffectWorkers(Engine& engine) {
   DisplayManager& m = engine.displayManager;
   const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kResetEffectWaitMs);
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kEffectEndWaitMs);
   const auto over = [&] {
     return m.frame.runningEffectCount.load() == 0 || engine.workers.Stopping();
   };
@@ -186,12 +189,16 @@ void StopEverySound(ScriptVm& vm) {
 
 }  // namespace
 
+void EndEffectWorkers(Engine& engine) {
+  SupersedeEffects(engine);
+  WaitForEffectWorkers(engine);
+}
+
 void RunSystemReset(ScriptVm& vm, ResetScope scope) {
   Engine& engine = vm.engine;
   DisplayManager& m = engine.displayManager;
   const CountedLockHold input(engine.inputLock);
-  SupersedeEffects(m);
-  WaitForEffectWorkers(engine);
+  EndEffectWorkers(engine);
   ReleaseProcesses(vm);
   EndBacklogDrawing(vm);
   {

@@ -41,13 +41,6 @@ bool CloseDialogIfOpen(Runtime& rt, const std::function<bool()>& close) {
   return closed;
 }
 
-void CloseDialog(Runtime& rt, const std::function<void()>& close) {
-  CloseDialogIfOpen(rt, [&close] {
-    close();
-    return true;
-  });
-}
-
 // Only a box that was not open before counts: a box that replaces another leaves the counts.
 void TextBoxOpened(Runtime& rt, platform::WindowSystem& window, bool oneMore) {
   if (!oneMore) return;

@@ -29,8 +29,9 @@ struct Outcome {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  // Runs build/ruvo headless with `arguments`, both output streams captured.
-  Outcome Run(const std::vector<std::string>& arguments) {
+  // Runs build/ruvo headless with `arguments` in `folder` (the test's own when empty), both output
+  // streams captured.
+  Outcome Run(const std::vector<std::string>& arguments, const fs::path& folder = {}) {
     std::vector<std::string> env = {
         "RUVO_PLATFORM=headless",
         "RUVO_HEADLESS_LOG=" + (temp / "events.log").string(),
@@ -50,6 +51,7 @@ class CommandLineTest : public ::testing::Test {
     if (pipe(out) != 0 || pipe(err) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
@@ -123,6 +125,16 @@ TEST_F(CommandLineTest, AFolderWithoutAGameIsNamedAndTheStartFails) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "messagebox  | 初期化ファイルの読みこみに失敗しました | OK -> OK");
   }
+}
+
+// Without a folder argument a player who starts the program inside a game folder plays that game,
+// wherever the program lies: here the game's system.dat is found in the current folder (and then
+// refused as a folder), where the program's own folder has none.
+TEST_F(CommandLineTest, WithoutAFolderTheCurrentFolderIsPlayedWhenItHoldsAGame) {
+  fs::create_directories(temp / "game" / "System.DAT");
+  const Outcome run = Run({}, temp / "game");
+  EXPECT_EQ(run.exitCode, kStartFailedExitCode);
+  EXPECT_EQ(run.err, "ruvo: " + (temp / "game" / "System.DAT").string() + ": not a regular file\n");
 }
 
 }  // namespace

@@ -371,5 +371,74 @@ TEST_F(AnimationCommandsTest, ARenderedFrameTakesItsSizeAndTransform) {
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
+// A load brings each animation back as it would have gone on: a looping pack and a pattern table
+// play again from where they were, a pack that was to play once shows its last frame.
+TEST_F(AnimationCommandsTest, ALoadedSaveBringsItsAnimationsBack) {
+  std::filesystem::create_directories(temp / "save");
+  engine.saveFolderPath = temp / "save";
+  platform::CopyToField(engine.config.systemConfig.gameId, sizeof engine.config.systemConfig.gameId,
+                        "demo-game");
+  vm.slots[0].callStack.push_back({std::make_unique<ScriptFrame>(), CallKind::Ordinary});
+  RunScript("LoadCGB 0, \"red.cg\"\nLoadCGB 1, \"blue.cg\"\nLoadCGB 2, \"green.cg\"");
+  const Bgr frameColours[] = {kRed, kBlue, kGreen};
+  enum class After { Plays, ShowsLastFrame, PatternsPlay };
+  const struct {
+    const char* play;
+    After after;
+    std::int16_t link;  // how the record names the picture
+  } cases[] = {
+      {"AniMovePlay 0, \"quick.pak\", 2", After::Plays, kOwnPicture},
+      {"AniMovePlay 0, \"slow.pak\", 1", After::ShowsLastFrame, kOwnPicture},
+      {"AniMovePlayTrans 0, \"slow.pak\", 1, 0, 0, 8, 8, 0, 2", After::ShowsLastFrame,
+       kOwnChangedPicture},
+      {"SetAniPat 0, 0, 5, 0\nSetAniPat 0, 1, 5, 0\nSetAniPat 0, 2, 5, 0\nSetAniPlay 0, 2",
+       After::PatternsPlay, 0},
+  };
+  for (const auto& c : cases) {
+    RunScript(std::string(c.play) +
+              "\nShowOBJ 0, 1\nDisp\nLocalSaveCreate 16, 12\n"
+              "LocalSave \"ani.sav\"\nReleaseOBJ 0\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << c.play;
+    RunScript("LocalLoad \"ani.sav\"");
+    ASSERT_TRUE(ErrorBoxes().empty()) << c.play << ": " << ErrorBoxes()[0];
+    {
+      CountedLockHold hold(engine.drawLock);
+      const ObjState& s = Obj(0).back;
+      ASSERT_TRUE(HoldsPicture(s)) << c.play;
+      if (c.after != After::PatternsPlay) {
+        EXPECT_EQ(s.imageLink, c.link) << c.play;
+        const std::int32_t frame = s.frameAnimation.aniFrame;
+        ASSERT_TRUE(frame >= 0 && frame < 3) << c.play;
+        EXPECT_EQ(testing::PixelOf(*s.image, 0, 0), frameColours[frame])
+            << c.play << ": the frame the record names";
+      }
+    }
+    RunScript("Disp");
+    switch (c.after) {
+      case After::Plays: {
+        const std::int32_t first = Animated(0).frameAnimation.aniFrame;
+        EXPECT_TRUE(Eventually([&] { return Animated(0).frameAnimation.aniFrame != first; }))
+            << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniMode, 2) << c.play;
+        break;
+      }
+      case After::ShowsLastFrame:
+        EXPECT_TRUE(NoThreadLeft()) << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniMode, 0) << c.play;
+        EXPECT_EQ(Animated(0).frameAnimation.aniFrame, 2) << c.play;
+        EXPECT_EQ(ColourOf(0), kGreen) << c.play;
+        break;
+      case After::PatternsPlay: {
+        const std::uint16_t first = Animated(0).pattern.patCurrent;
+        EXPECT_TRUE(Eventually([&] { return Animated(0).pattern.patCurrent != first; })) << c.play;
+        EXPECT_EQ(Animated(0).pattern.patMode, 2) << c.play;
+        break;
+      }
+    }
+    RunScript("ReleaseAniPat 0\nReleaseOBJ 0\nDisp");
+    ASSERT_TRUE(NoThreadLeft()) << c.play;
+  }
+}
+
 }  // namespace
 }  // namespace ruvo

@@ -1,6 +1,6 @@
 // The audio commands through assembled scripts on the process's audio manager, whose channels play
 // into the headless sound log; the fade passes are run by the tests.
-#include "media/audio_commands.h"
+#include "script/commands/audio_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "graphics/frame_cycle.h"
-#include "media/audio_commands.h"
 #include "media/audio_manager.h"
 #include "script/backlog.h"
+#include "script/commands/audio_commands.h"
 #include "script/engine.h"
 #include "script/message_window.h"
 #include "script/message_window_fixture.h"

@@ -46,9 +46,6 @@ std::string CommandsWithoutHandler(const CommandRegistry& r) {
 // What is not built yet. A command that gets its handler leaves this list (and README's "What it
 // does not do yet" says the same in words).
 constexpr std::string_view kNotBuilt = R"(
-SaveQuery
-  GetSaveTextNameOBJ
-  GetSaveTextOBJ
 Button
   SetButtonOrgData
   SetButtonRect

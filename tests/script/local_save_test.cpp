@@ -182,6 +182,20 @@ TEST_F(LocalSaveTest, ObjectsComeBackAsTheirTweensAndVisibilityWillLeaveThem) {
   EXPECT_FALSE(HoldsPicture(Obj(1).back));
 }
 
+// A program effect refuses the load; the state a load applies has none left on.
+TEST_F(LocalSaveTest, ALoadEndsTheProgramEffects) {
+  SaveSlot("plain.sav");
+  RunScript("ProgEFON 1\nProgEFGroupON 1, 2\nLocalLoad \"plain.sav\"");
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"現在ロード不可能処理状態です"});
+  ParsedLocalSave parsed;
+  ASSERT_TRUE(ParseLocalSave(vm, SlotBytes("plain.sav"), parsed));
+  ApplyLocalSave(vm, parsed);
+  EXPECT_EQ(engine.sched.saveLoadLockCount.load(), 0);
+  EXPECT_EQ(engine.displayManager.frame.progEffectOnCount.load(), 0);
+  EXPECT_NE(Obj(1).effect.kind, EF_KIND_PROG);
+  EXPECT_EQ(Obj(2).groupLinked, 0);
+}
+
 TEST_F(LocalSaveTest, ALoadStopsSkippingWhenTheSaveForbadeIt) {
   engine.input.skipForbidden = true;
   SaveSlot("noskip.sav");
@@ -243,6 +257,31 @@ TEST_F(LocalSaveTest, TheIndicatorsComeBack) {
   EXPECT_EQ(i.koeRepeatObjNo, 5);
   EXPECT_EQ(vm.koeRepeatChar, 2);
   EXPECT_EQ(vm.koeRepeatFile, "v001.ogg");
+}
+
+// The click-wait indicator shown at the save is hidden again for the next page.
+TEST_F(LocalSaveTest, ALoadResetsTheClickWaitIndicator) {
+  IndicatorState& i = engine.indicators;
+  i.clickObjNo = 6;
+  i.clickObjSeparate = 1;
+  RunScript("LoadOBJ 6, \"red.cg\"\nShowOBJ 6, 1\nDisp");
+  i.clickObjShown = 1;
+  SaveSlot("shown.sav");
+  LoadSlot("shown.sav");
+  ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+  EXPECT_EQ(i.clickObjShown, 0);
+  EXPECT_EQ(Obj(6).visibleRequested, 0);
+}
+
+// The screen colour of the save is applied as SetColorBG applies it.
+TEST_F(LocalSaveTest, ALoadAppliesTheSavedScreenColour) {
+  RunScript("SetColorBG 10, 20, 30");
+  SaveSlot("colour.sav");
+  RunScript("SetColorBG 0, 0, 0");
+  LoadSlot("colour.sav");
+  ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+  EXPECT_EQ(engine.displayManager.bgColor, (std::array<std::uint8_t, 3>{30, 20, 10}));
+  EXPECT_EQ(engine.displayManager.classBrush, 0x0A141Eu);
 }
 
 // An extended choice on screen gets its frames chosen again from the restored mask: an option

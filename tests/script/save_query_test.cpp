@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/font_manager.h"
+#include "graphics/surface_helpers.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "script/picture_command_fixture.h"
@@ -95,6 +97,54 @@ TEST_F(SaveQueryTest, ExistenceAndFailuresLeaveTheVariables) {
                               "ローカルセーブデータのセーブ時間読み込みに失敗しました",
                               "ローカルセーブデータのコメント設定に失敗しました",
                               "ローカルセーブデータのサムネイル読み込みに失敗しました",
+                          }));
+}
+
+// The plain text object's operands after the object number, without the text: 48 x 20, no line
+// breaking, white text of a 16-pixel font without shadow.
+constexpr std::string_view kTextOperands =
+    "48, 20, 0, 255, 255, 255, 16, 0, 400, 0, 0, 0, 0, 0, 0, \"IPAGothic\"";
+
+// The slot's name and page text are drawn as TextOBJ draws them, the page text on one line; what
+// does not fit is left out without a message.
+TEST_F(SaveQueryTest, TheSlotsNameAndTextAreDrawnIntoObjects) {
+  const auto font = CreateTextFont(16, 0, 400, "IPAGothic");
+  if (font == nullptr || font->FamilyName() != "IPAGothic") {
+    GTEST_SKIP() << "IPAGothic (fonts-ipafont-gothic) is not installed";
+  }
+  engine.msgWnd.speakerName = "Ann";
+  engine.msgWnd.pageText = "AB\\RCD";
+  RunScript("LocalSaveCreate 16, 12\nLocalSave \"text.sav\"");
+  engine.msgWnd.pageText = "ABCDEFGHIJKLM";
+  RunScript("LocalSaveCreate 16, 12\nLocalSave \"long.sav\"");
+  // "表R": a double-byte character whose second byte is a backslash, then "R": no line break.
+  engine.msgWnd.pageText = "\x95\x5CR";
+  RunScript("LocalSaveCreate 16, 12\nLocalSave \"kanji.sav\"");
+  const std::string ops(kTextOperands);
+  RunScript("GetSaveTextNameOBJ \"text.sav\", 1, " + ops + "\nGetSaveTextOBJ \"text.sav\", 2, " +
+            ops + "\nGetSaveTextOBJ \"long.sav\", 3, " + ops + "\nTextOBJ 4, " + ops +
+            ", \"Ann\"\nTextOBJ 5, " + ops + ", \"ABCD\"\nGetSaveTextOBJ \"kanji.sav\", 7, " + ops +
+            "\nTextOBJ 0, " + ops + ", \"表R\"");
+  ASSERT_TRUE(ErrorBoxes().empty()) << ErrorBoxes()[0];
+  for (const auto& [drawn, expected] : {std::pair{1, 4}, std::pair{2, 5}, std::pair{7, 0}}) {
+    ASSERT_TRUE(HoldsPicture(Obj(drawn).back)) << drawn;
+    ASSERT_TRUE(HoldsPicture(Obj(expected).back)) << expected;
+    EXPECT_EQ(testing::PictureOf(*Obj(drawn).back.image),
+              testing::PictureOf(*Obj(expected).back.image))
+        << "object " << drawn;
+    EXPECT_EQ(Obj(drawn).back.imageLink, kOwnChangedPicture);
+    EXPECT_EQ(Obj(drawn).back.destRect, (Rect{0, 0, 48, 20}));
+  }
+  ASSERT_TRUE(HoldsPicture(Obj(3).back));
+  EXPECT_EQ(StoredWidth(*Obj(3).back.image), 48);
+
+  // A missing slot and an object past the objects draw nothing.
+  RunScript("GetSaveTextOBJ \"none.sav\", 6, " + ops + "\nGetSaveTextNameOBJ \"text.sav\", 9999, " +
+            ops);
+  EXPECT_FALSE(HoldsPicture(Obj(6).back));
+  EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{
+                              "ローカルセーブデータのテキスト読み込みに失敗しました",
+                              "指定レイヤー番号「9999」が範囲外です",
                           }));
 }
 

@@ -258,5 +258,22 @@ TEST_F(SystemResetPictureTest, EndsARunningObjectEffect) {
   EXPECT_EQ(FramePixel(1, 1), testing::kBlue);
 }
 
+// The program effects end with the reset: nothing they held up stays locked, no group stays linked.
+TEST_F(SystemResetPictureTest, EndsTheProgramEffects) {
+  for (const char* reset : {"SystemReset", "SystemResetEx"}) {
+    RunScript("ProgEFON 1\nProgEFGroupON 1, 3\nProgEFON 5");
+    ASSERT_EQ(engine.sched.saveLoadLockCount.load(), 2) << reset;
+    RunScript(reset);
+    EXPECT_EQ(engine.sched.saveLoadLockCount.load(), 0) << reset;
+    EXPECT_EQ(engine.displayManager.frame.progEffectOnCount.load(), 0) << reset;
+    EXPECT_EQ(ProcEffectCount(engine.displayManager, 0), 0) << reset;
+    for (int n = 0; n < 6; ++n) {
+      EXPECT_NE(Obj(n).effect.kind, EF_KIND_PROG) << reset << ": object " << n;
+      EXPECT_EQ(Obj(n).groupLinked, 0) << reset << ": object " << n;
+    }
+  }
+  EXPECT_TRUE(ErrorBoxes().empty());
+}
+
 }  // namespace
 }  // namespace ruvo

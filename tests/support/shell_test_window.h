@@ -47,8 +47,14 @@ struct OwnClockSourceHolder {
 // The runtime of a game of kGameWidth x kGameHeight that has just started, its window active, with
 // the built-in clock settings.
 struct TestRuntime : private OwnClockSourceHolder, Runtime {
-  explicit TestRuntime(std::uint8_t language = 1) : TestRuntime(language, ownClockSource) {}
+  // The holder base is built before Runtime, so its clock source is there when Runtime takes it.
+  explicit TestRuntime(std::uint8_t language = 1) : Runtime(ownClockSource) { Start(language); }
   TestRuntime(std::uint8_t language, ClockSource& clockSource) : Runtime(clockSource) {
+    Start(language);
+  }
+
+ private:
+  void Start(std::uint8_t language) {
     SystemConfig& c = config.systemConfig;
     c.language = language;
     std::strcpy(c.gameTitle, kGameTitle);

@@ -3,7 +3,7 @@
 // operation is reported only once audio has started: a channel outside the configuration by its
 // number, a missing file (or one that is there but does not play) by its name when the debug sound
 // mode asks for that kind of file.
-#include "media/audio_commands.h"
+#include "script/commands/audio_commands.h"
 
 #include <chrono>
 #include <cstdint>

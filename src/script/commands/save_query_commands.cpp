@@ -1,12 +1,17 @@
 // The save header queries of the save and load menus: a slot's comment (read and written), its
 // time, its thumbnail into a display object, all three at once, whether a file exists, and the
-// snapshot's thumbnail. They read the header only and leave the game as it is; on a failure the
-// variables keep their values.
+// snapshot's thumbnail, and a slot's speaker name or page text drawn into a display object. They
+// read the header only and leave the game as it is; on a failure the variables keep their values.
 #include <array>
+#include <string>
+#include <string_view>
 
+#include "graphics/text_renderer.h"
 #include "platform/files.h"
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
+#include "script/commands/picture_command_support.h"
+#include "script/commands/text_picture.h"
 #include "script/operands.h"
 #include "script/save/local_save.h"
 #include "script/save/save_files.h"
@@ -120,16 +125,55 @@ void GetSaveBuffCg(ScriptVm& vm) {
   }
 }
 
+// The text without its line-break codes (a backslash and "R" or "r"), as the units of the text
+// cut them (a double-byte character's second byte is never taken for a backslash): it is drawn as
+// one run.
+std::string WithoutLineBreaks(std::string_view text) {
+  std::string run;
+  run.reserve(text.size());
+  while (!text.empty()) {
+    const std::string_view unit = NextTextUnit(text);
+    text.remove_prefix(unit.size());
+    if (unit != "\\R" && unit != "\\r") run += unit;
+  }
+  return run;
+}
+
+// The speaker name or the page text of a slot drawn into object n with the font of TextOBJ's
+// operands, unit by unit until the first one that does not fit.
+template <std::optional<std::string> (*Read)(const SystemConfig&, const platform::Path&)>
+void SaveTextIntoObject(ScriptVm& vm) {
+  const platform::Path path = FetchSaveFile(vm);
+  const std::uint16_t n = FetchNumber16(vm);
+  TextRequest t;
+  FetchPlainTextFont(vm, t);
+  const std::optional<std::string> text = Read(Config(vm), path);
+  if (!text) {
+    ReportScriptErrorUtf8(vm, "ローカルセーブデータのテキスト読み込みに失敗しました");
+    return;
+  }
+  if (ScriptErrorText error = CheckObjNumber(vm.engine.displayManager, n); !error.empty()) {
+    ReportScriptError(vm, error);
+    return;
+  }
+  auto picture = std::make_unique<ImageSurface>();
+  DrawTextPicture(t, WithoutLineBreaks(*text), *picture, TextOverflow::Stop);
+  ShowPictureInObject(vm.engine, n, std::move(picture));
+}
+
 }  // namespace
 
 void RegisterSaveQueryCommands(CommandRegistry& r) {
-  r.Family(CommandFamily::SaveQuery, {{"SetSaveComment", SetSaveComment},
-                                      {"GetSaveComment", GetSaveComment},
-                                      {"GetSaveTime", GetSaveTime},
-                                      {"GetSaveCG", GetSaveCg},
-                                      {"GetSaveHeadAll", GetSaveHeadAll},
-                                      {"SaveFileChk", SaveFileChk},
-                                      {"GetSaveBuffCG", GetSaveBuffCg}});
+  r.Family(CommandFamily::SaveQuery,
+           {{"SetSaveComment", SetSaveComment},
+            {"GetSaveComment", GetSaveComment},
+            {"GetSaveTime", GetSaveTime},
+            {"GetSaveCG", GetSaveCg},
+            {"GetSaveHeadAll", GetSaveHeadAll},
+            {"SaveFileChk", SaveFileChk},
+            {"GetSaveBuffCG", GetSaveBuffCg},
+            {"GetSaveTextNameOBJ", SaveTextIntoObject<ReadSaveSpeakerName>},
+            {"GetSaveTextOBJ", SaveTextIntoObject<ReadSaveText>}});
 }
 
 }  // namespace ruvo

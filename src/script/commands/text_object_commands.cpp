@@ -16,6 +16,7 @@
 #include "script/command_registry.h"
 #include "script/commands/command_families.h"
 #include "script/commands/picture_command_support.h"
+#include "script/commands/text_picture.h"
 #include "script/engine.h"
 #include "script/operands.h"
 #include "script/system_config.h"
@@ -24,18 +25,6 @@ namespace ruvo {
 namespace {
 
 std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v); }
-
-// What the text forms have in common after their target number: the picture size, the line
-// breaking, the colour, the font, and the text.
-struct TextRequest {
-  int width = 0;
-  int height = 0;
-  bool kinsoku = false;
-  std::uint32_t colour = 0;  // 0x00RRGGBB
-  FontRecord font;
-  std::unique_ptr<platform::Font> ownFont;  // the plain forms' font, deleted with the request
-  StrBuffer text;
-};
 
 std::uint32_t FetchColour(ScriptVm& vm) {
   const std::uint32_t red = Low8(FetchInt(vm));
@@ -50,8 +39,9 @@ void FetchSize(ScriptVm& vm, TextRequest& t) {
   t.kinsoku = Low8(FetchInt(vm)) != 0;
 }
 
-// width, height, kinsoku, colour, the font and its shadow, the face and the text.
-void FetchPlainText(ScriptVm& vm, TextRequest& t) {
+}  // namespace
+
+void FetchPlainTextFont(ScriptVm& vm, TextRequest& t) {
   FetchSize(vm, t);
   t.colour = FetchColour(vm);
   FontSlot& slot = t.font.slot;
@@ -66,9 +56,43 @@ void FetchPlainText(ScriptVm& vm, TextRequest& t) {
   slot.shadowColor.blue = Low8(FetchInt(vm));
   StrBuffer face;
   FetchStr(vm, face);
-  FetchStr(vm, t.text);
   t.ownFont = CreateTextFont(slot.height, slot.width, slot.weight, BufferText(face));
   t.font.font = t.ownFont.get();
+}
+
+ScriptErrorText DrawTextPicture(const TextRequest& t, std::string_view text, ImageSurface& picture,
+                                TextOverflow overflow) {
+  if (t.width <= 0 || t.height <= 0 ||
+      !CreatePackedSurface(picture, static_cast<std::uint32_t>(t.width),
+                           static_cast<std::uint32_t>(t.height), true)) {
+    return {};
+  }
+  FillSurfaceMask(picture, 0);
+  if (t.font.font == nullptr) return {};
+  TextRenderer renderer;
+  renderer.SetupTextCanvas(t.width, t.height, t.font.slot.height, true);
+  bool overflowed = false;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::string_view unit = NextTextUnit(rest);
+    rest.remove_prefix(unit.size());
+    if (renderer.DrawTextChar(picture, t.font, t.colour, false, unit, nullptr, t.kinsoku) ==
+        text_draw::kDoesNotFit) {
+      if (overflow == TextOverflow::Stop) break;
+      overflowed = true;
+    }
+  }
+  renderer.ReleaseTextCanvas();
+  if (!overflowed) return {};
+  return GameTextMessage("画像文字の溢れ　『", text, "』");
+}
+
+namespace {
+
+// width, height, kinsoku, colour, the font and its shadow, the face and the text.
+void FetchPlainText(ScriptVm& vm, TextRequest& t) {
+  FetchPlainTextFont(vm, t);
+  FetchStr(vm, t.text);
 }
 
 // width, height, kinsoku, the font slot, the colour, a string that is not used, and the text. A
@@ -81,34 +105,6 @@ void FetchSlotText(ScriptVm& vm, TextRequest& t) {
   FetchStr(vm, unused);
   FetchStr(vm, t.text);
   t.font = SlotFontRecord(vm.engine.fontManager, vm.engine.config.systemConfig.fontSlots, slotNo);
-}
-
-// A new transparent width x height picture with the text drawn into it; the overflow message when
-// a character did not fit (once, with the whole text), else empty. An impossible size gives no
-// picture.
-ScriptErrorText DrawTextPicture(const TextRequest& t, ImageSurface& picture) {
-  if (t.width <= 0 || t.height <= 0 ||
-      !CreatePackedSurface(picture, static_cast<std::uint32_t>(t.width),
-                           static_cast<std::uint32_t>(t.height), true)) {
-    return {};
-  }
-  FillSurfaceMask(picture, 0);
-  if (t.font.font == nullptr) return {};
-  TextRenderer renderer;
-  renderer.SetupTextCanvas(t.width, t.height, t.font.slot.height, true);
-  bool overflowed = false;
-  std::string_view rest = BufferText(t.text);
-  while (!rest.empty()) {
-    const std::string_view unit = NextTextUnit(rest);
-    rest.remove_prefix(unit.size());
-    if (renderer.DrawTextChar(picture, t.font, t.colour, false, unit, nullptr, t.kinsoku) ==
-        text_draw::kDoesNotFit) {
-      overflowed = true;
-    }
-  }
-  renderer.ReleaseTextCanvas();
-  if (!overflowed) return {};
-  return GameTextMessage("画像文字の溢れ　『", BufferText(t.text), "』");
 }
 
 // The object's state that receives a text or number picture, emptied: the front stays when the
@@ -143,7 +139,7 @@ void TextIntoObject(ScriptVm& vm) {
   UnderDrawLock(vm, [&] {
     ObjState& s = BeginTextObject(m, obj);
     ImageSurface picture;
-    ScriptErrorText error = DrawTextPicture(t, picture);
+    ScriptErrorText error = DrawTextPicture(t, BufferText(t.text), picture);
     FillTextObject(s, std::move(picture));
     return error;
   });
@@ -164,7 +160,7 @@ void TextIntoBuffer(ScriptVm& vm) {
   }
   UnderDrawLock(vm, [&] {
     ImageSurface picture;
-    ScriptErrorText error = DrawTextPicture(t, picture);
+    ScriptErrorText error = DrawTextPicture(t, BufferText(t.text), picture);
     // The buffer's name stays; the states linked to it show the new picture.
     UnlinkCgBuffer(m, cgb);
     CgBufferAt(m, cgb).image = std::move(picture);

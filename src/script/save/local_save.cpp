@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "base/field_text.h"
+#include "base/time.h"
 #include "graphics/blit.h"
 #include "platform/codepage.h"
 #include "script/choice_items.h"
 #include "script/choices.h"
+#include "script/indicators.h"
 #include "script/save/saved_image.h"
 #include "script/script_vm.h"
+#include "script/system_reset.h"
 
 namespace ruvo {
 namespace {
@@ -17,8 +20,6 @@ namespace {
 using namespace local_save;
 
 constexpr std::uint16_t kOpcodeR = 0x0E04;
-// How long a load waits at most for the superseded effect workers to end.
-constexpr std::uint32_t kEffectEndWaitMs = 5000;
 
 // The thumbnail: the composed frame scaled to (w + 1) x (h + 1), its first column and last row
 // left out.
@@ -55,30 +56,6 @@ bool IdentityMatches(ScriptVm& vm, std::span<const std::uint8_t> file, char pref
   const auto* field = reinterpret_cast<const char*>(file.data() + offset);
   return std::string_view(field, strnlen(field, kIdentitySize)) ==
          SaveIdentity(vm.engine.config.systemConfig, prefix);
-}
-
-// Every worker on the objects and the screen is superseded; waits (without drawLock) until the
-// running ones have ended.
-void SupersedeEffects(DisplayManager& m) {
-  {
-    CountedLockHold draw(m.drawLock);
-    for (int n = 0; n < m.objCount; ++n) {
-      DisplayObject& o = m.objArray[n];
-      for (ObjState* s : {&o.front, &o.back}) {
-        ObjTweenState& t = s->tween;
-        ++t.alphaGen, ++t.srcGen, ++t.destGen, ++t.toneGen;
-        ++t.animationGen, ++t.spinGen, ++t.transformGen;
-      }
-      ++o.effect.effectGen;
-      ++o.effect.progAlphaGen;
-      ++o.effect.progMaskGen;
-    }
-    ++m.screenEffect.transitionGen;
-    ++m.screenEffect.shakeGen;
-  }
-  m.effectThreads.Notify();
-  m.effectThreads.WaitFor([&m] { return m.frame.runningEffectCount.load() == 0; },
-                          kEffectEndWaitMs);
 }
 
 // The state the restored one replaces is let go (steps before the body is applied).
@@ -182,6 +159,7 @@ void ResetPageState(ScriptVm& vm) {
     w.afterPause = 1;
     vm.autoState = 0;
   }
+  SetClickWaitIndicator(vm, IndicatorMode::Reset);
   ClearKeysDecideAndSkip(vm.engine.input);
   w.msgTextRestart = 1;
 }
@@ -314,13 +292,14 @@ SaveOutcome LoadLocalSave(ScriptVm& vm, const platform::Path& path) {
   return SaveOutcome::Done;
 }
 
-void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed) {
+void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed, std::uint32_t settleMs) {
   Engine& e = vm.engine;
   CountedLockHold input(e.inputLock);
   e.input.loadInputLock = true;
   e.input.loadInterruptLock[0] = 1;
   e.input.loadInterruptLock[1] = 1;
-  SupersedeEffects(e.displayManager);
+  EndEffectWorkers(e);
+  SleepMs(settleMs);
   {
     CountedLockHold draw(e.drawLock);
     ReleaseRunningState(vm);

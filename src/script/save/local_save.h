@@ -67,10 +67,13 @@ struct ParsedLocalSave {
 // Reads `file` as a local save of this game with the current configuration; false for a foreign
 // identity, a damaged or truncated file, or bytes left over.
 bool ParseLocalSave(ScriptVm& vm, std::span<const std::uint8_t> file, ParsedLocalSave& parsed);
-// Replaces the running state with a parsed file: supersedes the effects, lets go of the processes,
-// buttons, choices and the back states, applies every block and starts a fresh page. Takes
-// inputLock, then drawLock.
-void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed);
+// How long a load lets the ended workers settle before it frees what they used.
+constexpr std::uint32_t kLoadSettleMs = 50;
+// Replaces the running state with a parsed file: ends the program effects and supersedes the
+// workers, sleeps `settleMs` once they have ended, lets go of the processes, buttons, choices and
+// the back states, applies every block (the animations it names start again) and starts a fresh
+// page. Takes inputLock, then drawLock.
+void ApplyLocalSave(ScriptVm& vm, ParsedLocalSave& parsed, std::uint32_t settleMs = kLoadSettleMs);
 
 // Refused: saving and loading are locked now (saveLoadLockCount); nothing was done.
 enum class SaveOutcome : std::uint8_t { Done, Refused, Failed };

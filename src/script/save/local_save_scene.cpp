@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "base/field_text.h"
+#include "graphics/frame_pack.h"
 #include "graphics/mask_image.h"
 #include "graphics/surface_transform.h"
+#include "graphics/transformed_picture.h"
 #include "media/audio_manager.h"
 #include "platform/codepage.h"
 #include "script/cg_folder_picture.h"
+#include "script/commands/object_property_support.h"
 #include "script/message_window.h"
 #include "script/resource_files.h"
 #include "script/save/local_save_blocks.h"
@@ -116,22 +119,6 @@ struct ObjRecord {
   std::unique_ptr<ImageSurface> source;  // when spinAngle is non-zero and sourceLink is -2
 };
 
-void WriteRect(SaveWriter& out, const Rect& r) {
-  out.I32(r.left);
-  out.I32(r.top);
-  out.I32(r.right);
-  out.I32(r.bottom);
-}
-
-Rect ReadRect(SaveReader& in) {
-  Rect r;
-  r.left = in.I32();
-  r.top = in.I32();
-  r.right = in.I32();
-  r.bottom = in.I32();
-  return r;
-}
-
 void WriteObjRecordFields(SaveWriter& out, const DisplayObject& o, const ObjStateFields& s) {
   const std::size_t start = out.Size();
   const ObjTweenState& t = s.tween;
@@ -231,7 +218,7 @@ void WriteObject(SaveWriter& out, const DisplayObject& o) {
     }
   }
   // A picture of the state's own that no file name or pack can bring back is stored with it.
-  if (image != nullptr && s.imageLink == kOwnPicture && (s.fileName[0] == '\0' || s.isFramePack)) {
+  if (image != nullptr && s.imageLink == kOwnPicture && s.fileName[0] == '\0') {
     s.imageLink = kOwnChangedPicture;
   }
   if (image == nullptr && s.imageLink == kOwnChangedPicture) s.imageLink = kOwnPicture;
@@ -338,8 +325,38 @@ ObjRecord ReadObject(SaveReader& file, int cgbCount) {
   return r;
 }
 
+// A frame of the state's pack from the animation folder: its last frame (whose index becomes
+// `aniFrame`) or frame `aniFrame`, rendered through the state's transform when that is not the
+// whole frame (a rendering that fails leaves the frame as it is). Null when the pack or the frame
+// cannot be read.
+std::unique_ptr<ImageSurface> LoadStatePackFrame(Engine& engine, ObjState& s, bool last) {
+  const AnimationServices& services = engine.displayManager.animation.services;
+  const std::optional<FramePackLocation> pack =
+      services.resolvePack ? services.resolvePack(FieldText(s.fileName)) : std::nullopt;
+  if (!pack) return nullptr;
+  FrameAnimationState& a = s.frameAnimation;
+  auto frame = std::make_unique<ImageSurface>();
+  const bool loaded =
+      last ? LoadLastPackedFrame(engine.imageManager, *frame, *pack, a.aniFrame)
+           : a.aniFrame >= 0 && LoadPackedFrame(engine.imageManager, *frame, *pack,
+                                                static_cast<std::uint32_t>(a.aniFrame));
+  if (!loaded) return nullptr;
+  const CgHeader& h = *frame->header;
+  const bool whole = s.transformSrcX == 0 && s.transformSrcY == 0 && s.transformSrcW == h.width &&
+                     s.transformSrcH == h.height;
+  if (whole || !IsDecodedSurface(*frame)) return frame;
+  const SurfaceTransform t{
+      h.width,         h.height,        s.transformSrcX,  s.transformSrcY,
+      s.transformSrcW, s.transformSrcH, s.transformAngle, s.transformInterpolation};
+  auto rendered = std::make_unique<ImageSurface>();
+  int width = 0, height = 0;
+  if (!RenderTransformedPicture(*frame, t, *rendered, width, height)) return frame;
+  return rendered;
+}
+
 // The restore of one object into its back state (pictures by link), the front waiting for the
-// commit.
+// commit. The animations it had play on: a pack that was to play once shows its last frame, any
+// other pack and a pattern table get their threads again.
 void RestoreObject(ScriptVm& vm, int n, ObjRecord& r) {
   DisplayManager& m = vm.engine.displayManager;
   DisplayObject& o = m.objArray[n];
@@ -384,6 +401,10 @@ void RestoreObject(ScriptVm& vm, int n, ObjRecord& r) {
       } else {
         BorrowImage(back, buffer.image, link);
       }
+    } else if (link == kOwnPicture && back.fileName[0] != '\0' && back.isFramePack && !source) {
+      FrameAnimationState& a = back.frameAnimation;
+      SetOwnedImage(back, LoadStatePackFrame(vm.engine, back, a.aniMode == 1));
+      if (a.aniMode == 1) a.aniMode = 0;
     } else if (link == kOwnPicture && back.fileName[0] != '\0' && !back.isFramePack) {
       auto picture = std::make_unique<ImageSurface>();
       if (LoadCgFolderPicture(vm.engine, FieldText(back.fileName), *picture)) {
@@ -399,6 +420,15 @@ void RestoreObject(ScriptVm& vm, int n, ObjRecord& r) {
     back.sourceLink = r.fields.sourceLink;
   }
   if (!o.visibleNow && o.visibleRequested) o.front.alpha = 0;
+  // A stored picture of a pack that was to play once: its last frame, as the playback leaves it.
+  if (back.isFramePack && back.fileName[0] != '\0' && back.frameAnimation.aniMode == 1) {
+    if (std::unique_ptr<ImageSurface> last = LoadStatePackFrame(vm.engine, back, true)) {
+      SetOwnedImage(back, std::move(last));
+      back.imageLink = kOwnChangedPicture;
+    }
+    back.frameAnimation.aniMode = 0;
+  }
+  RestartObjectAnimations(vm.engine, n, true);
   if (o.visibleNow || o.visibleRequested) o.dirty = 1;
 }
 

@@ -31,20 +31,6 @@ std::uint32_t ReadCount(SaveReader& in, std::size_t recordSize) {
   return static_cast<std::uint32_t>(count);
 }
 
-void WriteColor(SaveWriter& out, const BgrColor& c) {
-  out.U8(c.blue);
-  out.U8(c.green);
-  out.U8(c.red);
-}
-
-BgrColor ReadColor(SaveReader& in) {
-  BgrColor c;
-  c.blue = in.U8();
-  c.green = in.U8();
-  c.red = in.U8();
-  return c;
-}
-
 // Items 1, 2: DI and SI.
 struct StagedVariables {
   std::vector<std::int32_t> di;
@@ -317,7 +303,11 @@ void ApplyMessageWindow(ScriptVm& vm, StagedMessageWindow& s) {
   vm.engine.msgWnd.speakerName = s.speakerName;
   vm.engine.msgWnd.pageText = s.pageText;
   vm.insStrSlots = s.insStrSlots;
-  vm.engine.displayManager.bgColor = s.screenColor;
+  // A different screen colour is applied as SetColorBG applies it.
+  DisplayManager& m = vm.engine.displayManager;
+  if (s.screenColor != m.bgColor) {
+    SetBackgroundColor(m, s.screenColor[2], s.screenColor[1], s.screenColor[0]);
+  }
 }
 
 }  // namespace
@@ -339,10 +329,7 @@ bool WriteMessageWindowBlock(ScriptVm& vm, SaveWriter& out) {
   out.U8(w.lockColorOn);
   WriteColor(out, w.lockColor);
   out.U8(vm.inputEnabled);
-  out.I32(w.clickWaitRect.left);
-  out.I32(w.clickWaitRect.top);
-  out.I32(w.clickWaitRect.right);
-  out.I32(w.clickWaitRect.bottom);
+  WriteRect(out, w.clickWaitRect);
   out.Text(vm.engine.msgWnd.speakerName, 256);
   out.Text(vm.engine.msgWnd.pageText, 512);
   out.Text("", 260);  // cursorFile
@@ -370,10 +357,7 @@ std::unique_ptr<StagedBlock> ReadMessageWindowBlock(ScriptVm&, SaveReader& in) {
   s.lockColorOn = in.U8();
   s.lockColor = ReadColor(in);
   s.inputEnabled = in.U8();
-  s.clickWaitRect.left = in.I32();
-  s.clickWaitRect.top = in.I32();
-  s.clickWaitRect.right = in.I32();
-  s.clickWaitRect.bottom = in.I32();
+  s.clickWaitRect = ReadRect(in);
   s.speakerName = in.Text(256);
   s.pageText = in.Text(512);
   in.Text(260);  // cursorFile

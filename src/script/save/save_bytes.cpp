@@ -83,4 +83,24 @@ std::string SaveReader::Text(std::size_t size) {
   return std::string(chars, strnlen(chars, p.size()));
 }
 
+void WriteRect(SaveWriter& out, const platform::Rect& r) {
+  for (const std::int32_t v : {r.left, r.top, r.right, r.bottom}) out.I32(v);
+}
+
+platform::Rect ReadRect(SaveReader& in) {
+  platform::Rect r;
+  for (std::int32_t* v : {&r.left, &r.top, &r.right, &r.bottom}) *v = in.I32();
+  return r;
+}
+
+void WriteColor(SaveWriter& out, const BgrColor& c) {
+  for (const std::uint8_t v : {c.blue, c.green, c.red}) out.U8(v);
+}
+
+BgrColor ReadColor(SaveReader& in) {
+  BgrColor c;
+  for (std::uint8_t* v : {&c.blue, &c.green, &c.red}) *v = in.U8();
+  return c;
+}
+
 }  // namespace ruvo

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bgr_color.h"
+#include "platform/window.h"
+
 namespace ruvo {
 
 class SaveWriter {
@@ -69,5 +72,11 @@ class SaveReader {
   std::size_t pos_;
   bool ok_;
 };
+
+// A rectangle as four i32 (left, top, right, bottom); a colour as three bytes blue, green, red.
+void WriteRect(SaveWriter& out, const platform::Rect& r);
+platform::Rect ReadRect(SaveReader& in);
+void WriteColor(SaveWriter& out, const BgrColor& c);
+BgrColor ReadColor(SaveReader& in);
 
 }  // namespace ruvo

@@ -81,22 +81,8 @@ bool ReadSaveThumbnail(const SystemConfig& config, const platform::Path& path,
 void ShowPictureInObject(Engine& engine, int n, std::unique_ptr<ImageSurface> picture) {
   DisplayManager& m = engine.displayManager;
   CountedLockHold draw(m.drawLock);
-  SetFrameFlags(m, frame_flag::kDrawPending);
-  ClearFrameFlags(m, frame_flag::kFrameRequested);
-  m.frame.drawChangePending = 1;
-  DisplayObject& o = m.objArray[n];
-  o.dirty = 1;
-  // The front state while the object has just changed its visibility and only the front holds a
-  // picture; the back state otherwise.
-  const bool front =
-      o.visibleNow != o.visibleBefore && !HoldsPicture(o.back) && HoldsPicture(o.front);
-  ObjState& s = front ? o.front : o.back;
-  if (HoldsPicture(s)) {
-    Rect rect;
-    GetObjScreenRect(rect, s);
-    InvalidateScreenRect(m, rect);
-  }
-  ClearObjState(s);
+  MarkObjectChanged(m, n);
+  ObjState& s = SelectLoadState(m, m.objArray[n], true);
   if (!picture || !IsLoaded(*picture)) return;
   const int width = StoredWidth(*picture), height = StoredHeight(*picture);
   SetOwnedImage(s, std::move(picture));
