@@ -15,16 +15,10 @@ void PaintWorker(Runtime& rt) { PaintThread(rt.displayManager); }
 void FrameTickWorker(Runtime& rt) { FrameTickThread(rt.displayManager); }
 void ScriptWorker(Runtime& rt) { ScriptThread(rt); }
 
-// The buttons are not built yet: the thread follows the protocol, sleeping until the stop.
+// The buttons are not built yet: the thread follows the protocol and does nothing else.
 void ButtonHitTestThread(Runtime& rt) {
   CountedWorker counted(rt.workers);
-  WakeSignal stop;
-  const StopWake link(rt.workers, stop);
-  for (;;) {
-    const std::uint64_t seen = stop.Generation();
-    if (rt.workers.Stopping()) return;
-    stop.WaitUntil(seen, kNoDeadline);
-  }
+  while (!rt.workers.Stopping()) SleepMs(1);
 }
 
 bool WorkerThreads::Start(WorkerBody body, Runtime& rt) {
