@@ -48,9 +48,10 @@ bool ClipState(const DisplayManager& m, const StateView& v) {
   if (IsEmptyRect(IntersectRects(covered, m.dirtyRect))) return false;
   const ObjState& s = v.state;
   v.clip = IntersectRects(m.dirtyRect, s.drawDest);
-  const int dx = s.drawScr.left - s.drawDest.left;
-  const int dy = s.drawScr.top - s.drawDest.top;
-  v.sourceClip = {v.clip.left + dx, v.clip.top + dy, v.clip.right + dx, v.clip.bottom + dy};
+  const std::int64_t dx = std::int64_t{s.drawScr.left} - s.drawDest.left;
+  const std::int64_t dy = std::int64_t{s.drawScr.top} - s.drawDest.top;
+  v.sourceClip =
+      ClampedRect(v.clip.left + dx, v.clip.top + dy, v.clip.right + dx, v.clip.bottom + dy);
   return true;
 }
 

@@ -126,6 +126,9 @@ struct DisplayManager {
   platform::Rect screenRect;
   std::int32_t pictureOffsetX = 0;  // the picture's shift inside the presented area (shake)
   std::int32_t pictureOffsetY = 0;
+  // What the strip a screen shake uncovers shows: the picture as it lies unshifted (1, the picture
+  // brush) or the background colour (0). Written with the offsets, under presentLock.
+  std::uint8_t shakeShowsPicture = 0;
   std::int32_t objCount = 0;
   std::int32_t mskCount = 0;
   std::int32_t cgbCount = 0;

@@ -46,7 +46,7 @@ std::unique_ptr<ImageSurface> CloneOf(const ImageSurface* picture) {
 
 }  // namespace
 
-int OverhangOnScreen(std::int32_t overhang, int destLength, int srcLength) {
+int OverhangOnScreen(std::int32_t overhang, std::int64_t destLength, std::int64_t srcLength) {
   const std::int64_t factor = srcLength == 0 ? 1 : destLength / srcLength;
   // Overhangs come from picture files: keep absurd ones from overflowing the rectangles.
   constexpr std::int64_t kLimit = 1 << 24;
@@ -133,17 +133,18 @@ bool GetObjScreenRect(platform::Rect& rect, const ObjStateFields& s) {
   const platform::Rect& dest = s.destRect;
   const platform::Rect& src = s.srcRect;
   const bool oneToOne =
-      dest.Width() == src.Width() && dest.Height() == src.Height() && s.spinAngle == 0;
+      WideWidth(dest) == WideWidth(src) && WideHeight(dest) == WideHeight(src) && s.spinAngle == 0;
+  // In 64 bits, then held inside the int range: the edges of script rectangles may lie anywhere.
+  std::int64_t left = dest.left, top = dest.top, right = dest.right, bottom = dest.bottom;
   if (oneToOne) {
-    const int left = dest.left + header.originX;
-    const int top = dest.top + header.originY;
-    rect = {left, top, left + StoredWidth(*s.image), top + StoredHeight(*s.image)};
-  } else {
-    rect = dest;
+    left += header.originX;
+    top += header.originY;
+    right = left + StoredWidth(*s.image);
+    bottom = top + StoredHeight(*s.image);
   }
-  const int mx = OverhangOnScreen(header.overhangX, dest.Width(), src.Width());
-  const int my = OverhangOnScreen(header.overhangY, dest.Height(), src.Height());
-  rect = {rect.left - mx - 1, rect.top - my - 1, rect.right + mx + 1, rect.bottom + my + 1};
+  const std::int64_t mx = OverhangOnScreen(header.overhangX, WideWidth(dest), WideWidth(src)) + 1;
+  const std::int64_t my = OverhangOnScreen(header.overhangY, WideHeight(dest), WideHeight(src)) + 1;
+  rect = ClampedRect(left - mx, top - my, right + mx, bottom + my);
   return !oneToOne;
 }
 

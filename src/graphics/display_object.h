@@ -9,6 +9,7 @@
 #include "graphics/animation_state.h"
 #include "graphics/effects.h"
 #include "graphics/image_surface.h"
+#include "graphics/rect.h"
 #include "graphics/tone.h"
 #include "graphics/tween_state.h"
 
@@ -105,7 +106,7 @@ void CloneObjState(ObjState& to, const ObjState& from);
 
 // How far a picture's overhang reaches on the screen when src is drawn at dest: overhang x
 // (dest / src), integer division, the overhang itself for an empty src.
-int OverhangOnScreen(std::int32_t overhang, int destLength, int srcLength);
+int OverhangOnScreen(std::int32_t overhang, std::int64_t destLength, std::int64_t srcLength);
 
 // The screen rectangle a state's picture covers, grown by its overhang and one pixel; true when the
 // picture is drawn scaled or rotated. Empty (and false) without a picture.

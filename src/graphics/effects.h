@@ -52,6 +52,28 @@ struct ObjEffectState {
   std::uint8_t progEFSinceDisp = 0;
   // The process that turned the program effect on: its count goes down when it is turned off.
   std::uint16_t progEFStarter = 0;
+  // Moves on whenever runningEffects is set back without its workers (the contents were copied,
+  // moved or exchanged): a worker lowers the count only in the epoch it raised it in.
+  std::uint32_t countEpoch = 0;
+};
+
+// One worker's share of an object's runningEffects (drawLock held): raised at its go, lowered at
+// its end unless the count was set back meanwhile, so an old worker never lowers a newer one's.
+class RunningEffectShare {
+ public:
+  void Raise(ObjEffectState& e) {
+    ++e.runningEffects;
+    epoch_ = e.countEpoch;
+    raised_ = true;
+  }
+  void Lower(ObjEffectState& e) {
+    if (raised_ && e.countEpoch == epoch_ && e.runningEffects > 0) --e.runningEffects;
+    raised_ = false;
+  }
+
+ private:
+  std::uint32_t epoch_ = 0;
+  bool raised_ = false;
 };
 
 struct ScreenEffect {

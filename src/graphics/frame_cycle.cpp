@@ -96,11 +96,14 @@ void SetDrawRects(ObjState& s) {
     return;
   }
   const CgHeader& header = *s.image->header;
-  const int mx = OverhangOnScreen(header.overhangX, s.destRect.Width(), s.srcRect.Width());
-  const int my = OverhangOnScreen(header.overhangY, s.destRect.Height(), s.srcRect.Height());
-  s.drawDest = {s.destRect.left - mx, s.destRect.top - my, s.destRect.right + mx,
-                s.destRect.bottom + my};
-  s.drawScr = {s.srcRect.left, s.srcRect.top, s.srcRect.right + 2 * mx, s.srcRect.bottom + 2 * my};
+  const std::int64_t mx =
+      OverhangOnScreen(header.overhangX, WideWidth(s.destRect), WideWidth(s.srcRect));
+  const std::int64_t my =
+      OverhangOnScreen(header.overhangY, WideHeight(s.destRect), WideHeight(s.srcRect));
+  const Rect& d = s.destRect;
+  s.drawDest = ClampedRect(d.left - mx, d.top - my, d.right + mx, d.bottom + my);
+  s.drawScr = ClampedRect(s.srcRect.left, s.srcRect.top, s.srcRect.right + 2 * mx,
+                          s.srcRect.bottom + 2 * my);
 }
 
 void PrepareObjects(DisplayManager& m) {

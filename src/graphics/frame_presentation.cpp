@@ -64,9 +64,11 @@ void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool uploa
       clip = m.mainWindow->ClientRect();
     const Rect dest{picture.left + offsetX, picture.top + offsetY, picture.right + offsetX,
                     picture.bottom + offsetY};
+    // A shake with the picture brush shows the picture, unshifted, where its shift uncovers it.
+    const bool pattern = (offsetX != 0 || offsetY != 0) && m.shakeShowsPicture != 0;
     if (m.mainWindow != nullptr) {
       StretchPaintSurface(presenter, *m.mainWindow, frame, dest, m.screenRect, area, clip,
-                          m.classBrush);
+                          m.classBrush, pattern ? picture : Rect{});
     }
     if (presenter.device != nullptr) ReleasePresenter(presenter);
   } else {

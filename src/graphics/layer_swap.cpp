@@ -8,6 +8,7 @@
 #include "graphics/followed_state.h"
 #include "graphics/load_state.h"
 #include "graphics/transformed_picture.h"
+#include "graphics/tween_values.h"
 
 namespace ruvo {
 namespace {
@@ -90,8 +91,8 @@ void Render(DisplayManager& m, ObjState& s, LayerSwapKind kind, const ImageSurfa
   s.imageLink = kOwnChangedPicture;
   if (rendered && kind == LayerSwapKind::ReSize) {
     s.srcRect = {0, 0, width, height};
-    s.destRect = {s.destRect.left, s.destRect.top, s.destRect.left + width,
-                  s.destRect.top + height};
+    s.destRect = {s.destRect.left, s.destRect.top, AddWrapped(s.destRect.left, width),
+                  AddWrapped(s.destRect.top, height)};
   }
   InvalidateStatePicture(m, s);
 }
@@ -166,7 +167,7 @@ class LayerSwapWorker : public EffectWorker {
   }
 
   void Go() override {
-    ++O().effect.runningEffects;
+    share_.Raise(O().effect);
     ObjTweenState& t = S().tween;
     ++t.runningTweens;
     ++t.transformTweenCount;
@@ -224,7 +225,7 @@ class LayerSwapWorker : public EffectWorker {
     ObjTweenState& t = S().tween;
     if (t.transformTweenCount > 0) --t.transformTweenCount;
     if (t.runningTweens > 0) --t.runningTweens;
-    if (O().effect.runningEffects > 0) --O().effect.runningEffects;
+    share_.Lower(O().effect);
   }
 
  protected:
@@ -247,6 +248,7 @@ class LayerSwapWorker : public EffectWorker {
   std::unique_ptr<ImageSurface> source_;
   FollowedState state_;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
   TransformValues target_;
   EasedValue x_, y_, w_, h_;
   EasedAngle angle_;

@@ -14,16 +14,21 @@ constexpr int kPlusGlyph = 11;
 // other type is one cell wide.
 int GlyphCount(int type) { return type == 0 ? 10 : type == 1 ? 11 : type == 2 ? 12 : 1; }
 
-// Copies glyph `glyph` of the strip to glyph position `slot` where the strip's mask is not 0; the
-// part of a glyph cell that lies past the strip stays empty.
+// Copies glyph `glyph` of the strip to glyph position `slot` where the strip's mask is not 0.
+// Glyph cells lie in the strip's logical picture, whose stored block starts at its origin: the part
+// of a cell outside the stored block stays empty.
 void CopyGlyph(ImageSurface& dst, const ImageSurface& strip, int glyphWidth, int glyph, int slot) {
-  for (int y = 0; y < StoredHeight(strip); ++y) {
+  const int originX = strip.header->originX, originY = strip.header->originY;
+  for (int y = 0; y < StoredHeight(dst); ++y) {
+    const int sy = y - originY;
+    if (sy < 0 || sy >= StoredHeight(strip)) continue;
     for (int x = 0; x < glyphWidth; ++x) {
-      const int sx = glyph * glyphWidth + x;
-      if (sx >= StoredWidth(strip)) break;
-      const std::uint8_t value = HasMask(strip) ? GetMaskValue(strip, sx, y) : 255;
+      const int sx = glyph * glyphWidth + x - originX;
+      if (sx < 0 || sx >= StoredWidth(strip)) continue;
+      const std::uint8_t value = HasMask(strip) ? GetMaskValue(strip, sx, sy) : 255;
       if (value == 0) continue;
-      std::memcpy(GetPixelAddress(dst, slot * glyphWidth + x, y), GetPixelAddress(strip, sx, y), 3);
+      std::memcpy(GetPixelAddress(dst, slot * glyphWidth + x, y), GetPixelAddress(strip, sx, sy),
+                  3);
       *GetMaskAddress(dst, slot * glyphWidth + x, y) = value;
     }
   }
@@ -41,11 +46,12 @@ bool DrawNumberImage(ImageSurface& dst, const ImageSurface& strip, int type, boo
   if (digits < 10 && magnitude >= limit) return false;
 
   const bool withSign = type != 0;
-  const int glyphWidth = StoredWidth(strip) / GlyphCount(type);
+  // The cells divide the strip's logical picture.
+  const int glyphWidth = strip.header->width / GlyphCount(type);
   const std::int64_t width = std::int64_t{glyphWidth} * (digits + (withSign ? 1 : 0));
   if (width > kMaxPictureSide) return false;
   ImageSurface number;
-  const auto height = static_cast<std::uint32_t>(StoredHeight(strip));
+  const std::uint32_t height = strip.header->height;
   const bool created =
       IsDecodedSurface(strip)
           ? CreateGdipSurface(number, static_cast<std::uint32_t>(width), height, true)

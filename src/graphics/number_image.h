@@ -1,6 +1,7 @@
 // Number pictures assembled from a digit strip: equal-width glyphs side by side, 0..9, then (strip
 // type 1 and 2) a minus sign, then (type 2) a plus sign. A strip of another type is one glyph wide
-// and has a sign position that stays empty.
+// and has a sign position that stays empty. The cells divide the strip's logical picture (the size
+// in its header), of which the stored pixels are the block at the header's origin.
 #pragma once
 
 #include "graphics/image_surface.h"

@@ -189,11 +189,13 @@ bool PaintSurface(Presenter& p, platform::WindowSystem& window, const platform::
 bool StretchPaintSurface(Presenter& p, platform::WindowSystem& window,
                          const platform::FrameView& frame, const platform::Rect& dest,
                          const platform::Rect& source, const platform::Rect& changed,
-                         const platform::Rect& clip, std::uint32_t background) {
+                         const platform::Rect& clip, std::uint32_t background,
+                         const platform::Rect& pattern) {
   Hold hold(p.lock);
   if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
   platform::SoftwarePresenter* painter = PainterFor(p, window);
-  return painter != nullptr && painter->Paint(frame, changed, {source, dest, clip, background});
+  return painter != nullptr &&
+         painter->Paint(frame, changed, {source, dest, clip, background, pattern});
 }
 
 void SetPresenterVideo(Presenter& p, std::shared_ptr<const platform::XrgbPicture> picture,

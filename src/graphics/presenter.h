@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/counted_lock.h"
 #include "platform/gpu_presenter.h"
 #include "platform/software_presenter.h"
 #include "platform/window.h"
-#include "base/counted_lock.h"
 
 namespace ruvo {
 
@@ -107,14 +107,16 @@ bool PresentFrame(Presenter& presenter, int x, int y, const platform::Rect* pict
 // Software painting of the frame: 1:1 with its top-left corner at (x, y), or stretched from
 // `source` onto `dest`. `changed` is the part of the frame that changed since the last paint,
 // `clip` the part of the client area repainted; the area around the picture shows `background`
-// (0x00RRGGBB). False when the frame is empty or the window surface cannot be had.
+// (0x00RRGGBB), except inside a non-empty `pattern`, which shows the picture painted there too
+// (under a shifted `dest`). False when the frame is empty or the window surface cannot be had.
 bool PaintSurface(Presenter& presenter, platform::WindowSystem& window,
                   const platform::FrameView& frame, int x, int y, const platform::Rect& changed,
                   const platform::Rect& clip, std::uint32_t background);
 bool StretchPaintSurface(Presenter& presenter, platform::WindowSystem& window,
                          const platform::FrameView& frame, const platform::Rect& dest,
                          const platform::Rect& source, const platform::Rect& changed,
-                         const platform::Rect& clip, std::uint32_t background);
+                         const platform::Rect& clip, std::uint32_t background,
+                         const platform::Rect& pattern = {});
 
 // The video over the picture: its newest picture (null: none) placed over `gameRect`.
 void SetPresenterVideo(Presenter& presenter, std::shared_ptr<const platform::XrgbPicture> picture,

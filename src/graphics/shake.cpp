@@ -50,6 +50,7 @@ class ScreenShakeWorker : public EffectWorker {
 
   void Go() override {
     ++m_.screenEffect.runningWorkers;
+    showsPicture_ = params_.shakeScreenBrush != 0;
     path_.Start();
   }
   void Compute(std::uint32_t elapsedMs) override { time_.Advance(elapsedMs); }
@@ -60,6 +61,7 @@ class ScreenShakeWorker : public EffectWorker {
     if (p.x == m_.pictureOffsetX && p.y == m_.pictureOffsetY) return;
     m_.pictureOffsetX = p.x;
     m_.pictureOffsetY = p.y;
+    m_.shakeShowsPicture = showsPicture_ ? 1 : 0;
     PresentWhenAlone();
   }
   // The end state is rest, whatever ends the shake.
@@ -89,6 +91,7 @@ class ScreenShakeWorker : public EffectWorker {
   ShakePath path_;
   ShakeTime time_;
   std::uint8_t gen_ = 0;
+  bool showsPicture_ = false;
 };
 
 class ObjShakeWorker : public EffectWorker {
@@ -104,7 +107,7 @@ class ObjShakeWorker : public EffectWorker {
   std::uint32_t StepMs() const override { return kShakeStepMs; }
 
   void Go() override {
-    ++O().effect.runningEffects;
+    share_.Raise(O().effect);
     ObjTweenState& t = S().tween;
     ++t.runningTweens;
     rest_ = S().destRect;
@@ -141,7 +144,7 @@ class ObjShakeWorker : public EffectWorker {
       RequestFrameAtEffectEnd(m_);
     }
     if (t.runningTweens > 0) --t.runningTweens;
-    if (O().effect.runningEffects > 0) --O().effect.runningEffects;
+    share_.Lower(O().effect);
   }
 
  protected:
@@ -162,6 +165,7 @@ class ObjShakeWorker : public EffectWorker {
   ShakeTime time_;
   FollowedState state_;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
   platform::Rect rest_;
   ShakePoint applied_;
 };

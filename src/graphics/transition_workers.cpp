@@ -80,7 +80,7 @@ class ObjectRecord : public EffectWorker {
 
   void GoRecord(RecordCopy) {
     ObjEffectState& e = R();
-    ++e.runningEffects;
+    share_.Raise(e);
     e.goneGen = gen_;
     e.kind = params_.kind;
     e.maskNo = static_cast<std::int16_t>(params_.maskNo);
@@ -98,12 +98,13 @@ class ObjectRecord : public EffectWorker {
       MarkChanged();
       RequestFrameAtEffectEnd(m_);
     }
-    if (e.runningEffects > 0) --e.runningEffects;
+    share_.Lower(e);
   }
 
  private:
   int objNo_;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
 };
 
 bool EndedItself(EffectEnd how) { return how == EffectEnd::Reached || how == EffectEnd::Finished; }

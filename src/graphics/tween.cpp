@@ -181,7 +181,7 @@ class TweenWorker final : public EffectWorker {
     Follow();
     ObjState& s = S();
     DisplayObject& o = O();
-    ++o.effect.runningEffects;
+    share_.Raise(o.effect);
     if (s.tween.runningTweens < std::numeric_limits<std::uint8_t>::max()) ++s.tween.runningTweens;
     ++CountOf(s.tween, kind_);
     counted_ = true;
@@ -273,8 +273,7 @@ class TweenWorker final : public EffectWorker {
       if (count > 0) --count;
       if (s.tween.runningTweens > 0) --s.tween.runningTweens;
     }
-    std::int32_t& running = O().effect.runningEffects;
-    if (running > 0) --running;
+    share_.Lower(O().effect);
   }
 
  protected:
@@ -367,6 +366,7 @@ class TweenWorker final : public EffectWorker {
   std::size_t components_;
   mutable bool onBack_ = false;
   std::uint8_t gen_ = 0;
+  RunningEffectShare share_;
   std::uint32_t epoch_ = 0;
   bool counted_ = false;
   bool finished_ = false;

@@ -30,11 +30,16 @@ void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
   FillXrgb(target, {std::max(d.right, clip.left), bandTop, clip.right, bandBottom},
            paint.background);
 
-  if (d.Width() == paint.source.Width() && d.Height() == paint.source.Height()) {
-    CopyXrgb(frame, paint.source, target, d.left, d.top, clip);
-  } else {
-    StretchXrgb(frame, paint.source, target, d, clip);
-  }
+  const auto draw = [&](const Rect& at, const Rect& inside) {
+    if (at.Width() == paint.source.Width() && at.Height() == paint.source.Height()) {
+      CopyXrgb(frame, paint.source, target, at.left, at.top, inside);
+    } else {
+      StretchXrgb(frame, paint.source, target, at, inside);
+    }
+  };
+  const Rect pattern = IntersectRects(clip, paint.pattern);
+  if (!IsEmptyRect(pattern)) draw(paint.pattern, pattern);
+  draw(d, clip);
 }
 
 void PaintVideoOverlay(const VideoOverlay& video, const XrgbTarget& target, const Rect& clip) {

@@ -16,6 +16,9 @@ struct SoftwarePaint {
   Rect dest;    // where it goes in the client area; another size than `source` stretches
   Rect clip;    // the part of the client area repainted
   std::uint32_t background;  // 0x00RRGGBB around the picture
+  // Where the picture lies unshifted, or empty: the part of it that a shifted picture (a shaken
+  // one) leaves uncovered shows the picture from there instead of the background.
+  Rect pattern{};
 };
 
 class SoftwarePresenter {
@@ -45,8 +48,8 @@ class FrameCopy {
   XrgbPicture picture_;
 };
 
-// Paints `paint` from `frame` into `target`: the surround inside the clip in the background colour,
-// the picture 1:1 or stretched.
+// Paints `paint` from `frame` into `target`: the surround inside the clip in the background colour
+// (or the pattern where it reaches), the picture 1:1 or stretched.
 void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
                      const XrgbTarget& target);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "graphics/surface_helpers.h"
 #include "script/engine.h"
 
@@ -113,6 +115,37 @@ TEST_F(Scene, ScreenRectOfAPictureCoversItsStoredBlockAtTheOriginPlusAPixel) {
   ObjState empty;
   EXPECT_FALSE(GetObjScreenRect(r, empty));
   EXPECT_EQ(r, Rect{});
+}
+
+// Script rectangles anywhere in the 32-bit range: sizes are compared in 64 bits and the result is
+// held inside the int range, never wrapped.
+TEST_F(Scene, ScreenRectOfExtremeRectanglesStaysInsideTheIntRange) {
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  const struct {
+    Rect dest, src;
+    bool scaled;
+    Rect screen;
+  } cases[] = {
+      // 2^32 - 1 wide, drawn from an 8 x 8 rectangle
+      {{kMin, kMin, kMax, kMax}, {0, 0, 8, 8}, true, {kMin, kMin, kMax, kMax}},
+      // the same 2^32 - 1 width on both sides: drawn 1:1 from the left edge
+      {{kMin, 0, kMax, 8}, {kMin, 0, kMax, 8}, false, {kMin + 6, 9, kMin + 22, 19}},
+      // INT_MIN wide from -1 wide (the quotient of two ints would trap)
+      {{0, 0, kMin, 8}, {0, 0, -1, 8}, true, {-(1 << 24) - 1, -1, kMin + (1 << 24) + 1, 9}},
+      // 1:1 at the right edge: everything beyond it is clipped to it
+      {{kMax - 2, kMax - 2, kMax, kMax}, {0, 0, 2, 2}, false, {kMax, kMax, kMax, kMax}},
+  };
+  for (const auto& c : cases) {
+    ObjState s;
+    Place(s, 0, 0, 8, 8);
+    s.image->header->overhangX = 3;
+    s.destRect = c.dest;
+    s.srcRect = c.src;
+    if (!c.scaled) s.image->header->originX = s.image->header->originY = 10;
+    Rect r;
+    EXPECT_EQ(GetObjScreenRect(r, s), c.scaled) << c.dest.left << "," << c.dest.right;
+    EXPECT_EQ(r, c.screen) << c.dest.left << "," << c.dest.right;
+  }
 }
 
 TEST_F(Scene, ObjectRangesMustBeOrderedApartAndBelowTheLastObject) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -98,6 +99,32 @@ TEST_F(FrameCycle, TwoCommandsAndACommitGiveOneFrameShowingBoth) {
   EXPECT_EQ(At(31, 15), kBlue);
   EXPECT_FALSE(Compose());
   EXPECT_EQ(presented_, 1);
+}
+
+// Rectangles a script can set anywhere in the 32-bit range are composed without overflow (or a
+// trapping division); a picture drawn 2^32 - 1 pixels wide from 8 covers the whole frame.
+TEST_F(FrameCycle, ExtremeScriptRectanglesAreComposedAndClipped) {
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  const struct {
+    Rect dest, src;
+    Bgr at00;
+  } cases[] = {
+      {{0, 0, kMin, 8}, {0, 0, -1, 8}, kBlack},
+      {{kMin, kMin, kMax, kMax}, {0, 0, 8, 8}, kGreen},
+      {{kMax - 2, kMax - 2, kMax, kMax}, {0, 0, 2, 2}, kBlack},
+      {{kMin, kMin, kMin + 2, kMin + 2}, {kMax - 2, kMax - 2, kMax, kMax}, kBlack},
+  };
+  for (const auto& c : cases) {
+    Load(0, {0, 0, 8, 8}, kGreen);
+    m_.objArray[0].back.destRect = c.dest;
+    m_.objArray[0].back.srcRect = c.src;
+    Load(1, {24, 8, 32, 16}, kBlue);
+    InvalidateScreenRect(m_, m_.screenRect);
+    Disp();
+    ASSERT_TRUE(Compose()) << c.dest.left << "," << c.dest.right;
+    EXPECT_EQ(At(0, 0), c.at00) << c.dest.left << "," << c.dest.right;
+    EXPECT_EQ(At(31, 15), kBlue) << c.dest.left << "," << c.dest.right;
+  }
 }
 
 TEST_F(FrameCycle, ACommandBeforeTheFrameIsTakenCancelsTheRequestUntilTheNextCommit) {

@@ -75,6 +75,26 @@ TEST(DrawNumberImage, CopiesGlyphPixelsWhereTheStripIsNotTransparent) {
   EXPECT_EQ(testing::PixelOf(number, 2, 0), (Bgr{8, 0, 0}));
 }
 
+// The cells divide the strip's logical picture, whose stored pixels sit at the header's origin: a
+// cell takes the stored pixels under it, and its parts outside them stay empty.
+TEST(DrawNumberImage, TakesTheCellsFromTheLogicalStripAtItsOrigin) {
+  ImageSurface strip = testing::PackedOf(Strip(10, false));  // 20 x 1 stored
+  strip.header->width = 22;
+  strip.header->originX = 2;
+  strip.header->height = 2;
+  strip.header->originY = 1;
+  ImageSurface number;
+  ASSERT_TRUE(DrawNumberImage(number, strip, 0, false, 2, 30));
+  ASSERT_EQ(StoredWidth(number), 4);
+  ASSERT_EQ(StoredHeight(number), 2);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(GetMaskValue(number, x, 0), 0) << "above the stored rows";
+  // Cell 3 lies over the stored pixels of glyph 2; cell 0 lies left of them.
+  EXPECT_EQ(testing::PixelOf(number, 0, 1), (Bgr{3, 0, 0}));
+  EXPECT_EQ(GetMaskValue(number, 1, 1), 255);
+  EXPECT_EQ(GetMaskValue(number, 2, 1), 0);
+  EXPECT_EQ(GetMaskValue(number, 3, 1), 0);
+}
+
 TEST(DrawNumberImage, MakesAPictureOfTheStripsKind) {
   ImageSurface decodedStrip;
   ASSERT_TRUE(CreateGdipSurface(decodedStrip, 20, 1, false));

@@ -108,6 +108,32 @@ TEST_F(ShakeWorkerTest, TheScreenFollowsItsPointsOnTheClockAndEndsAtRest) {
   EXPECT_EQ(ProcEffectCount(m, 0), 0);
 }
 
+// Shake and ShakeEx show the picture where the shift uncovers it, ShakeBC and ShakeBCEx the
+// background colour: the presentation reads which with the offsets.
+TEST_F(ShakeWorkerTest, TheScreenShakeSaysWhatItsUncoveredStripShows) {
+  std::int64_t now = 0;
+  for (const std::uint8_t brush : {1, 0}) {
+    ASSERT_TRUE(ArmEffectWorker(
+        m,
+        [&](EffectParams& p) {
+          p.starterProc = 0;
+          p.shakeScreenBrush = brush;
+        },
+        MakeScreenShakeWorker(m, ShakeSchedule::FromList({{0, 4, 2}, {100000, 4, 3}}))));
+    At(now += 100);
+    CommitAndCompose();
+    At(now += 5);
+    EXPECT_TRUE(OffsetIs({4, 2})) << int{brush};
+    {
+      CountedLockHold hold(m.drawLock);
+      EXPECT_EQ(m.shakeShowsPicture, brush);
+    }
+    StopAllProcessEffects(m);
+    EXPECT_TRUE(AllEnded());
+    EXPECT_TRUE(OffsetIs({0, 0}));
+  }
+}
+
 TEST_F(ShakeWorkerTest, AnEndlessShakeIsNotWaitedForAndEndsByStopOrReset) {
   for (const bool byStop : {true, false}) {
     ASSERT_TRUE(Arm(MakeScreenShakeWorker(m, ShakeSchedule::Generated(3, 5, 0, 0, 0xFFFFFFFF))));

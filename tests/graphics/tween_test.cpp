@@ -227,5 +227,38 @@ TEST_F(TweenWorkers, AnOrbitCarriesTheRectangleAroundItsCentreWithoutTurningIt) 
   EXPECT_TRUE(CountsAreZero());
 }
 
+// An object's running count set back without its workers (its contents were copied, moved or
+// exchanged) is lowered only by workers that raised it since: an older object transition that
+// ends after a newer tween went leaves the tween counted.
+TEST_F(TweenWorkers, AWorkerFromBeforeTheCountWasSetBackLowersNothing) {
+  const auto fade = [](EffectParams& p) {
+    p.kind = EF_KIND_ALPHA;
+    p.durationMs = 100000;
+  };
+  ASSERT_TRUE(ArmObject(ObjTransitionWorkerKind::Alpha, kObj, fade));
+  CommitAndCompose();
+  {
+    CountedLockHold hold(m.drawLock);
+    ObjEffectState& e = m.objArray[kObj].effect;
+    ASSERT_EQ(e.runningEffects, 1);
+    // What a copy, move or exchange does to the count of the contents.
+    e.runningEffects = 0;
+    ++e.countEpoch;
+  }
+  ASSERT_TRUE(Arm(TweenKind::Alpha, [](EffectParams& p) {
+    p.durationMs = 100000;
+    p.targetAlpha = 0;
+  }));
+  CommitAndCompose();
+  ASSERT_TRUE(Eventually([](const DisplayManager& d) {
+    return d.frame.runningEffectCount == 2 && d.objArray[kObj].effect.runningEffects == 1;
+  }));
+  // A newer transition, only armed, supersedes the older one, which ends.
+  ASSERT_TRUE(ArmObject(ObjTransitionWorkerKind::Alpha, kObj, fade));
+  ASSERT_TRUE(Eventually([](const DisplayManager& d) { return d.frame.runningEffectCount == 1; }));
+  CountedLockHold hold(m.drawLock);
+  EXPECT_EQ(m.objArray[kObj].effect.runningEffects, 1) << "the tween is still counted";
+}
+
 }  // namespace
 }  // namespace ruvo

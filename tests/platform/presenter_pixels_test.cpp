@@ -114,6 +114,53 @@ TEST(FramePixels, ClientAreaShowsThePictureAtItsPlaceAndTheBackgroundAround) {
   EXPECT_EQ(client.texels, expected);
 }
 
+// A picture shifted by (1, 1) from its place (0, 0, 2, 2): what it uncovers there shows the picture
+// as it lies unshifted when that place is the pattern, else the background.
+TEST(FramePixels, ClientAreaShowsThePatternWhereAShiftedPictureUncoversIt) {
+  const XrgbPicture frame = PictureOf(2, 2, {1, 2, 3, 4});
+  const struct {
+    Rect pattern;
+    std::vector<std::uint32_t> expected;
+  } cases[] = {
+      {{0, 0, 2, 2},
+       {
+           1,
+           2,
+           0xEE,
+           0xEE,  //
+           3,
+           1,
+           2,
+           0xEE,  //
+           0xEE,
+           3,
+           4,
+           0xEE,
+       }},
+      {{},
+       {
+           0xEE,
+           0xEE,
+           0xEE,
+           0xEE,  //
+           0xEE,
+           1,
+           2,
+           0xEE,  //
+           0xEE,
+           3,
+           4,
+           0xEE,
+       }},
+  };
+  for (const auto& c : cases) {
+    XrgbPicture client(4, 3);
+    PaintClientArea(frame, {{0, 0, 2, 2}, {1, 1, 3, 3}, {0, 0, 4, 3}, 0xEE, c.pattern},
+                    XrgbTarget::Of(client));
+    EXPECT_EQ(client.texels, c.expected) << c.pattern.right;
+  }
+}
+
 TEST(FramePixels, ClientAreaPaintsOnlyTheClip) {
   const XrgbPicture frame = PictureOf(2, 2, {1, 2, 3, 4});
   XrgbPicture client(4, 2);

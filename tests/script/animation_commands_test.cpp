@@ -371,6 +371,51 @@ TEST_F(AnimationCommandsTest, ARenderedFrameTakesItsSizeAndTransform) {
   EXPECT_TRUE(ErrorBoxes().empty());
 }
 
+// ObjTrans and EffectLS_Trans render a frame-pack picture anew from its current frame of the pack
+// (blue), not from the picture shown (painted red first); a playing pack plays on through the new
+// transform. A turn of 45 degrees widens the 8 x 8 frame.
+TEST_F(AnimationCommandsTest, RenderingsOfAFramePackPictureStartFromItsFrame) {
+  const struct {
+    const char* load;
+    const char* render;
+    bool skip;
+    bool plays;
+  } cases[] = {
+      {"LoadOBJAniFrame 0, \"slow.pak\", 1", "ObjTrans 0, 0, 0, 8, 8, 45, 0", false, false},
+      {"AniMovePlay 0, \"slow.pak\", 2\nDisp", "ObjTrans 0, 0, 0, 8, 8, 45, 0", false, true},
+      {"LoadOBJAniFrame 0, \"slow.pak\", 1", "EffectLS_Trans 0, 100, 0, 0, 8, 8, 45, 0, 0", true,
+       false},
+  };
+  for (const auto& c : cases) {
+    RunScript(std::string("ReleaseOBJ 0\n") + c.load + "\nObjReColor 0, 255, 0, 0");
+    ASSERT_EQ(ColourOf(0), kRed) << c.load;
+    const std::int32_t frame = Animated(0).frameAnimation.aniFrame;
+    engine.input.skipActive = c.skip ? 1 : 0;
+    RunScript(c.render);
+    engine.input.skipActive = 0;
+    {
+      CountedLockHold hold(engine.drawLock);
+      const ObjState& s = Animated(0);
+      ASSERT_TRUE(HoldsPicture(s)) << c.render;
+      EXPECT_GT(StoredWidth(*s.image), 8) << c.render;
+      EXPECT_EQ(s.transformAngle, 45) << c.render;
+    }
+    const ImageSurface& picture = *Animated(0).image;
+    EXPECT_EQ(testing::PixelOf(picture, StoredWidth(picture) / 2, StoredHeight(picture) / 2),
+              frame == 1 ? kBlue : kRed)
+        << c.render;
+    if (c.plays) {
+      // The playback started again: its thread shows its frame through the transform.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      CountedLockHold hold(engine.drawLock);
+      EXPECT_GT(StoredWidth(*Animated(0).image), 8) << c.render;
+    }
+  }
+  RunScript("ReleaseOBJ 0\nDisp");
+  EXPECT_TRUE(NoThreadLeft());
+  EXPECT_TRUE(ErrorBoxes().empty());
+}
+
 // A load brings each animation back as it would have gone on: a looping pack and a pattern table
 // play again from where they were, a pack that was to play once shows its last frame.
 TEST_F(AnimationCommandsTest, ALoadedSaveBringsItsAnimationsBack) {

@@ -45,6 +45,9 @@ TEST_F(ProgramEffectCommandsTest, EachEffectIsCountedOnceOnAndOnceOff) {
       {"ProgEFGroupON 3, 1\nProgEFOFF 2", {0, 0, 0, 0, 0}},
       {"ProgEFON 2\nProgEFGroupON 1, 3", {1, 1, 1, 1, 1}},
       {"ProgEFON 9", {0, 0, 0, 0, 0}},
+      // The effect goes with moved contents and ends with replaced ones.
+      {"ProgEFON 1\nProgEFON 2\nMoveOBJ 4, 1\nProgEFOFF 4\nProgEFOFF 1", {1, 1, 1, 1, 0}},
+      {"ProgEFON 4\nProgEFON 1\nCopyOBJ 4, 1", {1, 1, 1, 1, 1}},
   };
   for (const auto& c : cases) {
     RunScript(c.script);
@@ -103,6 +106,35 @@ TEST_F(ProgramEffectCommandsTest, SettingsOfAnObjectWithoutTheEffectAreRefused) 
   EXPECT_EQ(ErrorBoxes(), expected) << "the Disp error comes once, not at every pass of the wait";
   EXPECT_EQ(Obj(2).effect.progress, kEffectDone);
   EXPECT_EQ(Obj(1).effect.maskNo, -1);
+}
+
+// Copies, moves and exchanges carry the program-effect clock's state (running, and its reading)
+// to the destination; a moved effect is off on its source, and an exchange gives the source the
+// destination's stopped clock.
+TEST_F(ProgramEffectCommandsTest, CopiesMovesAndExchangesCarryTheEffectClock) {
+  const struct {
+    const char* line;
+    int destination;
+    bool sourceRuns;
+  } cases[] = {
+      {"CopyOBJ 3, 1", 3, true},
+      {"MoveOBJ 4, 1", 4, false},
+      {"ChengeOBJ 5, 1", 5, false},
+  };
+  for (const auto& c : cases) {
+    RunScript("ReleaseOBJ 1\nLoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nProgEFON 1\nDisp");
+    SetClockValue(Obj(1).effect.progEFClock, 5000);
+    RunScript(c.line);
+    Clock& carried = Obj(c.destination).effect.progEFClock;
+    EXPECT_TRUE(carried.Running()) << c.line;
+    EXPECT_GE(ReadClock(carried), 5000u) << c.line;
+    EXPECT_LT(ReadClock(carried), 60000u) << c.line;
+    EXPECT_EQ(Obj(1).effect.progEFClock.Running(), c.sourceRuns) << c.line;
+  }
+  EXPECT_EQ(Obj(5).effect.kind, EF_KIND_PROG) << "the effect moved with the contents";
+  RunScript("ProgEFOFF 5");
+  EXPECT_FALSE(Obj(5).effect.progEFClock.Running());
+  EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 TEST_F(ProgramEffectCommandsTest, AFadeRunsFromTheCommitAndTheWaitEndsWithIt) {

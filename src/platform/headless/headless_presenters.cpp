@@ -47,7 +47,7 @@ class HeadlessGpuPresenter final : public GpuPresenter {
     XrgbPicture client(size.x, size.y);
     const Rect whole{0, 0, size.x, size.y};
     if (lastDraw_.drawPicture) {
-      PaintClientArea(mirror_.Picture(), {lastDraw_.source, lastDraw_.dest, whole, 0},
+      PaintClientArea(mirror_.Picture(), {lastDraw_.source, lastDraw_.dest, whole, 0, {}},
                       XrgbTarget::Of(client));
       PaintVideoOverlay(video_, XrgbTarget::Of(client), whole);
     }

@@ -332,6 +332,7 @@ struct SurfaceCore {
       };
       shifted.dest = shift(now.dest);
       shifted.clip = shift(now.clip);
+      if (!IsEmptyRect(now.pattern)) shifted.pattern = shift(now.pattern);
       PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
       PaintVideoOverlay({video.picture, shift(video.dest)}, XrgbTarget::Of(staging), shifted.clip);
       SDL_Surface* source =

@@ -318,41 +318,28 @@ void PlayPack(ScriptVm& vm, PlayOperands& p) {
   CountedLockHold hold(engine.drawLock);
 }
 
-void AniMovePlay(ScriptVm& vm) {
+// AniMovePlay and AniMovePlayTrans: the object, the pack, the mode, the transform of the Trans
+// form.
+template <bool Transformed>
+void AniMovePlayForm(ScriptVm& vm) {
   PlayOperands p;
   p.obj = FetchNumber16(vm);
   StrBuffer file;
   FetchStr(vm, file);
   p.file = std::string(BufferText(file));
   p.mode = static_cast<std::uint8_t>(FetchInt(vm));
+  if constexpr (Transformed) p.transform = FetchPlayTransform(vm);
   PlayPack(vm, p);
 }
 
-void AniMovePlayTrans(ScriptVm& vm) {
-  PlayOperands p;
-  p.obj = FetchNumber16(vm);
-  StrBuffer file;
-  FetchStr(vm, file);
-  p.file = std::string(BufferText(file));
-  p.mode = static_cast<std::uint8_t>(FetchInt(vm));
-  p.transform = FetchPlayTransform(vm);
-  PlayPack(vm, p);
-}
-
-void AniMoveListPlay(ScriptVm& vm) {
+// AniMoveListPlay and AniMoveListPlayTrans: the object, the mode, the transform of the Trans form,
+// the order, the playlist.
+template <bool Transformed>
+void AniMoveListPlayForm(ScriptVm& vm) {
   PlayOperands p;
   p.obj = FetchNumber16(vm);
   p.mode = static_cast<std::uint8_t>(FetchInt(vm));
-  p.order = static_cast<std::uint8_t>(FetchInt(vm));
-  FetchPlaylist(vm, p);
-  PlayPack(vm, p);
-}
-
-void AniMoveListPlayTrans(ScriptVm& vm) {
-  PlayOperands p;
-  p.obj = FetchNumber16(vm);
-  p.mode = static_cast<std::uint8_t>(FetchInt(vm));
-  p.transform = FetchPlayTransform(vm);
+  if constexpr (Transformed) p.transform = FetchPlayTransform(vm);
   p.order = static_cast<std::uint8_t>(FetchInt(vm));
   FetchPlaylist(vm, p);
   PlayPack(vm, p);
@@ -542,10 +529,10 @@ void RegisterAnimationCommands(CommandRegistry& r) {
                                       {"LoadOBJAniFrame", LoadObjAniFrame},
                                       {"LoadOBJAniFrameTrans", LoadObjAniFrameTrans},
                                       {"LoadOBJAniFrameTransEx", LoadObjAniFrameTransEx},
-                                      {"AniMovePlay", AniMovePlay},
-                                      {"AniMovePlayTrans", AniMovePlayTrans},
-                                      {"AniMoveListPlay", AniMoveListPlay},
-                                      {"AniMoveListPlayTrans", AniMoveListPlayTrans},
+                                      {"AniMovePlay", AniMovePlayForm<false>},
+                                      {"AniMovePlayTrans", AniMovePlayForm<true>},
+                                      {"AniMoveListPlay", AniMoveListPlayForm<false>},
+                                      {"AniMoveListPlayTrans", AniMoveListPlayForm<true>},
                                       {"D_AniMovePlayControl", AniMovePlayControl},
                                       {"AniMoveStop", AniMoveStop},
                                       {"AniMoveLoop", AniMoveLoop},

@@ -63,6 +63,8 @@ void LayerSwap(ScriptVm& vm) {
   DisplayObject& o = m.objArray[obj];
   LayerSwapKind kind = LayerSwapKind::Image;
   std::string fileName;
+  bool stillFrame = false;
+  std::int32_t frame = 0;
   {
     CountedLockHold hold(m.drawLock);
     if (kCommand == LayerSwapCommand::TransReSize) {
@@ -70,13 +72,19 @@ void LayerSwap(ScriptVm& vm) {
     } else if (kCommand == LayerSwapCommand::AniMoveTrans || PlaysFrameAnimation(o)) {
       kind = LayerSwapKind::Animation;
     }
-    // A still frame of a frame pack is not rendered again: its transform moves alone.
-    if (kind != LayerSwapKind::Animation && !ShowsFramePack(o))
-      fileName = std::string(FieldText(TransformedState(o).fileName));
+    // A still frame of a frame pack is rendered from that frame of its pack.
+    stillFrame = kind == LayerSwapKind::Image && ShowsFramePack(o);
+    if (kind != LayerSwapKind::Animation) {
+      const ObjState& s = TransformedState(o);
+      fileName = std::string(FieldText(s.fileName));
+      frame = s.frameAnimation.aniFrame;
+    }
   }
   auto source = std::make_unique<ImageSurface>();
-  if (!fileName.empty() && !LoadCgFolderPicture(vm.engine, fileName, *source)) source.reset();
-  if (fileName.empty()) source.reset();
+  const bool loaded = !fileName.empty() &&
+                      (stillFrame ? LoadAnimationFolderFrame(vm.engine, fileName, frame, *source)
+                                  : LoadCgFolderPicture(vm.engine, fileName, *source));
+  if (!loaded) source.reset();
 
   CountedLockHold hold(m.drawLock);
   ObjState& s = TransformedState(o);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/clock.h"
 #include "graphics/display_manager.h"
 #include "graphics/tween.h"
 #include "graphics/tween_values.h"
@@ -18,6 +19,7 @@
 #include "script/commands/object_property_support.h"
 #include "script/commands/picture_command_support.h"
 #include "script/operands.h"
+#include "script/program_effects.h"
 
 namespace ruvo {
 namespace {
@@ -33,11 +35,30 @@ bool HoldsAnyPicture(const DisplayObject& o) {
   return HoldsPicture(o.front) || HoldsPicture(o.back);
 }
 
-// Every field of the effect state but its clock, which stays with its object.
+// Every field of the effect state but its clock, which stays with its object, and the count epoch,
+// which belongs to the workers of the object number.
 auto EffectFields(ObjEffectState& e) {
   return std::tie(e.kind, e.progress, e.maskNo, e.maskX, e.maskY, e.maskSharpness, e.runningEffects,
                   e.effectGen, e.goneGen, e.layerSwapStop, e.progWorkers, e.progAlphaGen,
-                  e.progMaskGen, e.progEFSinceDisp);
+                  e.progMaskGen, e.progEFSinceDisp, e.progEFStarter);
+}
+
+// What a program-effect clock shows: whether it runs, and its reading. Each object keeps its own
+// clock (and the timer that clock owns); copies, moves and exchanges carry only this state.
+struct ProgramClockState {
+  bool running = false;
+  std::uint32_t ms = 0;
+};
+
+ProgramClockState ProgramClockOf(ObjEffectState& e) {
+  return {e.progEFClock.Running(), ReadClock(e.progEFClock)};
+}
+
+void SetProgramClock(ObjEffectState& e, const ProgramClockState& state) {
+  if (!state.running) StopClock(e.progEFClock);
+  SetClockValue(e.progEFClock, state.ms);
+  // A clock that runs already goes on from the value; the program-effect clocks step by 1 ms.
+  if (state.running) StartClock(e.progEFClock, 1);
 }
 
 // The flags and clips of an object, without its states and effect.
@@ -61,7 +82,10 @@ void CutFromWorkers(DisplayObject& o) {
     e.kind = EF_KIND_NONE;
     e.progress = kEffectDone;
   }
-  e.runningEffects = 0;
+  // Workers still running on this number count no longer here; a program effect the contents
+  // carry stays counted once.
+  e.runningEffects = e.kind == EF_KIND_PROG ? 1 : 0;
+  ++e.countEpoch;
   ++e.effectGen;
 }
 
@@ -74,6 +98,22 @@ void SwapObjects(DisplayObject& a, DisplayObject& b) {
   auto aEffect = EffectFields(a.effect);
   auto bEffect = EffectFields(b.effect);
   aEffect.swap(bEffect);
+  const ProgramClockState aClock = ProgramClockOf(a.effect);
+  const ProgramClockState bClock = ProgramClockOf(b.effect);
+  SetProgramClock(a.effect, bClock);
+  SetProgramClock(b.effect, aClock);
+}
+
+// The source of a move whose program effect went with its contents: counted once, on the
+// destination, it is off here (its clock stopped, its fades and mask moves ended).
+void LeaveMovedProgramEffect(ObjEffectState& e) {
+  if (e.kind != EF_KIND_PROG) return;
+  StopClock(e.progEFClock);
+  if (e.runningEffects > 0) --e.runningEffects;
+  ++e.progAlphaGen;
+  ++e.progMaskGen;
+  e.kind = EF_KIND_NONE;
+  e.progress = kEffectDone;
 }
 
 void InvalidatePictures(DisplayManager& m, const DisplayObject& o) {
@@ -105,13 +145,21 @@ void ReplaceObject(ScriptVm& vm, bool keepsEffectKind, Fill&& fill) {
   DisplayObject& to = m.objArray[d];
   DisplayObject& from = m.objArray[s];
   InvalidatePictures(m, to);
+  // A program effect on the destination ends with its contents: nothing could turn it off (and
+  // bring its counts down) once they are gone.
+  if (to.effect.kind == EF_KIND_PROG) ProgramEffectOff(vm.engine, d);
   ClearObjState(to.front);
   ClearObjState(to.back);
   ObjectFlags(to) = ObjectFlags(from);
   fill(to, from);
   EffectFields(to.effect) = EffectFields(from.effect);
+  SetProgramClock(to.effect, ProgramClockOf(from.effect));
+  if (keepsEffectKind) {
+    LeaveMovedProgramEffect(from.effect);
+  } else {
+    to.effect.kind = EF_KIND_NONE;
+  }
   CutFromWorkers(to);
-  if (!keepsEffectKind) to.effect.kind = EF_KIND_NONE;
   to.dirty = 1;
   RestartObjectAnimations(vm.engine, d, true);
 }
@@ -126,7 +174,7 @@ void CopyObj(ScriptVm& vm) {
 }
 
 // MoveOBJ: the destination takes the source's contents, pictures and effect kind; the source
-// keeps its other fields but no picture, and is hidden.
+// keeps its other fields but no picture (and no program effect: it went along), and is hidden.
 void MoveObj(ScriptVm& vm) {
   ReplaceObject(vm, true, [](DisplayObject& to, DisplayObject& from) {
     MoveObjState(to.front, from.front);

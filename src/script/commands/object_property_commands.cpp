@@ -65,27 +65,46 @@ void ObjReColor(ScriptVm& vm) {
   });
 }
 
-// The state's picture file, as ObjTrans and ObjTransReSize render it anew: the back's when it
-// holds a picture (or will, once the front's moves over), else the front's.
-std::string SourceFileOf(const DisplayObject& o) {
-  const ObjState& s = HoldsPicture(o.back) || !HoldsPicture(o.front) ? o.back : o.front;
-  return std::string(FieldText(s.fileName));
+// The state ObjTrans and ObjTransReSize render anew: the back when it holds a picture (or will,
+// once the front's moves over), else the front.
+const ObjState& SourceStateOf(const DisplayObject& o) {
+  return HoldsPicture(o.back) || !HoldsPicture(o.front) ? o.back : o.front;
 }
 
-// Loads the picture's file for a rendering before drawLock is taken. Pictures of frame packs are
-// not image files; they are left as they are.
-bool LoadRenderSource(ScriptVm& vm, std::uint16_t n, ImageSurface& out, bool imageFileOnly) {
+struct RenderSource {
+  bool loaded = false;
+  // The object plays a frame pack: its playback starts again after the rendering, rendering
+  // every frame it shows through the new transform.
+  bool playsFramePack = false;
+};
+
+// Loads the picture a rendering starts from, before drawLock is taken: the state's current frame
+// when the object shows a frame pack, else its image file (always the image file with
+// `imageFileOnly`).
+RenderSource LoadRenderSource(ScriptVm& vm, std::uint16_t n, ImageSurface& out,
+                              bool imageFileOnly) {
   std::string file;
-  bool framePack = false;
+  std::int32_t frame = 0;
+  bool framePack = false, playing = false;
   {
     CountedLockHold hold(vm.engine.drawLock);
     const DisplayObject& o = vm.engine.displayManager.objArray[n];
-    file = SourceFileOf(o);
-    framePack = (HoldsPicture(o.back) && o.back.isFramePack) ||
-                (HoldsPicture(o.front) && o.front.isFramePack);
+    const ObjState& s = SourceStateOf(o);
+    file = std::string(FieldText(s.fileName));
+    frame = s.frameAnimation.aniFrame;
+    for (const ObjState* state : {&o.back, &o.front}) {
+      if (!HoldsPicture(*state)) continue;
+      framePack = framePack || state->isFramePack != 0;
+      playing = playing || state->frameAnimation.aniMode != 0;
+    }
   }
-  if (file.empty() || (framePack && !imageFileOnly)) return false;
-  return LoadCgFolderPicture(vm.engine, file, out);
+  framePack = framePack && !imageFileOnly;
+  RenderSource r;
+  r.playsFramePack = framePack && playing;
+  if (file.empty()) return r;
+  r.loaded = framePack ? LoadAnimationFolderFrame(vm.engine, file, frame, out)
+                       : LoadCgFolderPicture(vm.engine, file, out);
+  return r;
 }
 
 bool SideFits(std::int64_t side) { return side >= 1 && side <= kMaxPictureSide; }
@@ -121,22 +140,27 @@ void RenderFromFile(ScriptVm& vm, std::uint16_t n, const RenderRequest& r, bool 
     return;
   }
   ImageSurface source;
-  const bool loaded = LoadRenderSource(vm, n, source, imageFileOnly);
-  CountedLockHold hold(vm.engine.drawLock);
-  DisplayManager& m = vm.engine.displayManager;
-  ObjState& s = *BeginObjectChange(m, n);
-  InvalidateObjState(m, s);
-  const TransformTarget& f = r.fields;
-  s.transformSrcX = f.x, s.transformSrcY = f.y, s.transformSrcW = f.w, s.transformSrcH = f.h;
-  s.transformAngle = f.angle;
-  s.transformInterpolation = r.mode;
-  s.tween.transformTarget = f;
-  s.imageLink = kOwnChangedPicture;
-  render(s, loaded ? &source : nullptr);
+  const RenderSource from = LoadRenderSource(vm, n, source, imageFileOnly);
+  {
+    CountedLockHold hold(vm.engine.drawLock);
+    DisplayManager& m = vm.engine.displayManager;
+    ObjState& s = *BeginObjectChange(m, n);
+    InvalidateObjState(m, s);
+    const TransformTarget& f = r.fields;
+    s.transformSrcX = f.x, s.transformSrcY = f.y, s.transformSrcW = f.w, s.transformSrcH = f.h;
+    s.transformAngle = f.angle;
+    s.transformInterpolation = r.mode;
+    s.tween.transformTarget = f;
+    s.imageLink = kOwnChangedPicture;
+    render(s, from.loaded ? &source : nullptr);
+  }
+  // Whether or not the frame loaded: the playback renders its frames through the transform.
+  if (from.playsFramePack) RestartObjectAnimations(vm.engine, n, false);
 }
 
-// ObjTrans: the picture rendered anew from its file through (x, y, w, h), at the file picture's
-// own size, turned by the angle. srcRect and destRect stay.
+// ObjTrans: the picture rendered anew from its file (or the current frame of its frame pack)
+// through (x, y, w, h), at that picture's own size, turned by the angle. srcRect and destRect
+// stay.
 void ObjTrans(ScriptVm& vm) {
   const std::uint16_t n = FetchNumber16(vm);
   RenderRequest r;

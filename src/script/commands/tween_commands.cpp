@@ -255,27 +255,34 @@ void EfsObjColor(ScriptVm& vm) {
   Start<Range>(vm, h, r);
 }
 
-template <bool Range, ObjRectKind Which, bool Offsets>
-void EfsObjRect(ScriptVm& vm) {
+void FetchRectValues(ScriptVm& vm, RectRequest& r) { r.values = FetchRect(vm); }
+void FetchPosValues(ScriptVm& vm, PosRequest& r) {
+  r.x = FetchInt(vm);
+  r.y = FetchInt(vm);
+}
+
+// The rectangle and position forms: which rectangle, absolute or by offsets; their values, then
+// the easing.
+template <bool Range, ObjRectKind Which, bool Offsets, class Request,
+          void (*FetchValues)(ScriptVm&, Request&)>
+void EfsObjRectForm(ScriptVm& vm) {
   const TweenHead h = FetchHead(vm);
-  RectRequest r;
+  Request r;
   r.which = Which;
   r.offsets = Offsets;
-  r.values = FetchRect(vm);
+  FetchValues(vm, r);
   r.accel = FetchAccel(vm);
   Start<Range>(vm, h, r);
 }
 
 template <bool Range, ObjRectKind Which, bool Offsets>
+void EfsObjRect(ScriptVm& vm) {
+  EfsObjRectForm<Range, Which, Offsets, RectRequest, FetchRectValues>(vm);
+}
+
+template <bool Range, ObjRectKind Which, bool Offsets>
 void EfsObjPos(ScriptVm& vm) {
-  const TweenHead h = FetchHead(vm);
-  PosRequest r;
-  r.which = Which;
-  r.offsets = Offsets;
-  r.x = FetchInt(vm);
-  r.y = FetchInt(vm);
-  r.accel = FetchAccel(vm);
-  Start<Range>(vm, h, r);
+  EfsObjRectForm<Range, Which, Offsets, PosRequest, FetchPosValues>(vm);
 }
 
 void EfsObjSpin(ScriptVm& vm) {
