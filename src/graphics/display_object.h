@@ -86,6 +86,13 @@ Tone ToneOf(const ObjStateFields& s);
 // Neutral: light and value 0, sai 100.
 bool HasNeutralTone(const ObjStateFields& s);
 
+// The right edges of both rectangles at their left edges + width (held inside the int range: a
+// script may have put the left edge anywhere).
+inline void SetStateWidth(ObjStateFields& s, int width) {
+  s.destRect.right = ClampToInt(std::int64_t{s.destRect.left} + width);
+  s.srcRect.right = ClampToInt(std::int64_t{s.srcRect.left} + width);
+}
+
 // Gives the state a picture of its own (replacing what it held), or borrows CG buffer `cgbNo`'s.
 void SetOwnedImage(ObjState& s, std::unique_ptr<ImageSurface> picture);
 void SetOwnedSourceImage(ObjState& s, std::unique_ptr<ImageSurface> picture);

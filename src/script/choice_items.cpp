@@ -246,14 +246,14 @@ bool PutSelFrame(ScriptVm& vm, int k, int entry) {
                               vm.choice.selItemWidth[k], true);
     o->front.imageLink = kOwnChangedPicture;
   }
-  SetObjectWidth(o->front, width.value_or(0));
+  SetStateWidth(o->front, width.value_or(0));
   return width.has_value();
 }
 
 bool ShowSelItem(ScriptVm& vm, const ItemColumn& column, int k) {
   if (DisplayObject* rect = ChoiceObject(vm, k, choice_part::kRect);
       rect != nullptr && HoldsPicture(rect->front)) {
-    SetObjectWidth(rect->front, FrameWidth(vm) + vm.choice.selItemWidth[k]);
+    SetStateWidth(rect->front, FrameWidth(vm) + vm.choice.selItemWidth[k]);
     ShowChoicePart(vm, k, choice_part::kRect, true);
   }
   const bool fitted = PutSelFrame(vm, k, choice_frame::kPlain);
@@ -284,7 +284,7 @@ void PutExtendedFrames(ScriptVm& vm, int k, const std::uint32_t* mask, bool size
 void BuildExtendedItem(ScriptVm& vm, const ItemColumn& column, int k, const std::uint32_t* mask) {
   if (DisplayObject* rect = ChoiceObject(vm, k, choice_part::kRect);
       rect != nullptr && HoldsPicture(rect->front)) {
-    SetObjectWidth(rect->front, FrameWidth(vm) + vm.choice.selItemWidth[k]);
+    SetStateWidth(rect->front, FrameWidth(vm) + vm.choice.selItemWidth[k]);
   }
   PutExtendedFrames(vm, k, mask, true);
   for (int part = 0; part < choice_part::kCount; ++part) {
@@ -304,11 +304,6 @@ void MoveItemBacksToFront(ScriptVm& vm, int k) {
     MoveObjState(o->front, o->back);
     o->dirty = 1;
   }
-}
-
-void SetObjectWidth(ObjState& s, int width) {
-  s.destRect.right = s.destRect.left + width;
-  s.srcRect.right = s.srcRect.left + width;
 }
 
 std::uint8_t PointedItem(ScriptVm& vm, std::uint8_t hover, std::int32_t& lastX, std::int32_t& lastY,

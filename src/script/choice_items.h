@@ -84,9 +84,6 @@ void PlaceExtendedItem(ScriptVm& vm, int k);
 // Extended choices: what the item's back states hold becomes their front.
 void MoveItemBacksToFront(ScriptVm& vm, int k);
 
-// The right edges of both rectangles at their left edges + width.
-void SetObjectWidth(ObjState& s, int width);
-
 // Which item the player points at, from `hover` (kNoItem for none): the last item under the
 // pointer when it moved since (lastX, lastY), which it updates; otherwise one step up or down for
 // a new or repeating press of the arrow keys, wrapping round. `extended` tests the pointer

@@ -19,12 +19,6 @@ ObjState* StateOn(DisplayObject* o, bool back) {
   return back ? &o->back : &o->front;
 }
 
-// The right edges of both rectangles at their left edges + width.
-void SetWidth(ObjState& s, int width) {
-  s.destRect.right = s.destRect.left + width;
-  s.srcRect.right = s.srcRect.left + width;
-}
-
 }  // namespace
 
 void MatchSpeakerName(ScriptVm& vm, std::string_view name) {
@@ -76,7 +70,7 @@ NameDrawError DrawSpeakerName(ScriptVm& vm, NameSide side, PlateWidening widenin
   if (DisplayObject* o = SystemObject(engine, objects.nameBackground)) {
     ObjState& s = back ? o->back : o->front;
     if (HoldsPicture(s)) {
-      SetWidth(s, static_cast<std::int16_t>(t.plateBaseWidth) + extra);
+      SetStateWidth(s, static_cast<std::int16_t>(t.plateBaseWidth) + extra);
       o->dirty = 1;
     }
   }
@@ -98,7 +92,7 @@ NameDrawError DrawSpeakerName(ScriptVm& vm, NameSide side, PlateWidening widenin
   }
   const std::optional<int> width =
       StretchFrameImage(*s.image, plateImage, t.plateStretchColumn, extra, false);
-  SetWidth(s, width.value_or(0));
+  SetStateWidth(s, width.value_or(0));
   plate->dirty = 1;
   SetFrameFlags(m, frame_flag::kDrawPending);
   return width ? NameDrawError::None : NameDrawError::StretchOver;

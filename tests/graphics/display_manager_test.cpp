@@ -148,6 +148,20 @@ TEST_F(Scene, ScreenRectOfExtremeRectanglesStaysInsideTheIntRange) {
   }
 }
 
+// A width set at a left edge the script put near the end of the range stops at the range's end.
+TEST(ObjStateWidth, RightEdgesStayInsideTheIntRange) {
+  const struct {
+    int left, width, right;
+  } cases[] = {{10, 40, 50}, {INT_MAX - 5, 40, INT_MAX}, {INT_MIN, -1, INT_MIN}};
+  for (const auto& c : cases) {
+    ObjState s;
+    s.destRect.left = s.srcRect.left = c.left;
+    SetStateWidth(s, c.width);
+    EXPECT_EQ(s.destRect.right, c.right) << c.left;
+    EXPECT_EQ(s.srcRect.right, c.right) << c.left;
+  }
+}
+
 TEST_F(Scene, ObjectRangesMustBeOrderedApartAndBelowTheLastObject) {
   struct Case {
     int objects;

@@ -162,7 +162,7 @@ void LoadAniFrame(ScriptVm& vm, FrameForm form) {
     const platform::Rect source =
         form == FrameForm::Rendered ? platform::Rect{v[2], v[3], v[4], v[5]}
                                     : platform::Rect{v[2], v[3], end(v[2], v[4]), end(v[3], v[5])};
-    t = MakeTransformOperands(vm, v[0], v[1], source, v[6], static_cast<std::uint8_t>(v[7]));
+    t = MakeTransformOperands(v[0], v[1], source, v[6], static_cast<std::uint8_t>(v[7]));
   }
   Engine& engine = vm.engine;
   if (ScriptErrorText error = CheckObjNumber(engine.displayManager, obj); !error.empty()) {

@@ -92,10 +92,10 @@ TransformOperands FetchTransformOperands(ScriptVm& vm) {
   const std::int32_t bottom = FetchInt(vm);
   const std::int32_t angle = FetchInt(vm);
   const std::uint8_t interpolation = static_cast<std::uint8_t>(FetchInt(vm));
-  return MakeTransformOperands(vm, outW, outH, {left, top, right, bottom}, angle, interpolation);
+  return MakeTransformOperands(outW, outH, {left, top, right, bottom}, angle, interpolation);
 }
 
-TransformOperands MakeTransformOperands(const ScriptVm& vm, std::int32_t outW, std::int32_t outH,
+TransformOperands MakeTransformOperands(std::int32_t outW, std::int32_t outH,
                                         const platform::Rect& source, std::int32_t angle,
                                         std::uint8_t interpolation) {
   const std::int32_t left = source.left, top = source.top;

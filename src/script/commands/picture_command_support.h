@@ -71,7 +71,7 @@ struct TransformOperands {
 };
 TransformOperands FetchTransformOperands(ScriptVm& vm);
 // The same for operands fetched already: the source rectangle as left, top, right, bottom.
-TransformOperands MakeTransformOperands(const ScriptVm& vm, std::int32_t outW, std::int32_t outH,
+TransformOperands MakeTransformOperands(std::int32_t outW, std::int32_t outH,
                                         const platform::Rect& source, std::int32_t angle,
                                         std::uint8_t interpolation);
 
