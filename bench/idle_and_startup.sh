@@ -40,9 +40,12 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
-# Starts the program headless on game folder $1 with control file $2 and log $3; sets pid.
+# Starts the program headless on game folder $1 with control file $2 and log $3; sets pid. Its
+# runtime folder is its own, so that the sample game running elsewhere on the machine does not make
+# it a second start that ends at once.
+mkdir -m 700 "$work/run"
 start_program() {
-  RUVO_PLATFORM=headless RUVO_HEADLESS_SCRIPT=$2 RUVO_HEADLESS_LOG=$3 \
+  XDG_RUNTIME_DIR=$work/run RUVO_PLATFORM=headless RUVO_HEADLESS_SCRIPT=$2 RUVO_HEADLESS_LOG=$3 \
     "$program" "$1" >/dev/null 2>&1 &
   pid=$!
 }

@@ -98,9 +98,9 @@ double ThreadSecondsOver(Workers& workers, Body body) {
         static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   });
   std::this_thread::sleep_for(kPacedRun);
-  workers.stopWorkers = true;
+  workers.Stop();
   worker.join();
-  workers.stopWorkers = false;
+  workers.Resume();
   return cpuSeconds;
 }
 

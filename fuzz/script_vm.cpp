@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ExecuteInstruction(vm, 0);
   }
   for (std::uint16_t i = 0; i < kProcessCount; ++i) ReleaseProcess(vm, i);
-  engine.workers.stopWorkers = true;
+  engine.workers.Stop();
   painter.join();
   return 0;
 }

@@ -62,9 +62,33 @@ std::int64_t Clock::ToMs(std::int64_t counterDelta) const {
          counterDelta % counterFrequency_ * 1000 / counterFrequency_;
 }
 
+void Clock::LinkStarted() {
+  startedPrev_ = nullptr;
+  startedNext_ = source_.startedHead_;
+  if (startedNext_ != nullptr) startedNext_->startedPrev_ = this;
+  source_.startedHead_ = this;
+}
+
+void Clock::UnlinkStarted() {
+  if (startedPrev_ != nullptr) {
+    startedPrev_->startedNext_ = startedNext_;
+  } else if (source_.startedHead_ == this) {
+    source_.startedHead_ = startedNext_;
+  }
+  if (startedNext_ != nullptr) startedNext_->startedPrev_ = startedPrev_;
+  startedPrev_ = startedNext_ = nullptr;
+}
+
+bool Clock::ArmTimer() {
+  // The first run comes at once on the timer thread and waits for this clock's lock.
+  timer_ = source_.AddTimer(std::max<std::uint32_t>(minStepMs_, 1), [this] { OnTimer(); });
+  return timer_ != 0;
+}
+
 bool Clock::Start(std::uint32_t stepMs, Target target) {
-  std::lock_guard hold(mutex_);
-  if (timer_ != 0) return false;
+  const std::lock_guard started(source_.startedMutex_);
+  const std::lock_guard hold(mutex_);
+  if (running_.load(std::memory_order_relaxed)) return false;
   minStepMs_ = stepMs;
   counterFrequency_ = source_.CounterFrequency();
   baseCounter_ = source_.ReadCounter();
@@ -72,10 +96,10 @@ bool Clock::Start(std::uint32_t stepMs, Target target) {
   target_ = target;
   previousRunCounter_ = baseCounter_;
   timerBaseCounter_ = baseCounter_;
-  // The first run comes at once on the timer thread and waits for this lock.
-  timer_ = source_.AddTimer(std::max<std::uint32_t>(stepMs, 1), [this] { OnTimer(); });
-  running_.store(timer_ != 0, std::memory_order_release);
-  return timer_ != 0;
+  if (UsesTimer() && !ArmTimer()) return false;
+  LinkStarted();
+  running_.store(true, std::memory_order_release);
+  return true;
 }
 
 bool StartClock(Clock& clock, std::uint32_t stepMs) {
@@ -85,15 +109,37 @@ bool StartClock(Clock& clock, std::uint32_t stepMs) {
 bool StartScaledClock(Clock& clock) { return clock.Start(1, Clock::Target::Scaled); }
 
 void StopClock(Clock& clock) {
-  ClockSource::TimerId timer;
+  ClockSource::TimerId timer = 0;
   {
-    std::lock_guard hold(clock.mutex_);
+    const std::lock_guard started(clock.source_.startedMutex_);
+    const std::lock_guard hold(clock.mutex_);
+    if (clock.running_.load(std::memory_order_relaxed)) clock.UnlinkStarted();
     timer = clock.timer_;
     clock.timer_ = 0;
     clock.running_.store(false, std::memory_order_release);
   }
-  // Outside the lock: a running callback needs it to finish.
+  // Outside the locks: a running callback needs the clock's lock to finish.
   if (timer != 0) clock.source_.RemoveTimer(timer);
+}
+
+void ClockSource::SetWindowsTimer(bool on) {
+  const std::lock_guard started(startedMutex_);
+  useWindowsTimer_.store(on);
+  for (Clock* clock = startedHead_; clock != nullptr; clock = clock->startedNext_) {
+    ClockSource::TimerId timer = 0;
+    {
+      const std::lock_guard hold(clock->mutex_);
+      if (on) {
+        // A clock whose timer cannot be made stands still until the setting is switched again.
+        if (clock->timer_ == 0) clock->ArmTimer();
+      } else {
+        timer = clock->timer_;
+        clock->timer_ = 0;
+      }
+    }
+    // Without the clock's lock, which a running callback needs to finish.
+    if (timer != 0) RemoveTimer(timer);
+  }
 }
 
 void ResetClock(Clock& clock) {
@@ -125,7 +171,7 @@ std::uint32_t Clock::TakePolledStep() {
 std::uint32_t ReadClock(Clock& clock) {
   if (!clock.UsesTimer() && clock.Running()) {
     std::lock_guard hold(clock.mutex_);
-    if (clock.timer_ != 0) {
+    if (clock.running_.load(std::memory_order_relaxed)) {
       const std::uint32_t step = clock.TakePolledStep();
       if (step != 0) clock.msTotal_.fetch_add(step, std::memory_order_relaxed);
     }
@@ -136,7 +182,7 @@ std::uint32_t ReadClock(Clock& clock) {
 double ReadScaledClock(Clock& clock) {
   if (!clock.UsesTimer() && clock.Running()) {
     std::lock_guard hold(clock.mutex_);
-    if (clock.timer_ != 0) {
+    if (clock.running_.load(std::memory_order_relaxed)) {
       const std::uint32_t step = clock.TakePolledStep();
       if (step != 0) {
         clock.scaledTotal_.store(
@@ -151,6 +197,7 @@ double ReadScaledClock(Clock& clock) {
 void Clock::OnTimer() {
   if (!UsesTimer()) return;
   std::lock_guard hold(mutex_);
+  if (timer_ == 0) return;  // disarmed or stopped while this run waited for the lock
   const std::int64_t counter = source_.ReadCounter();
   if (counter < previousRunCounter_) previousRunCounter_ = counter;
   const std::int64_t e = ToMs(counter - previousRunCounter_);

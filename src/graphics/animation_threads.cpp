@@ -543,6 +543,7 @@ class PatternAnimation final : public AnimationThread {
     while (!m_.frameFlags.compare_exchange_weak(
         flags, (flags | flag::kDrawPending | flag::kFrameRequested) & ~flag::kWorkerDirty)) {
     }
+    WakePaintThread(m_);  // the paint thread sleeps until a frame is requested
   }
 
   std::uint32_t t0_ = 0;  // when the shown pattern's time began

@@ -33,6 +33,7 @@ DisplayManager::DisplayManager(const DisplayLinks& links, ClockSource& frameCloc
       workers(links.workers),
       presentation(links.presentation),
       layout(links.layout),
+      scriptWake(links.scriptWake),
       frameSurface(std::make_unique<ImageSurface>()),
       workSurface(std::make_unique<ImageSurface>()),
       effectSurface(std::make_unique<ImageSurface>()),

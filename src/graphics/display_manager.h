@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/counted_lock.h"
+#include "base/wake_signal.h"
 #include "base/worker_protocol.h"
 #include "graphics/animation_control.h"
 #include "graphics/display_object.h"
@@ -66,6 +67,8 @@ struct DisplayLinks {
   Workers& workers;
   PresentationSettings& presentation;
   WindowLayout& layout;
+  // What the script thread sleeps on while every process waits.
+  WakeSignal& scriptWake;
 };
 
 struct DisplayManager {
@@ -80,6 +83,19 @@ struct DisplayManager {
   Workers& workers;
   PresentationSettings& presentation;
   WindowLayout& layout;
+  // Notified when something a waiting script command waits for happens here: an effect worker
+  // calls WakeScript when it ends.
+  WakeSignal& scriptWake;
+
+  // The paint thread sleeps on paintWake until a frame is requested or the display is unlocked;
+  // WaitFrameTaken on frameTakenWake until the request is taken or cancelled; the frame tick on
+  // tickWake until workers mark a change. SetFrameFlags and ClearFrameFlags notify them.
+  WakeSignal paintWake;
+  WakeSignal frameTakenWake;
+  WakeSignal tickWake;
+  StopWake paintStopWake{workers, paintWake};
+  StopWake frameTakenStopWake{workers, frameTakenWake};
+  StopWake tickStopWake{workers, tickWake};
 
   FrameProtocol frame;
   ProcessEffects procEffects;
@@ -176,10 +192,29 @@ void InitDisplayScene(DisplayManager& manager, platform::WindowSystem* window, i
 inline bool TestFrameFlags(const DisplayManager& m, std::uint32_t flags) {
   return (m.frameFlags.load(std::memory_order_acquire) & flags) != 0;
 }
-inline void SetFrameFlags(DisplayManager& m, std::uint32_t flags) { m.frameFlags.fetch_or(flags); }
+inline void SetFrameFlags(DisplayManager& m, std::uint32_t flags) {
+  m.frameFlags.fetch_or(flags);
+  if (flags & frame_flag::kFrameRequested) m.paintWake.Notify();
+  if (flags & frame_flag::kWorkerDirty) m.tickWake.Notify();
+}
 inline void ClearFrameFlags(DisplayManager& m, std::uint32_t flags) {
   m.frameFlags.fetch_and(~flags);
+  if (flags & frame_flag::kFrameRequested) m.frameTakenWake.Notify();
 }
+
+// Wakes the script thread: something a waiting command may wait for has happened (an effect
+// worker ended, a process's effect count fell).
+inline void WakeScript(DisplayManager& m) { m.scriptWake.Notify(); }
+// Suspends or resumes composition (see compositionSuspended); wakes the paint thread, which may
+// compose a request held back meanwhile, and WaitFrameTaken, which does not wait while suspended.
+inline void SetCompositionSuspended(DisplayManager& m, bool suspended) {
+  m.compositionSuspended = suspended ? 1 : 0;
+  m.paintWake.Notify();
+  m.frameTakenWake.Notify();
+}
+// Wakes the paint thread to look at the frame state again (the display was unlocked, a present
+// outside the paint thread lost the device).
+inline void WakePaintThread(DisplayManager& m) { m.paintWake.Notify(); }
 
 // The background colour as 0x00RRGGBB.
 std::uint32_t BackgroundRgb(const DisplayManager& m);

@@ -169,6 +169,7 @@ void RequestFrameAtEffectEnd(DisplayManager& m) {
   while (!m.frameFlags.compare_exchange_weak(
       flags, (flags | flag::kFrameRequested) & ~flag::kWorkerDirty)) {
   }
+  WakePaintThread(m);
 }
 
 void BeginArming(DisplayManager& m) {
@@ -206,6 +207,7 @@ void RunEffectWorker(DisplayManager& m, EffectWorker& w) {
   if (!AwaitGo(m, w, t0)) return;
   RunSteps(m, w, t0);
   m.effectThreads.Notify();
+  WakeScript(m);  // a wait for the process's effects may end now
 }
 
 void StopEffectWorkers(DisplayManager& m) { m.effectThreads.StopAll(); }

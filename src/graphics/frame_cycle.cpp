@@ -52,6 +52,32 @@ bool FrameDue(DisplayManager& m) {
          ReadClock(m.frameClock) > m.presentation.minFrameIntervalMs.load();
 }
 
+// Real milliseconds for `clockMs` of a clock of this source: the game speed makes them pass
+// sooner. At least 1.
+std::uint32_t RealMsFor(const DisplayManager& m, std::uint32_t clockMs) {
+  const std::uint32_t factor =
+      ApplyGameSpeed(m.frameClock.Source().settings.gameSpeedLevel.load(), 1);
+  return std::max<std::uint32_t>(clockMs / std::max<std::uint32_t>(factor, 1), 1);
+}
+
+// The paint thread's sleep until a frame may be due: without a request it sleeps until one comes;
+// with one it sleeps until the frame clock has passed the frame interval. While the display is
+// locked, or the device is lost and its rebuild may be posted again, it looks again every
+// millisecond, as nobody tells it when that ends. While composition is suspended it sleeps until
+// SetCompositionSuspended wakes it.
+void SleepUntilFrameMayBeDue(DisplayManager& m, std::uint64_t seen) {
+  std::int64_t deadline = kNoDeadline;
+  const bool deviceLost = m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter);
+  if (deviceLost || (m.dispLocked && TestFrameFlags(m, flag::kFrameRequested))) {
+    deadline = DeadlineAfterMs(1);
+  } else if (TestFrameFlags(m, flag::kFrameRequested) && m.compositionSuspended.load() == 0) {
+    const std::uint32_t shown = ReadClock(m.frameClock);
+    const std::uint32_t due = m.presentation.minFrameIntervalMs.load() + 1;
+    deadline = DeadlineAfterMs(RealMsFor(m, due > shown ? due - shown : 1));
+  }
+  m.paintWake.WaitUntil(seen, deadline);
+}
+
 // Armed workers take goFlag and their start time before the first frame of their effect. A worker
 // that never does must not stop drawing: the wait is bounded.
 void WaitForArmedWorkers(DisplayManager& m) {
@@ -208,18 +234,19 @@ void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind) {
 }
 
 // No frame is taken while composition is suspended (the backlog draws then): waiting for one
-// would never end.
-void WaitFrameTaken(const DisplayManager& m) {
-  while (TestFrameFlags(m, flag::kFrameRequested) && !m.workers.Stopping() &&
-         m.compositionSuspended.load() == 0)
-    SleepMs(1);
+// would never end. SetCompositionSuspended wakes this wait.
+void WaitFrameTaken(DisplayManager& m) {
+  for (;;) {
+    const std::uint64_t seen = m.frameTakenWake.Generation();
+    if (!TestFrameFlags(m, flag::kFrameRequested) || m.workers.Stopping() ||
+        m.compositionSuspended.load() != 0)
+      return;
+    m.frameTakenWake.WaitUntil(seen, kNoDeadline);
+  }
 }
 
 bool ComposeFrame(DisplayManager& m) {
-  if (!FrameDue(m)) {
-    SleepMs(1);
-    return false;
-  }
+  if (!FrameDue(m)) return false;
   SetClockValue(m.frameClock, 0);
   WaitForArmedWorkers(m);
   CountedLockHold draw(m.drawLock);
@@ -252,28 +279,44 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
 
 void PaintThread(DisplayManager& m) {
   CountedWorker counted(m.workers);
-  while (!m.workers.Stopping()) {
-    ComposeFrame(m);
+  for (;;) {
+    // Read before the stop is tested: a stop that comes later moves it on.
+    const std::uint64_t seen = m.paintWake.Generation();
+    if (m.workers.Stopping()) break;
+    const bool composed = ComposeFrame(m);
     if (m.presentation.useDirectX != 0 && PresenterDeviceLost(m.presenter)) {
       m.paintedByCompositor = 0;
       RepaintAfterDeviceLoss(m);
     }
+    if (!composed) SleepUntilFrameMayBeDue(m, seen);
   }
 }
 
+// The tick restarts whenever the effect clock has passed its start by more than half the frame
+// interval. Only a change of the workers needs a tick: without one the thread sleeps, and its
+// ticks go on afterwards where they would have fallen.
 void FrameTickThread(DisplayManager& m) {
   std::uint32_t tickStart = EffectClockMs(m);
-  while (!m.workers.Stopping()) {
-    SleepMs(1);
-    const std::uint32_t now = EffectClockMs(m);
-    if (now - tickStart <= std::max(m.dispIntervalMs.load(), m.presentation.minFrameIntervalMs.load()) / 2)
+  for (;;) {
+    const std::uint64_t seen = m.tickWake.Generation();
+    if (m.workers.Stopping()) break;
+    const std::uint32_t half =
+        std::max(m.dispIntervalMs.load(), m.presentation.minFrameIntervalMs.load()) / 2;
+    const std::uint32_t period = half + 1;
+    std::uint32_t now = EffectClockMs(m);
+    if (now - tickStart > half) {
+      tickStart = now;
+      RequestFrameForWorkers(m);
+    }
+    if (!TestFrameFlags(m, flag::kWorkerDirty)) {
+      m.tickWake.WaitUntil(seen, kNoDeadline);
+      now = EffectClockMs(m);
+      if (now - tickStart > half) tickStart += (now - tickStart) / period * period;
       continue;
-    tickStart = now;
-    RequestFrameForWorkers(m);
+    }
+    SleepMs(RealMsFor(m, period - std::min(now - tickStart, half)));
   }
 }
-
-bool IsDrawPending(const DisplayManager& m) { return TestFrameFlags(m, flag::kDrawPending); }
 
 bool RequestFrameForWorkers(DisplayManager& m) {
   CountedLockHold hold(m.drawLock);
@@ -282,6 +325,7 @@ bool RequestFrameForWorkers(DisplayManager& m) {
     return false;
   // One store: the three set, workerDirty cleared.
   m.frameFlags.store(flag::kDrawPending | flag::kTickPending | flag::kFrameRequested);
+  m.paintWake.Notify();
   return true;
 }
 

@@ -16,18 +16,20 @@ void CommitDisplay(DisplayManager& m, std::uint8_t& pendingDispKind);
 // composed at once instead.
 void CommitDisplayForText(DisplayManager& m, std::uint8_t& pendingDispKind);
 // Returns once the requested frame has been taken by the compositor (not drawn or shown), or the
-// workers are stopping.
-void WaitFrameTaken(const DisplayManager& m);
+// workers are stopping. Sleeps until then.
+void WaitFrameTaken(DisplayManager& m);
 
-// Composes and presents at most one frame; returns at once (after 1 ms) when none is due. True when
-// a frame was composed. The paint thread is the only caller (and the scene set-up once).
+// Composes and presents at most one frame; returns at once when none is due. True when a frame
+// was composed. The paint thread is the only caller (and the scene set-up once).
 bool ComposeFrame(DisplayManager& m);
 
 // The frame tick's turn, under drawLock: when workers changed something and no script change is
 // pending and no frame requested, requests a frame for them. True when it did.
 bool RequestFrameForWorkers(DisplayManager& m);
 
-// The workers of the frame cycle, started by the entry function.
+// The workers of the frame cycle, started by the entry function. Each sleeps until it has
+// something to do: the paint thread until a frame may be due, the frame tick while no worker has
+// changed anything.
 void PaintThread(DisplayManager& m);
 void FrameTickThread(DisplayManager& m);
 
@@ -40,6 +42,8 @@ void CountFrameSample(FrameStatistics& statistics, std::uint32_t lastFrameMs,
                       std::atomic<std::uint32_t>& averageFrameMs);
 
 // A committed picture waits for the paint thread.
-bool IsDrawPending(const DisplayManager& m);
+inline bool IsDrawPending(const DisplayManager& m) {
+  return TestFrameFlags(m, frame_flag::kDrawPending);
+}
 
 }  // namespace ruvo

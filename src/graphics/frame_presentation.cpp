@@ -73,7 +73,9 @@ void PresentFrameArea(DisplayManager& m, Rect area, bool wholeClient, bool uploa
     if (presenter.device != nullptr) ReleasePresenter(presenter);
   } else {
     if (upload) UploadTextureRect(presenter, frame, area);
-    PresentFrame(presenter, picture.left + offsetX, picture.top + offsetY, &picture);
+    // A device lost here (a shake presents from its worker) is rebuilt by the paint thread.
+    if (!PresentFrame(presenter, picture.left + offsetX, picture.top + offsetY, &picture))
+      WakePaintThread(m);
   }
 }
 

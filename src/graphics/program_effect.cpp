@@ -103,6 +103,7 @@ struct ProgramEffectRun {
           kProgramEffectStepMs);
     }
     m.effectThreads.Notify();
+    WakeScript(m);  // a wait for the object's program effects may end now
   }
 };
 

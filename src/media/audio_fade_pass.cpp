@@ -116,17 +116,21 @@ bool IsVoicePlaying(const AudioManager& manager) {
 
 void RunAudioFadePass(AudioManager& manager) {
   const bool voicePlaying = IsVoicePlaying(manager);
+  bool ended = false;
   for (std::uint32_t i = 0;; ++i) {
     const CountedLockHold hold(manager.audioLock);
-    if (i >= manager.channelCount) return;
+    if (i >= manager.channelCount) break;
     AudioChannel& channel = manager.channels[i];
+    const bool wasPlaying = channel.playing;
     const float full = ChannelFullVolume(manager, i);
     if (voicePlaying && IsLinkedToVoice(manager, i))
       HoldUnderVoice(manager, channel);
     else
       StepFades(channel, full);
     ReleaseEnded(channel, full);
+    ended = ended || (wasPlaying && !channel.playing);
   }
+  if (ended && manager.soundEnded != nullptr) manager.soundEnded->Notify();
 }
 
 }  // namespace ruvo

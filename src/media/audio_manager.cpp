@@ -80,6 +80,7 @@ bool StartRequest(AudioManager& manager, AudioChannel& channel, const SoundReque
     ForgetSound(channel);
     return false;
   }
+  manager.fadeWake.Notify();  // the fade thread follows the sound from now on
   if (manager.preloadSounds) {
     current.instance->Preload();
     current.instance->Rewind();
@@ -120,6 +121,15 @@ bool ChangeChannel(AudioManager& manager, std::int32_t channelNo, Change change)
   return true;
 }
 
+// Whether a channel holds a sound, which the fade thread fades, follows and releases.
+bool AnySoundOpen(AudioManager& manager) {
+  const CountedLockHold hold(manager.audioLock);
+  for (std::uint32_t i = 0; i < manager.channelCount; ++i) {
+    if (manager.channels[i].a.instance || manager.channels[i].b.instance) return true;
+  }
+  return false;
+}
+
 std::int32_t FadeTicksOrDefault(std::int32_t ticks) {
   return ticks < 0 ? kDefaultFadeTicks : ticks;
 }
@@ -149,9 +159,15 @@ bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/,
   if (!manager.output) return false;
   manager.fadeThreadRun = true;
   manager.fadeThread = std::thread([&manager] {
-    while (manager.fadeThreadRun) {
+    for (;;) {
+      const std::uint64_t seen = manager.fadeWake.Generation();
+      if (!manager.fadeThreadRun) return;
       RunAudioFadePass(manager);
-      SleepMs(kFadeTickMs);
+      if (AnySoundOpen(manager)) {
+        SleepMs(kFadeTickMs);
+      } else {
+        manager.fadeWake.WaitUntil(seen, kNoDeadline);
+      }
     }
   });
   manager.notStarted = false;
@@ -161,6 +177,7 @@ bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/,
 void StopAudioSystem(AudioManager& manager) {
   if (manager.fadeThread.joinable()) {
     manager.fadeThreadRun = false;
+    manager.fadeWake.Notify();
     manager.fadeThread.join();
   }
   const CountedLockHold hold(manager.audioLock);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/counted_lock.h"
+#include "base/wake_signal.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/sound_mixer.h"
@@ -82,12 +83,17 @@ struct AudioManager {
   std::unique_ptr<platform::SoundOutput> output;
   std::atomic<bool> fadeThreadRun{false};
   std::thread fadeThread;
+  // The fade thread sleeps on it while no channel holds a sound; opening one and the stop wake it.
+  WakeSignal fadeWake;
   // Sounds are read whole into memory once opened.
   std::atomic<bool> preloadSounds{true};
   // Whether the sound output could be started.
   std::atomic<bool> audioStarted{false};
+  // Notified when a channel stops playing (a script may wait for it); none when nobody waits.
+  WakeSignal* const soundEnded;
 
-  explicit AudioManager(CountedLock& lock) : audioLock(lock) {}
+  explicit AudioManager(CountedLock& lock, WakeSignal* soundEndedSignal = nullptr)
+      : audioLock(lock), soundEnded(soundEndedSignal) {}
   ~AudioManager();
   AudioManager(const AudioManager&) = delete;
   AudioManager& operator=(const AudioManager&) = delete;

@@ -27,13 +27,18 @@ void SoundMixer::RemoveVoice(VoiceId id) {
 }
 
 void SoundMixer::StartVoice(VoiceId id, std::int32_t repeat) {
-  const std::lock_guard lock(mutex_);
-  if (const auto found = voices_.find(id); found != voices_.end()) {
-    found->second.repeatsLeft = repeat;
-    found->second.playing =
-        found->second.stream != nullptr || found->second.sound->FrameCount() > 0;
-    found->second.played = found->second.played || found->second.playing;
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = voices_.find(id); found != voices_.end()) {
+      found->second.repeatsLeft = repeat;
+      found->second.playing =
+          found->second.stream != nullptr || found->second.sound->FrameCount() > 0;
+      found->second.played = found->second.played || found->second.playing;
+      started = found->second.playing;
+    }
   }
+  if (started) voiceStarted_.Notify();
 }
 
 void SoundMixer::StopVoice(VoiceId id) {
@@ -63,6 +68,12 @@ bool SoundMixer::HasVoicePlayed(VoiceId id) const {
   const std::lock_guard lock(mutex_);
   const auto found = voices_.find(id);
   return found != voices_.end() && found->second.played;
+}
+
+bool SoundMixer::AnyVoicePlaying() const {
+  const std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [](const auto& entry) { return entry.second.playing; });
 }
 
 // What the stream holds of the next `frames` frames, at the voice's gain; the rest is silence.

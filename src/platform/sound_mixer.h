@@ -9,6 +9,7 @@
 #include <mutex>
 #include <span>
 
+#include "base/wake_signal.h"
 #include "platform/sound_decoder.h"
 #include "platform/sound_stream.h"
 
@@ -42,6 +43,9 @@ class SoundMixer {
   // Whether a start has played the voice, even if it has ended since: a sound of a few frames can
   // begin and end within one mix.
   bool HasVoicePlayed(VoiceId id) const;
+  bool AnyVoicePlaying() const;
+  // Notified whenever a voice starts: an output that rests while nothing plays sleeps on it.
+  WakeSignal& VoiceStarted() { return voiceStarted_; }
 
   // Fills `stereo` (two samples a frame) with the next frames of every playing voice, summed and
   // clipped to 16 bits.
@@ -68,6 +72,7 @@ class SoundMixer {
   mutable std::mutex mutex_;
   std::map<VoiceId, Voice> voices_;
   VoiceId lastId_ = 0;
+  WakeSignal voiceStarted_;
 };
 
 }  // namespace ruvo::platform

@@ -112,7 +112,7 @@ void EndBacklogDrawing(ScriptVm& vm) {
   vm.msgWnd.bakLogRenderer.ReleaseTextCanvas();
   b.bakLogFont.reset();
   b.bakLogDrawObj = kNotDrawingBacklog;
-  vm.engine.displayManager.compositionSuspended = 0;
+  SetCompositionSuspended(vm.engine.displayManager, false);
 }
 
 void WriteBacklogBlock(const Backlog& backlog, std::vector<std::uint8_t>& out) {

@@ -100,6 +100,12 @@ int RunButtonScripts(ScriptVm& vm, int mode) {
   return failures;
 }
 
+bool ButtonScriptsMayRun(const ScriptVm& vm) {
+  const ButtonState& buttons = vm.engine.buttons;
+  return buttons.buttonActiveCount.load() != 0 ||
+         buttons.hoveredButton.load() != buttons.prevHoveredButton.load();
+}
+
 int LeaveHoveredButton(ScriptVm& vm) {
   if (vm.engine.buttons.prevHoveredButton == kNoButton) return 0;
   vm.engine.buttons.hoveredButton = kNoButton;

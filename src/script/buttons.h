@@ -25,6 +25,11 @@ struct ScriptVm;
 // Reports each hover script that could not start; without inputLock.
 void ReportHoverScriptFailures(ScriptVm& vm, int failures);
 
+// Whether RunButtonScripts may have anything to do: buttons are set or a hover is changing. While
+// it holds, the interpreter takes the input lock every pass and the scheduler does not sleep past
+// the next millisecond (the button thread does not wake it).
+bool ButtonScriptsMayRun(const ScriptVm& vm);
+
 // The live set's block as the button stack and the local save keep it, and its return.
 ButtonStateBlock LiveBlock(const Engine& engine);
 void RestoreLiveBlock(Engine& engine, const ButtonStateBlock& block);

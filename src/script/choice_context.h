@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "script/operands.h"
+#include "script/var_ref.h"
 
 namespace ruvo {
 

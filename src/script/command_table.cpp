@@ -1,6 +1,7 @@
 #include "script/command_table.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace ruvo {
@@ -12,7 +13,9 @@ using F = CommandFamily;
 // height, width and weight, shadow x, y and percent, shadow colour (3).
 #define RUVO_TEXT_OBJ_PARAMS "iiiiiiiiiiiiiiii"
 
-constexpr CommandInfo kCommands[] = {
+}  // namespace
+
+constexpr CommandInfo kCommands[kCommandCount] = {
     {0x0001, "DebugIF{", F::Shell, "b"},
     {0x0002, "DebugMessage", F::Shell, "s"},
     {0x0004, "GetSysModeNo", F::Shell, "I"},
@@ -558,8 +561,11 @@ constexpr CommandInfo kCommands[] = {
 
 #undef RUVO_TEXT_OBJ_PARAMS
 
-static_assert(std::size(kCommands) == kCommandCount,
+// The table's last entry is a real command: a shorter table would end in empty entries.
+static_assert(!kCommands[kCommandCount - 1].name.empty(),
               "kCommandCount (command_table.h) is the number of commands of the table");
+
+namespace {
 
 constexpr bool IsSortedByOpcode() {
   for (std::size_t i = 1; i < std::size(kCommands); ++i) {
@@ -577,17 +583,33 @@ constexpr bool AllSignaturesValid() {
 }
 static_assert(AllSignaturesValid(), "every known signature follows the signature language");
 
+constexpr std::size_t CountHighBytes() {
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    if (i == 0 || kCommands[i].opcode >> 8 != kCommands[i - 1].opcode >> 8) ++rows;
+  }
+  return rows;
+}
+
+constexpr OpcodeIndex BuildOpcodeIndex() {
+  OpcodeIndex index;
+  for (auto& row : index.rows) row.fill(static_cast<std::uint16_t>(kCommandCount));
+  std::uint8_t rows = 0;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    const std::uint16_t opcode = kCommands[i].opcode;
+    if (index.rowOfHighByte[opcode >> 8] == 0) index.rowOfHighByte[opcode >> 8] = ++rows;
+    index.rows[index.rowOfHighByte[opcode >> 8]][opcode & 0xFF] = static_cast<std::uint16_t>(i);
+  }
+  return index;
+}
+
+static_assert(kCommandCount < 0xFFFF, "command positions fit the opcode index");
+static_assert(CountHighBytes() + 1 == kOpcodeIndexRows,
+              "kOpcodeIndexRows (command_table.h) is the number of high bytes plus the empty row");
+
 }  // namespace
 
-std::span<const CommandInfo> CommandTable() { return kCommands; }
-
-std::size_t CommandIndex(std::uint16_t opcode) {
-  const auto* it =
-      std::lower_bound(std::begin(kCommands), std::end(kCommands), opcode,
-                       [](const CommandInfo& c, std::uint16_t op) { return c.opcode < op; });
-  if (it == std::end(kCommands) || it->opcode != opcode) return std::size(kCommands);
-  return static_cast<std::size_t>(it - std::begin(kCommands));
-}
+constexpr OpcodeIndex kOpcodeIndex = BuildOpcodeIndex();
 
 std::string_view CommandFamilyName(CommandFamily family) {
   switch (family) {

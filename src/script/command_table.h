@@ -3,6 +3,7 @@
 // it (command_registry.h holds the handlers) and the assembler encodes through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -118,11 +119,24 @@ struct CommandInfo {
 inline constexpr std::size_t kCommandCount = 471;
 
 // Every command, sorted by opcode.
-std::span<const CommandInfo> CommandTable();
+extern const CommandInfo kCommands[kCommandCount];
+inline std::span<const CommandInfo> CommandTable() { return kCommands; }
 // The entry of an opcode, or nullptr for an opcode without a command (a no-operation).
 const CommandInfo* FindCommand(std::uint16_t opcode);
+
+// The positions of the commands by opcode, found in two steps: a row per high byte that some
+// command has (row 0, for the other high bytes, is empty), then the low byte. kCommandCount
+// stands for no command. The interpreter looks every instruction up here.
+inline constexpr std::size_t kOpcodeIndexRows = 13;
+struct OpcodeIndex {
+  std::array<std::uint8_t, 256> rowOfHighByte{};
+  std::array<std::array<std::uint16_t, 256>, kOpcodeIndexRows> rows{};
+};
+extern const OpcodeIndex kOpcodeIndex;
 // Position of the opcode's entry in CommandTable(), or CommandTable().size() when it has none.
-std::size_t CommandIndex(std::uint16_t opcode);
+inline std::size_t CommandIndex(std::uint16_t opcode) {
+  return kOpcodeIndex.rows[kOpcodeIndex.rowOfHighByte[opcode >> 8]][opcode & 0xFF];
+}
 
 // The family's name as the code spells it ("FlowControl").
 std::string_view CommandFamilyName(CommandFamily family);

@@ -13,7 +13,7 @@ Engine::Engine(ClockSource& clockSource)
       mouseSpeedClock(clockSource),
       mainClock(clockSource),
       displayManager(DisplayLinks{drawLock, presentLock, presenter, mainClock, effectClock, workers,
-                                  presentation, layout},
+                                  presentation, layout, scriptWake},
                      clockSource),
       effectClock(clockSource) {
   displayManager.mainProcessFastForward = [this] {

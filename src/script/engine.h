@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/counted_lock.h"
+#include "base/wake_signal.h"
 #include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
 #include "graphics/font_manager.h"
@@ -59,7 +60,12 @@ struct Engine {
   MenuSettingsHost* menuSettings = nullptr;
 
   Workers workers;
-  InputState input{inputLock};
+  // The script thread sleeps on it while every process waits; whatever a waiting command waits for
+  // notifies it when it happens (input, an interrupt or request, an effect or a sound ending).
+  WakeSignal scriptWake;
+  StopWake scriptStopWake{workers, scriptWake};
+  InputState input{inputLock, scriptWake};
+  StopWake windowStopWake{workers, input.windowWake};
   ButtonState buttons;
   MessageWindowState msgWnd;
   IndicatorState indicators;
@@ -87,7 +93,7 @@ struct Engine {
   TextBoxList textBoxList;
   FontManager fontManager;
   VideoWindow videoWindow;
-  AudioManager audioManager{audioLock};
+  AudioManager audioManager{audioLock, &scriptWake};
   Presenter presenter;
   DisplayManager displayManager;
   Clock effectClock;

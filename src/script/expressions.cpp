@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
 #include "script/operands.h"
 #include "script/script_error.h"
 #include "script/script_math.h"
 #include "script/script_vm.h"
-#include "script/debug/command_trace.h"
-#include "script/debug/debug_state.h"
 
 namespace ruvo {
 namespace {
@@ -36,29 +35,85 @@ double ApplyMultiplicative(double a, std::uint8_t op, double b) {
   return ApplyIntOperator(IntOperator::Remainder, TruncateToInt32(a), TruncateToInt32(b));
 }
 
-// One pass over the list: every chain of operators of the pass's class is folded left to right into
-// one term, which carries the operator that follows the chain.
-template <typename InClass, typename Apply>
-std::vector<ExprTerm> FoldOperatorClass(std::span<const ExprTerm> in, InClass inClass,
-                                        Apply apply) {
-  std::vector<ExprTerm> out;
-  bool chainOpen = false;
-  double acc = 0;
-  for (std::size_t k = 0; k < in.size(); ++k) {
-    if (!inClass(in[k].op) || k + 1 == in.size()) {
-      out.push_back(in[k]);
-      continue;
+// One pass of the evaluation as a stream of terms: every chain of operators of the pass's class is
+// folded left to right into one term, which carries the operator that follows the chain; other
+// terms go through as they are. The list's last term goes through as it is too (it carries the
+// end operator). Each folded or passed term goes on to `out`.
+template <typename InClass, typename Apply, typename Out>
+class OperatorClassFold {
+ public:
+  OperatorClassFold(InClass inClass, Apply apply, Out out)
+      : inClass_(inClass), apply_(apply), out_(out) {}
+
+  void Add(double value, std::uint8_t op, bool last) {
+    if (waiting_) {
+      acc_ = apply_(chainOpen_ ? acc_ : waitingValue_, waitingOp_, value);
+      chainOpen_ = true;
+      waiting_ = false;
+      if (!inClass_(op)) {
+        out_(acc_, op, last);
+        chainOpen_ = false;
+        return;  // this term was the chain's right operand
+      }
     }
-    acc = apply(chainOpen ? acc : in[k].value, in[k].op, in[k + 1].value);
-    chainOpen = true;
-    if (!inClass(in[k + 1].op)) {
-      out.push_back({acc, in[k + 1].op});
-      chainOpen = false;
-      ++k;
+    if (!inClass_(op) || last) {
+      out_(value, op, last);
+      return;
     }
+    waiting_ = true;
+    waitingValue_ = value;
+    waitingOp_ = op;
   }
-  return out;
-}
+
+ private:
+  InClass inClass_;
+  Apply apply_;
+  Out out_;
+  bool chainOpen_ = false;
+  bool waiting_ = false;  // a term whose operator joins it to the next one
+  double acc_ = 0;
+  double waitingValue_ = 0;
+  std::uint8_t waitingOp_ = 0;
+};
+
+// The passes of an expression one after the other over a stream of terms, without a list: bitwise,
+// then multiplicative, then the sum.
+class ExpressionFold {
+ public:
+  void Add(double value, std::uint8_t op, bool last) { bitwise_.Add(value, op, last); }
+  double Result() const { return sum_; }
+
+ private:
+  struct Sum {
+    ExpressionFold* self;
+    void operator()(double value, std::uint8_t op, bool) const { self->AddToSum(value, op); }
+  };
+  struct Products {
+    ExpressionFold* self;
+    void operator()(double value, std::uint8_t op, bool last) const {
+      self->products_.Add(value, op, last);
+    }
+  };
+  void AddToSum(double value, std::uint8_t op) {
+    if (!started_) {
+      sum_ = value;
+      started_ = true;
+    } else if (previousOp_ == expr_op::kSubtract) {
+      sum_ -= value;
+    } else {
+      sum_ += value;
+    }
+    previousOp_ = op;
+  }
+
+  bool started_ = false;
+  double sum_ = 0;
+  std::uint8_t previousOp_ = 0;
+  OperatorClassFold<bool (*)(std::uint8_t), double (*)(double, std::uint8_t, double), Sum>
+      products_{IsMultiplicative, ApplyMultiplicative, Sum{this}};
+  OperatorClassFold<bool (*)(std::uint8_t), double (*)(double, std::uint8_t, double), Products>
+      bitwise_{IsBitwise, ApplyBitwise, Products{this}};
+};
 
 bool Compare(std::int32_t a, std::uint8_t op, std::int32_t b) {
   switch (op) {
@@ -84,9 +139,54 @@ void ReportBadOperator(ScriptVm& vm, std::uint8_t op) {
   ReportScriptErrorUtf8(vm, text);
 }
 
-// Reads the terms of one list up to its end operator; nested lists are evaluated by `nested`.
-template <typename Value, typename Nested>
-bool ReadTerms(ScriptVm& vm, std::vector<Term<Value>>& terms, Nested nested) {
+// The two passes of a condition over a stream of terms, without a list: chains of comparisons
+// (a < b < c means both), then "and" and "or" strictly left to right.
+class ConditionFold {
+ public:
+  void Add(std::int32_t value, std::uint8_t op, bool last) {
+    if (waiting_) {
+      waiting_ = false;
+      chain_ = chain_ && Compare(waitingValue_, waitingOp_, value);
+      if (!IsComparison(op)) {
+        AddTruth(chain_, op);
+        chain_ = true;
+        return;  // this term was the comparison's right operand
+      }
+    }
+    if (!IsComparison(op) || last) {
+      AddTruth(value != 0, op);
+      return;
+    }
+    waiting_ = true;
+    waitingValue_ = value;
+    waitingOp_ = op;
+  }
+  std::int32_t Result() const { return result_ ? 1 : 0; }
+
+ private:
+  void AddTruth(bool value, std::uint8_t op) {
+    if (!started_) {
+      result_ = value;
+      started_ = true;
+    } else {
+      result_ = previousOp_ == cond_op::kOr ? (result_ || value) : (result_ && value);
+    }
+    previousOp_ = op;
+  }
+
+  bool chain_ = true;
+  bool waiting_ = false;  // a term whose comparison takes the next one
+  std::int32_t waitingValue_ = 0;
+  std::uint8_t waitingOp_ = 0;
+  bool started_ = false;
+  bool result_ = false;
+  std::uint8_t previousOp_ = 0;
+};
+
+// Reads the terms of one list up to its end operator into `fold`, evaluating nested lists with
+// `nested`. False (the value is then 0) after an operator above 8 or when the context halted.
+template <typename Value, typename Fold, typename Nested>
+bool ReadTerms(ScriptVm& vm, Fold& fold, Nested nested) {
   std::uint8_t badOperator = 0;
   for (;;) {
     if (vm.halted) return false;
@@ -94,7 +194,7 @@ bool ReadTerms(ScriptVm& vm, std::vector<Term<Value>>& terms, Nested nested) {
     const Value value = marker == kNestedTermMarker ? nested() : static_cast<Value>(FetchInt(vm));
     const std::uint8_t op = FetchRawU8(vm);
     if (op > kHighestOperator && badOperator == 0) badOperator = op;
-    terms.push_back({value, op});
+    fold.Add(value, op, op == 0);
     if (op == 0) break;
   }
   if (badOperator == 0) return !vm.halted;
@@ -107,12 +207,12 @@ double ReadExpression(ScriptVm& vm, FetchScope& scope) {
     HaltOnUnknownOperand(vm, kNestedTermMarker);
     return 0;
   }
-  std::vector<Term<double>> terms;
+  ExpressionFold fold;
   const auto nested = [&vm] {
     FetchScope inner(vm);
     return ReadExpression(vm, inner);
   };
-  return ReadTerms(vm, terms, nested) ? CombineExpressionTerms(terms) : 0;
+  return ReadTerms<double>(vm, fold, nested) ? fold.Result() : 0;
 }
 
 std::int32_t ReadCondition(ScriptVm& vm, FetchScope& scope) {
@@ -120,16 +220,17 @@ std::int32_t ReadCondition(ScriptVm& vm, FetchScope& scope) {
     HaltOnUnknownOperand(vm, kNestedTermMarker);
     return 0;
   }
-  std::vector<Term<std::int32_t>> terms;
+  ConditionFold fold;
   const auto nested = [&vm] {
     FetchScope inner(vm);
     return ReadCondition(vm, inner);
   };
-  return ReadTerms(vm, terms, nested) ? CombineConditionTerms(terms) : 0;
+  return ReadTerms<std::int32_t>(vm, fold, nested) ? fold.Result() : 0;
 }
 
 void TraceResult(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, std::to_string(value));
+  if (scope.Outermost() && vm.engine.debug.debugMode)
+    AppendTraceArg(vm.engine.debug, std::to_string(value));
 }
 
 }  // namespace
@@ -149,47 +250,17 @@ std::int32_t EvalCondition(ScriptVm& vm) {
 }
 
 double CombineExpressionTerms(std::span<const ExprTerm> terms) {
-  if (terms.empty()) return 0;
-  if (terms.size() == 1) return terms[0].value;
-  const std::vector<ExprTerm> bitwise = FoldOperatorClass(terms, IsBitwise, ApplyBitwise);
-  const std::vector<ExprTerm> products =
-      FoldOperatorClass(bitwise, IsMultiplicative, ApplyMultiplicative);
-  double sum = products[0].value;
-  for (std::size_t i = 1; i < products.size(); ++i) {
-    if (products[i - 1].op == expr_op::kSubtract) {
-      sum -= products[i].value;
-    } else {
-      sum += products[i].value;
-    }
-  }
-  return sum;
+  ExpressionFold fold;
+  for (std::size_t k = 0; k < terms.size(); ++k)
+    fold.Add(terms[k].value, terms[k].op, k + 1 == terms.size());
+  return fold.Result();
 }
 
 std::int32_t CombineConditionTerms(std::span<const Term<std::int32_t>> terms) {
-  if (terms.empty()) return 0;
-  if (terms.size() == 1) return terms[0].value != 0 ? 1 : 0;
-  // Comparison pass: a < b < c means (a < b) and (b < c).
-  std::vector<Term<std::int32_t>> truths;
-  bool chain = true;
-  for (std::size_t k = 0; k < terms.size(); ++k) {
-    if (!IsComparison(terms[k].op) || k + 1 == terms.size()) {
-      truths.push_back({terms[k].value != 0 ? 1 : 0, terms[k].op});
-      continue;
-    }
-    chain = chain && Compare(terms[k].value, terms[k].op, terms[k + 1].value);
-    if (!IsComparison(terms[k + 1].op)) {
-      truths.push_back({chain ? 1 : 0, terms[k + 1].op});
-      chain = true;
-      ++k;
-    }
-  }
-  // Logic pass: and / or strictly left to right.
-  bool result = truths[0].value != 0;
-  for (std::size_t i = 1; i < truths.size(); ++i) {
-    const bool value = truths[i].value != 0;
-    result = truths[i - 1].op == cond_op::kOr ? (result || value) : (result && value);
-  }
-  return result ? 1 : 0;
+  ConditionFold fold;
+  for (std::size_t k = 0; k < terms.size(); ++k)
+    fold.Add(terms[k].value, terms[k].op, k + 1 == terms.size());
+  return fold.Result();
 }
 
 }  // namespace ruvo

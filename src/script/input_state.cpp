@@ -45,6 +45,7 @@ void StopSkipKey(InputState& input) {
   input.skipKeyLatch = 0;
   input.skipOn = 0;
   input.skipThroughChoices = 0;
+  WakeWindowWatchers(input);  // its next cycle ends skipActive
 }
 
 void ClearKeysDecideAndSkip(InputState& input) {
@@ -62,7 +63,13 @@ bool RaiseInterrupt(InputState& input, std::uint8_t request) {
   do {
     if (IsCloseRequest(pending)) return false;
   } while (!input.pendingInterrupt.compare_exchange_weak(pending, request));
+  input.scriptWake.Notify();
   return true;
+}
+
+void PostInterrupt(InputState& input, std::uint8_t request) {
+  input.pendingInterrupt = request;
+  input.scriptWake.Notify();
 }
 
 }  // namespace ruvo

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/counted_lock.h"
+#include "base/wake_signal.h"
 #include "platform/window.h"
 #include "script/key_interrupts.h"
 
@@ -72,8 +73,17 @@ constexpr std::uint8_t kAutoEnterSkipsEffects = 3;
 // jumps.
 struct InputState {
   CountedLock& inputLock;
+  // The script thread's sleep: notified when a decide, a key press, skipping or an interrupt
+  // arrives.
+  WakeSignal& scriptWake;
+  // The sleep of the threads that follow the window and its input (the input thread, the window
+  // watch, the title-bar hover) while they have nothing to do. The window procedure notifies it
+  // after every event; whoever changes what they read without a window event (skipOn,
+  // inputMuteCount, the capture, the cursor, a presentation switch) calls WakeWindowWatchers.
+  WakeSignal windowWake;
 
-  explicit InputState(CountedLock& lock) : inputLock(lock) {}
+  InputState(CountedLock& lock, WakeSignal& scriptWakeSignal)
+      : inputLock(lock), scriptWake(scriptWakeSignal) {}
   InputState(const InputState&) = delete;
   InputState& operator=(const InputState&) = delete;
 
@@ -156,8 +166,14 @@ struct InputState {
   KeyInputStack keyInputStack;
   // Set while a load restores the state: no key interrupt fires.
   std::array<std::atomic<std::uint8_t>, 2> loadInterruptLock{};
-  std::atomic<std::uint8_t> pendingInterrupt{0};
+  std::atomic<std::uint8_t> pendingInterrupt{0};  // written through RaiseInterrupt or PostInterrupt
+
+  // Some key's keyState may be above 0, so the interpreter's key advance has work. Written under
+  // inputLock: set whenever a keyState leaves 0, cleared by the advance once it found every key up.
+  std::atomic<bool> keysAdvancing{false};
 };
+
+inline void WakeWindowWatchers(InputState& input) { input.windowWake.Notify(); }
 
 // The input state of a game that starts: the default key bindings, every key up, no decide, skip,
 // interrupt or muting, no press or release position.
@@ -176,7 +192,9 @@ void ClearKeysDecideAndSkip(InputState& input);
 // A close of the window waits for the script (its exit script or the built-in question).
 bool CloseRequestPending(const InputState& input);
 // Puts `request` in the mailbox, replacing what is pending, except a close request, which stays;
-// false then.
+// false then. Wakes the script.
 bool RaiseInterrupt(InputState& input, std::uint8_t request);
+// Puts `request` in the mailbox whatever is pending, and wakes the script.
+void PostInterrupt(InputState& input, std::uint8_t request);
 
 }  // namespace ruvo

@@ -52,28 +52,59 @@ bool InputMayChange(const ScriptVm& vm) {
          vm.engine.input.loadInterruptLock[0] == 0;
 }
 
+// The effect clock in whole milliseconds, read once per advance and only when a key needs it.
+class KeyClock {
+ public:
+  explicit KeyClock(Clock& clock) : clock_(clock) {}
+  std::uint32_t Now() {
+    if (!read_) {
+      now_ = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadScaledClock(clock_)));
+      read_ = true;
+    }
+    return now_;
+  }
+
+ private:
+  Clock& clock_;
+  bool read_ = false;
+  std::uint32_t now_ = 0;
+};
+
 // Advances every held key by at most one step: 1 -> 2 -> 3 -> 4 (repeating) and back to 0 when up.
+// Nothing to do while every key is up (the input thread marks a press); under inputLock.
 void AdvanceKeyStates(ScriptVm& vm) {
-  const auto now = static_cast<std::uint32_t>(
-      static_cast<std::uint64_t>(ReadScaledClock(vm.engine.effectClock)));
+  InputState& input = vm.engine.input;
+  if (!input.keysAdvancing) return;
+  KeyClock clock(vm.engine.effectClock);
   const std::int32_t level = vm.engine.clockSource.settings.gameSpeedLevel;
   const std::uint32_t delay =
       level >= 1 ? static_cast<std::uint32_t>(level + 1) * kKeyRepeatDelayMs : kKeyRepeatDelayMs;
-  InputState& input = vm.engine.input;
+  bool anyActive = false;
   for (int k = 1; k < platform::kVirtualKeyCount; ++k) {
     const std::uint8_t state = input.keyState[k];
+    if (state == key_phase::kUp) continue;
+    anyActive = true;
     if (input.keyDown[k] == kKeyUp && state >= key_phase::kSeen && state <= key_phase::kRepeating) {
       input.keyState[k] = key_phase::kUp;
       vm.keyRepeatStamp = 0;
     } else if (state == key_phase::kHeld) {
-      if (now - vm.keyRepeatStamp > delay) input.keyState[k] = key_phase::kRepeating;
+      if (clock.Now() - vm.keyRepeatStamp > delay) input.keyState[k] = key_phase::kRepeating;
     } else if (state == key_phase::kSeen) {
       input.keyState[k] = key_phase::kHeld;
     } else if (state == key_phase::kPressed) {
       input.keyState[k] = key_phase::kSeen;
-      vm.keyRepeatStamp = now;
+      vm.keyRepeatStamp = clock.Now();
     }
   }
+  if (!anyActive) input.keysAdvancing = false;
+}
+
+// Whether the input step of a new pass has anything to do: button scripts, a decide to age, a
+// released decide key, keys advancing.
+bool InputPassPending(const ScriptVm& vm) {
+  const InputState& input = vm.engine.input;
+  return ButtonScriptsMayRun(vm) || input.decideInput != kDecideNone ||
+         input.decideHoldState == 2 || input.keysAdvancing;
 }
 
 // With inputLock held; returns the hover scripts that could not start.
@@ -100,6 +131,12 @@ int UpdateInputLocked(ScriptVm& vm) {
 
 void UpdateInput(ScriptVm& vm) {
   if (!InputMayChange(vm)) return;
+  const bool newPass = vm.currentProc <= vm.lastRunProc && vm.engine.sched.procPriorityCount == 0;
+  // Without anything pending the step changes nothing, and the input lock is not taken.
+  if (!(newPass ? InputPassPending(vm) : ButtonScriptsMayRun(vm))) {
+    vm.lastRunProc = vm.currentProc;
+    return;
+  }
   int hoverFailures = 0;
   {
     const CountedLockHold hold(vm.engine.inputLock);
@@ -215,6 +252,8 @@ bool TailMayTakeRequests(const ScriptVm& vm) {
 }
 
 void TakeInterruptsAndRequests(ScriptVm& vm) {
+  // Nothing pending: nothing to take, and the input lock is not taken.
+  if (vm.engine.input.pendingInterrupt == 0 && vm.callRequest.pending == 0) return;
   if (!TailMayTakeRequests(vm)) return;
   CountedLockHold hold(vm.engine.inputLock);
   const std::uint8_t pending = vm.engine.input.pendingInterrupt;
@@ -238,14 +277,14 @@ void CheckEndOfData(ScriptVm& vm) {
 }
 
 void RunCommonTail(ScriptVm& vm) {
-  if (vm.engine.debug.debugMode)
+  const bool debugMode = vm.engine.debug.debugMode;
+  if (debugMode)
     WriteTraceLog(vm.engine.debug.traceLog, vm.engine.mainWindow, false, vm.currentProc);
   // A halting instruction (GameEnd, a fatal error) ends without the rest of the tail.
   if (vm.halted) return;
   TakeInterruptsAndRequests(vm);
   if (vm.halted) return;
-  const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get();
-  if (frame != nullptr && vm.engine.debug.debugMode)
+  if (const ScriptFrame* frame = vm.slots[vm.currentProc].frame.get(); debugMode && frame)
     ServeWatchWindow(vm, vm.currentProc, frame->seenNo);
   CheckEndOfData(vm);
 }
@@ -260,13 +299,17 @@ void Dispatch(ScriptVm& vm) {
   }
   vm.instructionStart = frame.ip;
   frame.ip += 2;
-  if (const ScriptFrame* main = vm.slots[0].frame.get()) vm.engine.sched.mainSeenNo = main->seenNo;
+  if (const ScriptFrame* main = vm.slots[0].frame.get();
+      main != nullptr && vm.engine.sched.mainSeenNo.load(std::memory_order_relaxed) != main->seenNo)
+    vm.engine.sched.mainSeenNo.store(main->seenNo, std::memory_order_relaxed);
   const std::size_t index = CommandIndex(*opcode);
   if (index == kCommandCount) return;
   const CommandInfo& command = CommandTable()[index];
   vm.commandName = command.name;
-  TraceCommand(vm.engine.debug, command.name, vm.currentProc, frame.seenNo,
-               vm.engine.sched.mainSeenNo);
+  if (vm.engine.debug.debugMode) {
+    TraceCommand(vm.engine.debug, command.name, vm.currentProc, frame.seenNo,
+                 vm.engine.sched.mainSeenNo);
+  }
   vm.fetchDepth = 0;
   if (const CommandHandler handler = vm.commands->HandlerAt(index)) {
     handler(vm);
@@ -305,6 +348,7 @@ bool AskWhetherToEnd(ScriptVm& vm) {
 
 void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   vm.currentProc = process;
+  vm.declaredWake.declared = false;  // the rest counts only once an instruction declares
   if (vm.halted) {
     if (!vm.haltCloseSent) {
       vm.haltCloseSent = true;
@@ -316,7 +360,8 @@ void ExecuteInstruction(ScriptVm& vm, std::uint16_t process) {
   UpdateInput(vm);
   if (vm.halted) return;
   // What the player typed into a text-entry box is in its variable before the script reads it.
-  CopyTextBoxTexts(vm.engine.textBoxList);
+  if (vm.engine.textBoxList.textsPending.load(std::memory_order_relaxed))
+    CopyTextBoxTexts(vm.engine.textBoxList);
   ProcessSlot& slot = vm.slots[process];
   if (slot.lockedBy == -1 && slot.frame != nullptr) Dispatch(vm);
   RunCommonTail(vm);

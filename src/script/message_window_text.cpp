@@ -368,6 +368,16 @@ void ArmAutoMode(ScriptVm& vm) {
   vm.autoState.compare_exchange_strong(idle, kAutoArmed);
 }
 
+// A wait for the player: a decide and skipping wake the script, the automatic click of auto mode
+// does not (its passes go on).
+void WaitForPlayer(ScriptVm& vm) {
+  if (vm.autoModeOn != 0) {
+    WaitForNextPass(vm);
+  } else {
+    WaitForNextPassUntil(vm, kNoDeadline);
+  }
+}
+
 void ClearDecide(InputState& input) {
   input.decideInput = kDecideNone;
   input.decideByKey = 0;
@@ -465,7 +475,7 @@ void EndPage(ScriptVm& vm, bool waitForPlayer) {
       SetKoeRepeatIndicator(vm,
                             vm.koeRepeatFile.empty() ? IndicatorMode::Hide : IndicatorMode::Show);
       w.msgWaitKind = kMsgWaitPageEnd;
-      WaitForNextPass(vm);
+      WaitForPlayer(vm);
       return;
     }
   }
@@ -511,7 +521,7 @@ void PauseInPage(ScriptVm& vm) {
   if (!advances) {
     SetClickWaitIndicator(vm, IndicatorMode::Show);
     w.msgWaitKind = kMsgWaitPause;
-    WaitForNextPass(vm);
+    WaitForPlayer(vm);
     return;
   }
   vm.autoState = 0;

@@ -15,48 +15,25 @@
 namespace ruvo {
 namespace {
 
-// A read position in Seen data. Reads past the end give 0 and still advance, so that the
-// instruction cycle's end-of-data check stops a truncated instruction.
-class CodeCursor {
- public:
-  CodeCursor(std::span<const std::uint8_t> data, std::uint32_t& pos) : data_(data), pos_(pos) {}
-  std::uint8_t U8() {
-    const std::uint8_t b = pos_ < data_.size() ? data_[pos_] : 0;
-    if (pos_ != UINT32_MAX) ++pos_;
-    return b;
-  }
-  std::uint8_t Peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
-  std::uint32_t U32() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{U8()} << (8 * i);
-    return v;
-  }
-  bool AtEnd() const { return pos_ >= data_.size(); }
-  std::span<const std::uint8_t> Data() const { return data_; }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::uint32_t& pos_;
-};
-
-CodeCursor CurrentCode(ScriptVm& vm) {
-  ScriptFrame& frame = CurrentFrame(vm);
-  return CodeCursor(SeenData(frame.seen), frame.ip);
+[[gnu::noinline]] void AppendTraceNumber(ScriptVm& vm, std::int32_t value) {
+  AppendTraceArg(vm.engine.debug, std::to_string(value));
 }
 
-void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, std::to_string(value));
+inline void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t value) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceNumber(vm, value);
 }
 
 void TraceText(ScriptVm& vm, const FetchScope& scope, std::string_view text) {
   if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, "\"" + std::string(text) + "\"");
 }
 
-void TraceCell(ScriptVm& vm, const FetchScope& scope, const VarRef& ref) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) {
-    AppendTraceArg(vm.engine.debug, std::string(VarArrayName(ref.array)) + "[" +
-                   std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
-  }
+[[gnu::noinline]] void AppendTraceCell(ScriptVm& vm, const VarRef& ref) {
+  AppendTraceArg(vm.engine.debug, std::string(VarArrayName(ref.array)) + "[" +
+                                      std::to_string(static_cast<std::int32_t>(ref.index)) + "]");
+}
+
+inline void TraceCell(ScriptVm& vm, const FetchScope& scope, const VarRef& ref) {
+  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceCell(vm, ref);
 }
 
 enum class OperandClass { Immediate, IntVar, Literal, StrVar, Invalid };
@@ -67,7 +44,7 @@ struct DecodedOperand {
   std::int32_t value = 0;  // immediate
   VarRef ref;              // variables
   bool direct = false;     // the index was written in place (u32), not as an operand
-  std::string literal;     // decoded, at most kStrBufferSize - 1 bytes
+  std::uint32_t literalAt = 0;  // where a literal's scrambled bytes begin in the Seen
 };
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope);
@@ -81,16 +58,10 @@ VarArray ArrayOfKind(std::uint8_t tag, std::uint8_t firstTag) {
   return static_cast<VarArray>(tag - firstTag + (strings ? static_cast<int>(VarArray::SI) : 0));
 }
 
-// Reads a literal's scrambled bytes up to the terminator, keeping what fits a string buffer.
-std::string ReadLiteral(CodeCursor& code) {
-  std::string text;
-  while (!code.AtEnd()) {
-    const std::uint8_t b = code.U8() ^ keys::kStringKey;
-    if (b == 0) break;
-    if (text.size() < kStrBufferSize) text.push_back(static_cast<char>(b));
+// Steps over a literal's scrambled bytes and its terminator.
+void SkipLiteral(CodeCursor& code) {
+  while (!code.AtEnd() && (code.U8() ^ keys::kStringKey) != 0) {
   }
-  text.resize(platform::PrefixAtCharBoundary(text, kStrBufferSize - 1));
-  return text;
 }
 
 DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
@@ -108,7 +79,8 @@ DecodedOperand DecodeOperand(ScriptVm& vm, FetchScope& scope) {
     op.value = static_cast<std::int32_t>(code.U32());
   } else if (tag == operand_kind::kString) {
     op.cls = OperandClass::Literal;
-    op.literal = ReadLiteral(code);
+    op.literalAt = CurrentFrame(vm).ip;
+    SkipLiteral(code);
   } else if (IsKindOf(tag, operand_kind::kIntVar) || IsKindOf(tag, operand_kind::kStrVar)) {
     const bool isInt = IsKindOf(tag, operand_kind::kIntVar);
     op.cls = isInt ? OperandClass::IntVar : OperandClass::StrVar;
@@ -136,6 +108,24 @@ bool AcceptOrReport(ScriptVm& vm, const DecodedOperand& op, bool accepted) {
 }
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope) {
+  // The two kinds nearly every value operand has, read straight from the code.
+  if (!vm.halted && !scope.TooDeep()) {
+    CodeCursor code = CurrentCode(vm);
+    const std::uint8_t tag = code.Peek();
+    if (tag == operand_kind::kImmediate && !code.AtEnd()) {
+      code.U8();
+      const auto value = static_cast<std::int32_t>(code.U32());
+      TraceNumber(vm, scope, value);
+      return value;
+    }
+    if (IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
+      code.U8();
+      const VarRef ref{ArrayOfKind(tag, operand_kind::kIntVar), code.U32()};
+      const std::int32_t value = CheckedIntCell(vm, ref);
+      TraceNumber(vm, scope, value);
+      return value;
+    }
+  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   std::int32_t value = 0;
   if (op.cls == OperandClass::Immediate) {
@@ -164,6 +154,23 @@ VarRef ReferenceIndex(const DecodedOperand& op) {
 
 void CopyToBuffer(StrBuffer& buffer, std::string_view text) {
   platform::CopyToField(buffer.data(), buffer.size(), text);
+}
+
+// The literal an operand named, decoded into `buffer`: what fits a string buffer, cut at a
+// character boundary.
+void CopyLiteral(ScriptVm& vm, const DecodedOperand& op, StrBuffer& buffer) {
+  std::uint32_t at = op.literalAt;
+  CodeCursor code(SeenData(CurrentFrame(vm).seen), at);
+  StrBuffer text;
+  std::size_t length = 0;
+  while (!code.AtEnd() && length < text.size()) {
+    const std::uint8_t b = code.U8() ^ keys::kStringKey;
+    if (b == 0) break;
+    text[length++] = static_cast<char>(b);
+  }
+  const std::string_view decoded(text.data(), length);
+  CopyToBuffer(buffer,
+               decoded.substr(0, platform::PrefixAtCharBoundary(decoded, kStrBufferSize - 1)));
 }
 
 std::string_view SlotText(ScriptVm& vm, std::size_t slotNo) {
@@ -212,10 +219,6 @@ std::size_t ExpandText(ScriptVm& vm, CodeCursor code, char* buffer, std::size_t 
 
 }  // namespace
 
-FetchScope::FetchScope(ScriptVm& vm) : vm_(vm), outermost_(vm.fetchDepth == 0) { ++vm_.fetchDepth; }
-FetchScope::~FetchScope() { --vm_.fetchDepth; }
-bool FetchScope::TooDeep() const { return vm_.fetchDepth > kMaxFetchDepth; }
-
 void ReportBadOperand(ScriptVm& vm, std::uint8_t tag) {
   char text[160];
   std::snprintf(text, sizeof text, "オペランドの種類が不正です　『%.60s 0x%02X』",
@@ -239,6 +242,17 @@ std::int32_t FetchInt(ScriptVm& vm) {
 
 bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   FetchScope scope(vm);
+  // The kind nearly every reference has, read straight from the code.
+  if (!vm.halted && !scope.TooDeep()) {
+    CodeCursor code = CurrentCode(vm);
+    if (const std::uint8_t tag = code.Peek();
+        IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
+      code.U8();
+      ref = {ArrayOfKind(tag, operand_kind::kIntVar), code.U32() & 0xFFFF};
+      TraceCell(vm, scope, ref);
+      return true;
+    }
+  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (!AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) return false;
   ref = ReferenceIndex(op);
@@ -266,7 +280,7 @@ void FetchStr(ScriptVm& vm, StrBuffer& buffer) {
   const DecodedOperand op = DecodeOperand(vm, scope);
   buffer[0] = '\0';
   if (op.cls == OperandClass::Literal) {
-    CopyToBuffer(buffer, op.literal);
+    CopyLiteral(vm, op, buffer);
   } else if (AcceptOrReport(vm, op, op.cls == OperandClass::StrVar)) {
     CopyToBuffer(buffer, CellText(CheckedStrCell(vm, op.ref)));
   }
@@ -286,7 +300,7 @@ FetchedType FetchIntOrStr(ScriptVm& vm, std::int32_t& value, StrBuffer& buffer) 
       value = CheckedIntCell(vm, op.ref);
       break;
     case OperandClass::Literal:
-      CopyToBuffer(buffer, op.literal);
+      CopyLiteral(vm, op, buffer);
       TraceText(vm, scope, BufferText(buffer));
       return FetchedType::Str;
     case OperandClass::StrVar:
@@ -338,16 +352,6 @@ bool HasMoreArgs(ScriptVm& vm) {
   return false;
 }
 
-std::uint8_t FetchRawU8(ScriptVm& vm) { return CurrentCode(vm).U8(); }
-
-std::uint16_t FetchRawU16(ScriptVm& vm) {
-  CodeCursor code = CurrentCode(vm);
-  const std::uint8_t low = code.U8();
-  return static_cast<std::uint16_t>(low | code.U8() << 8);
-}
-
-std::uint32_t FetchRawU32(ScriptVm& vm) { return CurrentCode(vm).U32(); }
-
 std::size_t ExpandCodeText(ScriptVm& vm, char* buffer, std::size_t capacity) {
   FetchScope scope(vm);
   const std::size_t length = ExpandText(vm, CurrentCode(vm), buffer, capacity);
@@ -379,9 +383,8 @@ bool CheckVarIndex(ScriptVm& vm, const VarRef& ref) {
   return false;
 }
 
-std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
+std::int32_t& ReportedIntCell(ScriptVm& vm, const VarRef& ref) {
   const std::span<std::int32_t> cells = vm.variables.IntCells(ref.array);
-  if (ref.index < cells.size()) return cells[ref.index];
   ReportIndexOutOfRange(vm, ref);
   return cells.empty() ? ScratchIntCell(vm) : cells[0];
 }

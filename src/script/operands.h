@@ -18,11 +18,11 @@
 #include <string_view>
 
 #include "script/command_table.h"
+#include "script/script_vm.h"
+#include "script/var_ref.h"
 #include "script/variables.h"
 
 namespace ruvo {
-
-struct ScriptVm;
 
 namespace operand_kind {
 constexpr std::uint8_t kImmediate = 0;  // i32
@@ -39,34 +39,64 @@ using StrBuffer = std::array<char, kStrBufferSize>;
 std::string_view BufferText(const StrBuffer& buffer);
 
 // Raises `fetchDepth` for the time of one fetch; only an outermost fetch traces its operand.
+// A read position in Seen data. Reads past the end give 0 and still advance, so that the
+// instruction cycle's end-of-data check stops a truncated instruction.
+class CodeCursor {
+ public:
+  CodeCursor(std::span<const std::uint8_t> data, std::uint32_t& pos) : data_(data), pos_(pos) {}
+  std::uint8_t U8() {
+    if (pos_ < data_.size()) return data_[pos_++];
+    if (pos_ != UINT32_MAX) ++pos_;
+    return 0;
+  }
+  std::uint8_t Peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
+  std::uint32_t U32() {
+    if (data_.size() >= 4 && pos_ <= data_.size() - 4) {
+      const std::uint8_t* b = data_.data() + pos_;
+      pos_ += 4;
+      return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+             std::uint32_t{b[3]} << 24;
+    }
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t{U8()} << (8 * i);
+    return v;
+  }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+  std::span<const std::uint8_t> Data() const { return data_; }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::uint32_t& pos_;
+};
+
+// The code of the current process at its `ip`.
+inline CodeCursor CurrentCode(ScriptVm& vm) {
+  ScriptFrame& frame = CurrentFrame(vm);
+  return CodeCursor(SeenData(frame.seen), frame.ip);
+}
+
+constexpr std::int32_t kMaxFetchDepth = 64;
 class FetchScope {
  public:
-  explicit FetchScope(ScriptVm& vm);
-  ~FetchScope();
+  explicit FetchScope(ScriptVm& vm) : vm_(vm), outermost_(vm.fetchDepth == 0) { ++vm_.fetchDepth; }
+  ~FetchScope() { --vm_.fetchDepth; }
   FetchScope(const FetchScope&) = delete;
   FetchScope& operator=(const FetchScope&) = delete;
   bool Outermost() const { return outermost_; }
   // Index operands and parenthesised expressions nest through the fetchers; nesting deeper than
   // kMaxFetchDepth is no compiled script and would only exhaust the stack.
-  bool TooDeep() const;
+  bool TooDeep() const { return vm_.fetchDepth > kMaxFetchDepth; }
 
  private:
   ScriptVm& vm_;
   bool outermost_;
 };
-constexpr std::int32_t kMaxFetchDepth = 64;
 
 // A readable operand of a kind the command cannot take: a script error.
 void ReportBadOperand(ScriptVm& vm, std::uint8_t tag);
 // An operand that cannot be read stops the program (a fatal script error): its length, and so where
 // the next operand starts, is unknown.
 void HaltOnUnknownOperand(ScriptVm& vm, std::uint8_t tag);
-
-// A variable operand's array and index, as written in the script (not checked against the count).
-struct VarRef {
-  VarArray array = VarArray::DI;
-  std::uint32_t index = 0;
-};
 
 std::int32_t FetchInt(ScriptVm& vm);
 // Direct kinds address cells by the low 16 bits of their index.
@@ -84,9 +114,13 @@ InsStrRefClass FetchInsStrRef(ScriptVm& vm, VarRef& ref);
 // False when the next byte ends the argument list (and consumes it).
 bool HasMoreArgs(ScriptVm& vm);
 // A raw field without a tag.
-std::uint8_t FetchRawU8(ScriptVm& vm);
-std::uint16_t FetchRawU16(ScriptVm& vm);
-std::uint32_t FetchRawU32(ScriptVm& vm);
+inline std::uint8_t FetchRawU8(ScriptVm& vm) { return CurrentCode(vm).U8(); }
+inline std::uint16_t FetchRawU16(ScriptVm& vm) {
+  CodeCursor code = CurrentCode(vm);
+  const std::uint8_t low = code.U8();
+  return static_cast<std::uint16_t>(low | code.U8() << 8);
+}
+inline std::uint32_t FetchRawU32(ScriptVm& vm) { return CurrentCode(vm).U32(); }
 
 // Expands the message text at `ip` into `buffer` (placeholders 1..26 replaced by their slots'
 // strings), at most capacity - 1 bytes and a terminator; returns the length. The text is consumed
@@ -99,11 +133,18 @@ std::size_t ExpandCursorText(ScriptVm& vm, std::span<const std::uint8_t> seenDat
 // A scratch cell, cleared, for writes that must go nowhere.
 std::int32_t& ScratchIntCell(ScriptVm& vm);
 StrCell& ScratchStrCell(ScriptVm& vm);
+// CheckedIntCell for an index outside the array: the script error, and cell 0 (a scratch cell for
+// an empty array).
+std::int32_t& ReportedIntCell(ScriptVm& vm, const VarRef& ref);
 // The cell of a reference; a script error naming the running command, the array and the index, and
 // cell 0, when the index lies outside the array.
+inline std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
+  const std::span<std::int32_t> cells = vm.variables.IntCells(ref.array);
+  if (ref.index < cells.size()) return cells[ref.index];
+  return ReportedIntCell(vm, ref);
+}
+StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref);
 // False, after a script error as above, when the index lies outside the array.
 bool CheckVarIndex(ScriptVm& vm, const VarRef& ref);
-std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref);
-StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref);
 
 }  // namespace ruvo

@@ -1,5 +1,6 @@
 #include "script/script_thread.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "script/auto_mode.h"
+#include "script/buttons.h"
 #include "script/command_table.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_windows.h"
@@ -84,40 +86,76 @@ void StopSubProcThread(ScriptVm& vm) {
   if (vm.subProcThread.joinable()) vm.subProcThread.join();
 }
 
-void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
+// What the instruction just run declared counts only while its process still stands at it.
+void NoteDeclaredWake(const ScriptVm& vm, std::uint16_t slotNo, PassWake& wake) {
+  const DeclaredWake& declared = vm.declaredWake;
+  const ScriptFrame* frame = vm.slots[slotNo].frame.get();
+  if (!declared.declared || frame == nullptr || frame != declared.frame ||
+      frame->ip != declared.ip) {
+    wake.undeclared = true;
+    return;
+  }
+  wake.declared += 1;
+  wake.deadline = std::min(wake.deadline, declared.deadline);
+}
+
+void RunInstruction(ScriptVm& vm, std::uint16_t slotNo, PassRole role, PassWake* wake) {
   const bool helped = role == PassRole::Script && slotNo == 0 && MainCallMayBlock(vm);
   if (helped) StartSubProcThread(vm);
   ExecuteInstruction(vm, slotNo);
   if (helped) StopSubProcThread(vm);
+  if (wake != nullptr) NoteDeclaredWake(vm, slotNo, *wake);
 }
 
-void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role) {
+void RunSlot(ScriptVm& vm, std::uint16_t slotNo, PassRole role, PassWake* wake) {
   while (IsRunnable(vm, slotNo)) {
     do {
-      RunInstruction(vm, slotNo, role);
+      RunInstruction(vm, slotNo, role, wake);
     } while (KeepRunning(vm, role) && DrawingUncommitted(vm) && IsRunnable(vm, slotNo));
     if (vm.engine.sched.procPriorityCount == 0 || !KeepRunning(vm, role)) return;
   }
 }
 
+// One wait, ended early only by a stop: input that wakes the script meanwhile does not end it.
 void SleepUntilStarted(ScriptVm& vm) {
   while (!vm.engine.sched.scriptVmReady) SleepMs(1);
-  for (std::uint32_t i = 0; i < kStartSettleMs && !vm.engine.workers.Stopping(); ++i) SleepMs(1);
+  const std::int64_t until = DeadlineAfterMs(kStartSettleMs);
+  for (;;) {
+    const std::uint64_t seen = vm.engine.scriptWake.Generation();
+    if (vm.engine.workers.Stopping() || PerformanceCounter() >= until) return;
+    vm.engine.scriptWake.WaitUntil(seen, until);
+  }
+}
+
+// Input the interpreter still takes in pass by pass: a decide living through its two passes, a
+// released decide key, keys advancing through their states, an interrupt or request, debug
+// auto-advance.
+bool InputStillArriving(const InputState& input) {
+  return input.decideInput != 0 || input.decideHoldState != 0 || input.keysAdvancing ||
+         input.pendingInterrupt != 0 || input.autoEnterMode != 0;
 }
 
 }  // namespace
 
-void RunSchedulerPass(ScriptVm& vm, PassRole role) {
+void RunSchedulerPass(ScriptVm& vm, PassRole role, PassWake* wake) {
+  if (wake != nullptr) {
+    wake->generation = vm.engine.scriptWake.Generation();
+    // The button thread does not wake the script: while buttons may act, passes go on.
+    if (ButtonScriptsMayRun(vm)) wake->undeclared = true;
+  }
   const std::uint16_t first = role == PassRole::Script ? 0 : kFirstSubProcess;
   for (std::uint16_t slotNo = first; slotNo < kProcessCount; ++slotNo) {
-    RunSlot(vm, slotNo, role);
+    RunSlot(vm, slotNo, role, wake);
     if (slotNo == first && vm.liveSubProcCount == 0) return;
     if (!KeepRunning(vm, role)) return;
   }
 }
 
 PassPacer::Timing PassPacer::MainClockTiming(Engine& engine) {
-  return {[&engine] { return ReadClock(engine.mainClock); }, [] { SleepMs(1); }};
+  return {[&engine] { return ReadClock(engine.mainClock); }, [] { SleepMs(1); },
+          [&engine](std::uint64_t generation, std::int64_t deadline) {
+            engine.scriptWake.WaitUntil(generation, deadline);
+          }};
 }
 
 PassPacer::PassPacer(Engine& engine) : PassPacer(engine, MainClockTiming(engine)) {}
@@ -129,7 +167,18 @@ void PassPacer::RenewDeadline(std::uint32_t now) {
   deadline_ = now + (FastPacing(engine_) ? kFastPassDeadlineMs : kPassDeadlineMs);
 }
 
-void PassPacer::AfterPass() {
+void PassPacer::AfterPass() { AfterPass(PassWake{.undeclared = true}); }
+
+// Only in normal pacing, outside debug mode (its windows and trace follow the passes), and while
+// no input is still being taken in pass by pass.
+std::int64_t PassPacer::LongSleepEnd(const PassWake& wake) const {
+  if (!timing_.sleepUntil || wake.undeclared || wake.declared == 0 || FastPacing(engine_) ||
+      engine_.debug.debugMode || InputStillArriving(engine_.input) || engine_.workers.Stopping())
+    return kNoDeadline;
+  return std::min(wake.deadline, DeadlineAfterMs(kLongestPassSleepMs));
+}
+
+void PassPacer::AfterPass(const PassWake& wake) {
   const bool fast = FastPacing(engine_);
   const bool mainWaits = engine_.sched.mainProcWaiting || engine_.sched.mainProcWaitOnce;
   const bool sleepDue = fast ? mainWaits
@@ -137,10 +186,18 @@ void PassPacer::AfterPass() {
                                    passesSinceSleep_ > kPassesBetweenSleeps;
   if (sleepDue) {
     std::uint32_t now = 0;
-    do {
+    bool slept = false;
+    if (const std::int64_t end = LongSleepEnd(wake); end != kNoDeadline) {
+      timing_.sleepUntil(wake.generation, end);
+      now = timing_.now();
+      slept = true;
+    }
+    // A wake-up before the pass deadline still leaves it a whole step.
+    while (!slept || (!ClockReached(now, deadline_) && !engine_.workers.Stopping())) {
       timing_.sleepStep();
       now = timing_.now();
-    } while (!ClockReached(now, deadline_) && !engine_.workers.Stopping());
+      slept = true;
+    }
     engine_.sched.mainProcWaitOnce = false;
     passesSinceSleep_ = 0;
     RenewDeadline(now);
@@ -154,13 +211,14 @@ void RunScheduler(ScriptVm& vm) {
   PassPacer pacer(vm.engine);
   std::uint32_t nextDebugRefresh = ReadClock(vm.engine.mainClock);
   while (!vm.engine.workers.Stopping()) {
-    RunSchedulerPass(vm, PassRole::Script);
+    PassWake wake;
+    RunSchedulerPass(vm, PassRole::Script, &wake);
     if (vm.engine.debug.debugMode &&
         ClockReached(ReadClock(vm.engine.mainClock), nextDebugRefresh)) {
       RefreshDebugInfoWindows(vm);
       nextDebugRefresh = ReadClock(vm.engine.mainClock) + kDebugRefreshMs;
     }
-    pacer.AfterPass();
+    pacer.AfterPass(wake);
   }
 }
 
@@ -213,6 +271,7 @@ BlockingMainCall::~BlockingMainCall() {
   vm_.instructionStart = instructionStart_;
   vm_.commandName = commandName_;
   vm_.fetchDepth = fetchDepth_;
+  vm_.declaredWake = {};  // the sub-processes' instructions declared meanwhile, not this one
 }
 
 }  // namespace ruvo

@@ -10,12 +10,22 @@
 #include <functional>
 #include <string_view>
 
+#include "base/wake_signal.h"
+
 namespace ruvo {
 
 struct Engine;
 struct ScriptVm;
 
-
+// What the instructions of one pass let the scheduler sleep for: when every one of them waited
+// and declared what ends its wait (WaitForNextPassUntil), nothing changes before the earliest
+// deadline they declared unless the script's wake signal moves on from `generation`.
+struct PassWake {
+  std::uint64_t generation = 0;  // of the script's wake signal as the pass began
+  int declared = 0;              // instructions that waited and declared what ends their wait
+  bool undeclared = false;       // an instruction went on, or waited without declaring
+  std::int64_t deadline = kNoDeadline;
+};
 
 // Which thread runs a pass: the script thread (slot 0, which runs even when locked, then the
 // sub-processes) or the sub-process thread (slots 1 to 255 only).
@@ -25,17 +35,23 @@ enum class PassRole { Script, SubProc };
 // not committed, and again and again while `procPriorityCount` is non-zero; the pass ends after the
 // first slot when no sub-process lives. A sub-process whose start failed (no Seen) is not run. A
 // halted context or stopWorkers ends every repetition.
-void RunSchedulerPass(ScriptVm& vm, PassRole role);
+// `wake`, when given, collects what the pass's instructions declared.
+void RunSchedulerPass(ScriptVm& vm, PassRole role, PassWake* wake = nullptr);
 
 // The pacing of the passes of one thread: a waiting process 0 gets about one pass per millisecond,
 // and at least one sleep comes every 301 passes; while skipping or while effects run, passes run
-// freely unless process 0 waits, and then get 10 ms per sleep.
+// freely unless process 0 waits, and then get 10 ms per sleep. When every process of a pass waits
+// and each said what ends its wait, the sleep lasts until the earliest of those ends or until the
+// script is woken (at most kLongestPassSleepMs, so that every clock a wait reads is read well
+// within a second), provided no input is still being taken in pass by pass.
 class PassPacer {
  public:
-  // Where the pacer reads the time (mainClock in ms) and how it sleeps one step (1 ms).
+  // Where the pacer reads the time (mainClock in ms), how it sleeps one step (1 ms) and how it
+  // sleeps until a deadline or a wake-up (none: it never sleeps past the step).
   struct Timing {
     std::function<std::uint32_t()> now;
     std::function<void()> sleepStep;
+    std::function<void(std::uint64_t generation, std::int64_t deadline)> sleepUntil;
   };
   static Timing MainClockTiming(Engine& engine);
 
@@ -43,15 +59,20 @@ class PassPacer {
   PassPacer(Engine& engine, Timing timing);
   // After every pass: sleeps when a sleep is due.
   void AfterPass();
+  void AfterPass(const PassWake& wake);
 
  private:
   void RenewDeadline(std::uint32_t now);
+  // The end of a sleep longer than the step that `wake` allows; kNoDeadline when none.
+  std::int64_t LongSleepEnd(const PassWake& wake) const;
 
   Engine& engine_;
   Timing timing_;
   std::uint32_t deadline_;
   std::uint32_t passesSinceSleep_ = 0;
 };
+
+constexpr std::uint32_t kLongestPassSleepMs = 250;
 
 // The script thread: builds the context, waits for the others to settle, runs the scheduler until
 // stopWorkers and destroys the context.

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "base/time.h"
 #include "graphics/effects.h"
 #include "media/audio_manager.h"
@@ -123,20 +125,6 @@ void DestroyScriptVm(ScriptVm& vm) {
   DestroyScriptTextRenderers(vm);
 }
 
-ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame; }
-
-std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
-  if (seen == nullptr) return {};
-  return std::span<const std::uint8_t>(seen->data.data(),
-                                       std::min<std::size_t>(seen->size, seen->data.size()));
-}
-
-std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
-  const std::span<const std::uint8_t> data = SeenData(frame.seen);
-  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
-  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
-}
-
 void StopProcessClocks(ProcessSlot& slot) {
   StopClock(slot.frame->waitClock);
   StopClock(slot.frame->countClock);
@@ -179,6 +167,19 @@ void ReleaseProcess(ScriptVm& vm, std::uint16_t process) {
 void WaitForNextPass(ScriptVm& vm) {
   CurrentFrame(vm).ip = vm.instructionStart;
   if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = true;
+}
+
+void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline) {
+  WaitForNextPass(vm);
+  vm.declaredWake = {true, deadline, &CurrentFrame(vm), vm.instructionStart};
+}
+
+std::int64_t DeadlineAfterClockMs(const Clock& clock, double clockMs, double rate) {
+  const double perMs = rate * ApplyGameSpeed(clock.Source().settings.gameSpeedLevel.load(), 1);
+  if (!(perMs > 0)) return kNoDeadline;
+  // Beyond a day the wait is as good as endless; the scheduler wakes long before anyway.
+  const double realMs = std::clamp(clockMs / perMs, 0.0, 86'400'000.0);
+  return PerformanceCounter() + static_cast<std::int64_t>(realMs * (kPerformanceFrequency / 1000));
 }
 
 }  // namespace ruvo

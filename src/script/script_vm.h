@@ -3,6 +3,7 @@
 // thread builds it with InitScriptVm and destroys it with DestroyScriptVm.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/wake_signal.h"
 #include "platform/files.h"
 #include "script/auto_mode.h"
 #include "script/backlog.h"
@@ -39,6 +41,18 @@ struct CallRequest {
   std::int16_t target = 0;
   std::uint16_t seenNo = 0;
   std::array<char, 260> label{};  // empty: the Seen's start
+};
+
+// What a waiting instruction lets the scheduler sleep for once every process of a pass waits:
+// its wait cannot end before `deadline` (a performance-counter value; kNoDeadline: only a wake-up
+// of the script ends it) unless something wakes the script (Engine::scriptWake). It holds for the
+// instruction at `ip` of `frame` only: one that the tail took away (a call, a jump) declares
+// nothing.
+struct DeclaredWake {
+  bool declared = false;
+  std::int64_t deadline = kNoDeadline;
+  const ScriptFrame* frame = nullptr;
+  std::uint32_t ip = 0;
 };
 
 struct ScriptVm {
@@ -107,6 +121,7 @@ struct ScriptVm {
   std::uint32_t instructionStart = 0;  // ip of the running instruction's opcode
   std::string_view commandName;        // of the running instruction, for error texts
   std::uint32_t keyRepeatStamp = 0;
+  DeclaredWake declaredWake;  // of the running instruction; none until it declares one
   // First-pass state of StopInput and StopInputNotSkip.
   std::uint8_t stopInputFirstPass = 0;
   std::uint8_t stopInputNotSkipFirstPass =
@@ -126,12 +141,19 @@ void InitScriptVm(ScriptVm& vm);
 void DestroyScriptVm(ScriptVm& vm);
 
 // The frame of `currentProc` (which holds one while it executes).
-ScriptFrame& CurrentFrame(ScriptVm& vm);
+inline ScriptFrame& CurrentFrame(ScriptVm& vm) { return *vm.slots[vm.currentProc].frame; }
 // The bytes of a Seen; empty for none.
-std::span<const std::uint8_t> SeenData(const SeenFile* seen);
+inline std::span<const std::uint8_t> SeenData(const SeenFile* seen) {
+  if (seen == nullptr) return {};
+  return {seen->data.data(), std::min<std::size_t>(seen->size, seen->data.size())};
+}
 
 // The opcode at the frame's `ip`, or none when fewer than two bytes of its Seen remain.
-std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame);
+inline std::optional<std::uint16_t> OpcodeAt(const ScriptFrame& frame) {
+  const std::span<const std::uint8_t> data = SeenData(frame.seen);
+  if (std::uint64_t{frame.ip} + 2 > data.size()) return std::nullopt;
+  return static_cast<std::uint16_t>(data[frame.ip] | data[frame.ip + 1] << 8);
+}
 
 // Stops the waitClock and countClock of the slot's frame and the countClock of every frame on its
 // call stack; the slot holds a frame.
@@ -150,5 +172,13 @@ void ReleaseProcess(ScriptVm& vm, std::uint16_t process);
 
 // A waiting command: the instruction runs again, operands included, on the next pass.
 void WaitForNextPass(ScriptVm& vm);
+// The same for a command that also says when its wait can end at the earliest: at `deadline`, or
+// when the script is woken (kNoDeadline: only then). The scheduler may then sleep until the
+// earliest such moment of all waiting processes instead of passing every millisecond.
+void WaitForNextPassUntil(ScriptVm& vm, std::int64_t deadline);
+// The moment (performance counter) `clockMs` more milliseconds will have passed on `clock`, read
+// at `rate` (1 for its whole milliseconds, its own rate for its scaled total): the game speed of
+// its source makes them pass sooner. kNoDeadline for a clock that does not advance.
+std::int64_t DeadlineAfterClockMs(const Clock& clock, double clockMs, double rate = 1.0);
 
 }  // namespace ruvo

@@ -30,16 +30,6 @@ void Variables::Free() {
   for (auto& cells : strArrays_) std::vector<StrCell>().swap(cells);
 }
 
-std::span<std::int32_t> Variables::IntCells(VarArray array) {
-  if (IsStrArray(array)) return {};
-  return intArrays_[IntSlot(array)];
-}
-
-std::span<StrCell> Variables::StrCells(VarArray array) {
-  if (!IsStrArray(array)) return {};
-  return strArrays_[StrSlot(array)];
-}
-
 std::size_t Variables::CellCount(VarArray array) const {
   return IsStrArray(array) ? strArrays_[StrSlot(array)].size() : intArrays_[IntSlot(array)].size();
 }

@@ -34,8 +34,14 @@ class Variables {
 
   // The cells of an integer array (DI, DG, DT) and of a string array (SI, SG, ST); empty for an
   // array of the other kind.
-  std::span<std::int32_t> IntCells(VarArray array);
-  std::span<StrCell> StrCells(VarArray array);
+  std::span<std::int32_t> IntCells(VarArray array) {
+    if (IsStrArray(array)) return {};
+    return intArrays_[static_cast<std::size_t>(array)];
+  }
+  std::span<StrCell> StrCells(VarArray array) {
+    if (!IsStrArray(array)) return {};
+    return strArrays_[static_cast<std::size_t>(array) - 3];
+  }
   std::size_t CellCount(VarArray array) const;
 
  private:

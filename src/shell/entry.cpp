@@ -231,7 +231,7 @@ StartResult StartUp(Runtime& rt, platform::WindowSystem& window, const platform:
 // worker that has not left after kWorkerLeaveTimeout is stuck (the window's calls are refused by
 // now, so it waits on nothing the program can give): the process ends without it, saying so.
 void ShutDown(Runtime& rt, platform::WindowSystem& window, WorkerThreads& workers) {
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   if (!rt.workers.WaitUntilAllLeft(kWorkerLeaveTimeout)) {
     std::fprintf(stderr, "ruvo: %d worker thread(s) did not stop; the program ends without them\n",
                  rt.workers.liveWorkerCount.load());

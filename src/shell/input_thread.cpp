@@ -48,6 +48,7 @@ std::uint32_t DecideRepeatDeadline(Runtime& rt, std::uint32_t nowMs) {
 
 void Decide(Runtime& rt, int key) {
   rt.input.decideInput = kDecideArrived;
+  rt.scriptWake.Notify();
   if (IsMouseButton(key)) {
     rt.input.decideByMouse = 1;
     rt.buttons.lastHitTestX = kNoHitTestPosition;
@@ -118,6 +119,29 @@ void InputCycle::Run(std::uint32_t nowMs) {
   std::int32_t mute = rt_.input.inputMuteCount.load();
   while (mute > 0 && !rt_.input.inputMuteCount.compare_exchange_weak(mute, mute - 1)) {
   }
+  bool keysIdle = true;
+  for (int key = 1; key < kKeyCount && keysIdle; ++key) {
+    keysIdle = rt_.input.keyDown[key].load() == kKeyUp && rt_.input.keyState[key].load() == 0;
+  }
+  settled_ = NothingMoves(keysIdle);
+}
+
+// Whether every step of a cycle would leave everything as it is: no key is held or waits for the
+// interpreter (a transition would clear those), no decide or skip change is pending, and the
+// pointer has stood still for a whole trail with its average speed 0.
+bool InputCycle::NothingMoves(bool keysIdle) const {
+  const InputState& in = rt_.input;
+  return keysIdle && !ctrlAltHeld_ && in.decideInput.load() == 0 && in.decideByMouse.load() == 0 &&
+         in.decideByKey.load() == 0 && in.decideHoldState.load() != 1 &&
+         in.inputMuteCount.load() == 0 && in.skipActive.load() == in.skipOn.load() &&
+         stillCycles_ >= kMouseTrailLength && travelSumX_ == 0 && travelSumY_ == 0 &&
+         in.mouseTravelX.load() == 0 && in.mouseTravelY.load() == 0 && !releasePending_;
+}
+
+void InputCycle::Resume() {
+  ResetClock(rt_.mouseSpeedClock);
+  travelSumX_ = travelSumY_ = 0;
+  travelCycles_ = 0;
 }
 
 // A Ctrl+Alt chord does not hold the skip key.
@@ -184,13 +208,17 @@ void InputCycle::UpdateKeys(std::uint32_t nowMs) {
     rt_.input.decideHoldState.compare_exchange_strong(held, 2);
   }
   if (rt_.displayManager.frame.drawChangePending.load() == 0 &&
-      (rt_.input.skipLockCount.load() == 0 || rt_.input.skipOn.load() != 0))
-    rt_.input.skipActive = rt_.input.skipOn.load();
+      (rt_.input.skipLockCount.load() == 0 || rt_.input.skipOn.load() != 0) &&
+      rt_.input.skipActive.exchange(rt_.input.skipOn.load()) != rt_.input.skipOn.load())
+    rt_.scriptWake.Notify();
 }
 
 void InputCycle::PressedKey(int key, std::uint8_t action, std::uint32_t nowMs) {
   std::uint8_t fresh = kKeyUp;
-  rt_.input.keyState[key].compare_exchange_strong(fresh, 1);
+  if (rt_.input.keyState[key].compare_exchange_strong(fresh, 1)) {
+    rt_.input.keysAdvancing = true;
+    rt_.scriptWake.Notify();
+  }
   if (action == KEY_ACTION_SKIP && !rt_.input.skipForbidden.load() &&
       rt_.input.skipKeyLatch.load() == 0 && !taken_[key]) {
     taken_[key] = true;
@@ -254,6 +282,9 @@ void InputCycle::UpdateMouseTravel() {
 
 void InputCycle::UpdatePointer() {
   const Point game = ClientPointToGame(rt_, window_.PointerPos());
+  stillCycles_ = game == lastGamePos_ ? std::min(stillCycles_ + 1, kMouseTrailLength) : 0;
+  lastGamePos_ = game;
+  releasePending_ = false;
   const std::int32_t trailPos = rt_.input.mouseTrailPos.load();
   rt_.input.mouseTrail[trailPos] = game;
   rt_.input.mouseTrailPos = (trailPos + 1) % kMouseTrailLength;
@@ -264,12 +295,18 @@ void InputCycle::UpdatePointer() {
     shown = game;
   } else if (!rt_.input.cursorShown.load()) {
     shown = Displaced(game);
-    if (rt_.input.captureCount.load() > 0 && !InGameArea(rt_, game)) rt_.requests.ReleaseMouse();
+    if (rt_.input.captureCount.load() > 0 && !InGameArea(rt_, game)) {
+      rt_.requests.ReleaseMouse();
+      releasePending_ = true;
+    }
   } else if (!InGameArea(rt_, game)) {
     shown = Displaced(game);
     for (int key : {vk::kLeftButton, vk::kRightButton, vk::kMiddleButton})
       rt_.input.keyDown[key] = kKeyUp;
-    if (rt_.input.captureCount.load() > 0) rt_.requests.ReleaseMouse();
+    if (rt_.input.captureCount.load() > 0) {
+      rt_.requests.ReleaseMouse();
+      releasePending_ = true;
+    }
   }
   rt_.input.mouseX = shown.x;
   rt_.input.mouseY = shown.y;
@@ -280,9 +317,17 @@ void InputThread(Runtime& rt) {
   platform::WindowSystem* window = rt.mainWindow;
   if (window == nullptr) return;
   InputCycle cycle(rt, *window);
-  while (!rt.workers.Stopping()) {
+  for (;;) {
+    // Read before the stop is tested: a stop that comes later moves it on.
+    const std::uint64_t seen = rt.input.windowWake.Generation();
+    if (rt.workers.Stopping()) break;
     cycle.Run(ReadClock(rt.mainClock));
-    SleepMs(1);
+    if (!cycle.Settled()) {
+      SleepMs(1);
+      continue;
+    }
+    rt.input.windowWake.WaitUntil(seen, kNoDeadline);
+    cycle.Resume();
   }
 }
 

@@ -242,7 +242,9 @@ void HandleMenuCommand(Runtime& rt, platform::WindowSystem& window, const Window
 
 }  // namespace
 
-void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
+namespace {
+
+void HandleEvent(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
   switch (event.kind) {
     case EventKind::KeyDown:
       // System keys belong to the menu; the keyboard never opens a menu bar.
@@ -289,6 +291,15 @@ void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const WindowEve
     case EventKind::TitleBar:
       return HandleTitleBarAction(rt, window, static_cast<platform::TitleBarAction>(event.id));
   }
+}
+
+}  // namespace
+
+void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const WindowEvent& event) {
+  HandleEvent(rt, window, event);
+  // Every event may change what the input thread and the window watch read: keys, the pointer,
+  // the window's state, the display.
+  WakeWindowWatchers(rt.input);
 }
 
 }  // namespace ruvo

@@ -129,6 +129,7 @@ bool MainWindowRequests::CaptureMouse() {
     const std::uint8_t count = rt_.input.captureCount.load();
     if (count == 0) window.CaptureMouse(true);
     if (count < 255) rt_.input.captureCount = count + 1;
+    WakeWindowWatchers(rt_.input);
   });
 }
 
@@ -138,6 +139,7 @@ bool MainWindowRequests::ReleaseMouse() {
     if (count == 0) return;
     rt_.input.captureCount = count - 1;
     if (count == 1) window.CaptureMouse(false);
+    WakeWindowWatchers(rt_.input);
   });
 }
 

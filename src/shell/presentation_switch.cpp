@@ -9,12 +9,13 @@ namespace ruvo {
 
 namespace {
 
-// Presenting does nothing before the frame texture has been filled once.
+// Presenting does nothing before the frame texture has been filled once. A present that finds the
+// device lost wakes the paint thread, which has the device rebuilt.
 void PresentCurrentFrame(Runtime& rt) {
   CountedLockHold hold(rt.presentLock);
   const PictureRect picture = CurrentPictureRect(rt.layout);
   const platform::Rect area{picture.x, picture.y, picture.x + picture.w, picture.y + picture.h};
-  PresentFrame(rt.presenter, picture.x, picture.y, &area);
+  if (!PresentFrame(rt.presenter, picture.x, picture.y, &area)) WakePaintThread(rt.displayManager);
 }
 
 }  // namespace
@@ -24,6 +25,7 @@ bool PresenterSwitchPending(Runtime& rt) { return rt.presenter.skipDrawing.load(
 void StartPresenterSwitch(Runtime& rt, std::uint8_t kind) {
   rt.presenter.skipDrawing = kind;
   rt.presenter.switchDeadlineMs = ReadClock(rt.mainClock) + kSwitchTimeoutMs;
+  WakeWindowWatchers(rt.input);  // the window watch ends the switch at its deadline
   PresentCurrentFrame(rt);
 }
 

@@ -30,8 +30,9 @@ void RequestExitFromScript(Runtime& rt, platform::WindowSystem& window) {
   rt.exit.gameEndMode.compare_exchange_strong(noReason, 1);
   window.Show();
   if (rt.sched.mainDispWaiting.load()) return;
-  rt.input.pendingInterrupt =
-      rt.config.systemConfig.exitScript.builtInExitPrompt == 1 ? SYSREQ_EXIT_PROMPT : SYSREQ_EXIT_SCRIPT;
+  PostInterrupt(rt.input, rt.config.systemConfig.exitScript.builtInExitPrompt == 1
+                              ? SYSREQ_EXIT_PROMPT
+                              : SYSREQ_EXIT_SCRIPT);
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void HandleClose(Runtime& rt, platform::WindowSystem& window) {
 }
 
 void StopWorkersAndWait(Runtime& rt, platform::WindowSystem& window) {
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   window.BeginShutdown();
   for (int step = 1; step <= kCloseWaitSteps && rt.workers.liveWorkerCount.load() > 0; ++step) {
     window.ServeUiCalls();

@@ -56,6 +56,7 @@ void SetStretchScreen(Runtime& rt, platform::WindowSystem& window, bool on) {
   Presenter& presenter = rt.presenter;
   if ((presenter.stretchScreen.load() != 0) == on) return;
   presenter.stretchScreen = on ? 1 : 0;
+  WakeWindowWatchers(rt.input);  // the title-bar hover follows the pointer while it is on
   if (on) {
     {
       StretchPlacement& placement = rt.stretchPlacement;
@@ -141,11 +142,19 @@ void FollowPointerForTitleBar(Runtime& rt, platform::WindowSystem& window) {
   if (wanted != shown) rt.requests.TitleBarShown(wanted);
 }
 
+// Every 10 ms while the stretch screen is on or the bar is shown; otherwise asleep until the
+// stretch screen is switched on (or a window event comes).
 void TitleBarHoverThread(Runtime& rt) {
   CountedWorker counted(rt.workers);
-  while (!rt.workers.Stopping()) {
+  for (;;) {
+    const std::uint64_t seen = rt.input.windowWake.Generation();
+    if (rt.workers.Stopping()) break;
     if (platform::WindowSystem* window = rt.mainWindow) FollowPointerForTitleBar(rt, *window);
-    SleepMs(10);
+    if (StretchScreenOn(rt.presenter) || rt.presenter.titleBarShown.load() != 0) {
+      SleepMs(10);
+    } else {
+      rt.input.windowWake.WaitUntil(seen, kNoDeadline);
+    }
   }
   if (rt.presenter.titleBarShown.load() != 0) rt.requests.TitleBarShown(false);
 }

@@ -157,8 +157,8 @@ void ToggleCpuPriority(Runtime& rt) {
 }
 
 void ToggleWindowsTimer(Runtime& rt) {
-  rt.clockSource.settings.useWindowsTimer = !rt.clockSource.settings.useWindowsTimer.load();
-  rt.systemMenu.CheckItem(menu_id::kWindowsTimer, rt.clockSource.settings.useWindowsTimer.load());
+  rt.clockSource.SetWindowsTimer(!rt.clockSource.UsesWindowsTimer());
+  rt.systemMenu.CheckItem(menu_id::kWindowsTimer, rt.clockSource.UsesWindowsTimer());
 }
 
 void ToggleTimerResolution(Runtime& rt) {

@@ -1,11 +1,12 @@
-#include "shell/runtime.h"
 #include "shell/window_watch.h"
 
 #include "base/time.h"
-#include "shell/entry.h"
-#include "script/engine.h"
-#include "shell/window_geometry.h"
 #include "base/worker_protocol.h"
+#include "script/engine.h"
+#include "shell/entry.h"
+#include "shell/presentation_switch.h"
+#include "shell/runtime.h"
+#include "shell/window_geometry.h"
 #include "shell/worker_threads.h"
 
 namespace ruvo {
@@ -50,11 +51,19 @@ void WatchWindow(Runtime& rt, platform::WindowSystem& window) {
   }
 }
 
+// Every 10 ms while a display change or a presentation switch waits; otherwise asleep until the
+// window procedure or a switch wakes it.
 void WindowWatchThread(Runtime& rt) {
   CountedWorker counted(rt.workers);
-  while (!rt.workers.Stopping()) {
+  for (;;) {
+    const std::uint64_t seen = rt.input.windowWake.Generation();
+    if (rt.workers.Stopping()) return;
     if (platform::WindowSystem* window = rt.mainWindow) WatchWindow(rt, *window);
-    SleepMs(kWatchStepMs);
+    if (rt.geometry.displayChangeState.load() != 0 || PresenterSwitchPending(rt)) {
+      SleepMs(kWatchStepMs);
+    } else {
+      rt.input.windowWake.WaitUntil(seen, kNoDeadline);
+    }
   }
 }
 

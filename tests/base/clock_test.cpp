@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/time.h"
 #include "support/fake_clock_source.h"
 
 namespace ruvo {
@@ -21,7 +22,7 @@ class ClockSettings : public ::testing::Test {
   void TearDown() override { Restore(); }
   // The system source's settings are the process's: every test leaves them as it found them.
   static void Restore() {
-    SystemClockSource().settings.useWindowsTimer = false;
+    SystemClockSource().SetWindowsTimer(false);
     SystemClockSource().settings.gameSpeedLevel = 0;
   }
 };
@@ -174,7 +175,7 @@ TEST_F(ClockCases, FollowTheTable) {
           source.settings.gameSpeedLevel = static_cast<std::int32_t>(a.value);
           break;
         case WindowsTimer:
-          source.settings.useWindowsTimer = a.value != 0;
+          source.SetWindowsTimer(a.value != 0);
           break;
         case Reset:
           ResetClock(clock);
@@ -192,24 +193,67 @@ TEST_F(ClockCases, FollowTheTable) {
 
 TEST_F(ClockSettings, StartOnARunningClockChangesNothing) {
   FakeClockSource source;
+  source.SetWindowsTimer(true);
   Clock clock(source);
   ASSERT_TRUE(StartClock(clock, 1));
   EXPECT_FALSE(StartClock(clock, 500));
   EXPECT_EQ(source.TimerCount(), 1u);
+  source.SetWindowsTimer(false);
   source.nowMs = 3;
   EXPECT_EQ(ReadClock(clock), 3u);  // still the 1-ms step
 }
 
+// A polled clock has no timer; the setting gives every started clock one and takes it away again.
+TEST_F(ClockSettings, TimersExistOnlyInWindowsTimerMode) {
+  FakeClockSource source;
+  Clock first(source);
+  Clock second(source);
+  Clock stopped(source);
+  ASSERT_TRUE(StartClock(first, 1));
+  ASSERT_TRUE(StartScaledClock(second));
+  ASSERT_TRUE(StartClock(stopped, 1));
+  StopClock(stopped);
+  EXPECT_EQ(source.TimerCount(), 0u);
+  source.SetWindowsTimer(true);
+  EXPECT_EQ(source.TimerCount(), 2u);
+  source.nowMs = 5;
+  source.FireTimers();
+  EXPECT_EQ(ReadClock(first), 5u);
+  EXPECT_DOUBLE_EQ(ReadScaledClock(second), 5.0);
+  EXPECT_EQ(ReadClock(stopped), 0u);
+  StopClock(second);
+  EXPECT_EQ(source.TimerCount(), 1u);
+  source.SetWindowsTimer(false);
+  EXPECT_EQ(source.TimerCount(), 0u);
+  source.nowMs = 8;
+  EXPECT_EQ(ReadClock(first), 8u);  // polled again, from where the timer left it
+}
+
 TEST_F(ClockSettings, AClockNotStartedOrWithoutTimerStandsStill) {
   FakeClockSource source;
+  source.SetWindowsTimer(true);
   Clock idle(source);
   source.failTimers = true;
   Clock failed(source);
   EXPECT_FALSE(StartClock(failed, 1));
+  EXPECT_FALSE(failed.Running());
   source.nowMs = 100;
+  source.FireTimers();
   EXPECT_EQ(ReadClock(idle), 0u);
   EXPECT_EQ(ReadClock(failed), 0u);
-  EXPECT_FALSE(failed.Running());
+  source.SetWindowsTimer(false);
+  source.nowMs = 200;
+  EXPECT_EQ(ReadClock(idle), 0u);
+  EXPECT_EQ(ReadClock(failed), 0u);
+}
+
+TEST_F(ClockSettings, APolledClockNeedsNoTimer) {
+  FakeClockSource source;
+  source.failTimers = true;
+  Clock clock(source);
+  ASSERT_TRUE(StartClock(clock, 1));
+  source.nowMs = 40;
+  EXPECT_EQ(ReadClock(clock), 40u);
 }
 
 TEST_F(ClockSettings, TwoReadersCountTheSameTimeOnce) {
@@ -225,10 +269,15 @@ TEST_F(ClockSettings, TwoReadersCountTheSameTimeOnce) {
 
 TEST_F(ClockSettings, DestroyingAClockRemovesItsTimer) {
   FakeClockSource source;
+  source.SetWindowsTimer(true);
   {
     Clock clock(source);
     ASSERT_TRUE(StartClock(clock, 1));
+    EXPECT_EQ(source.TimerCount(), 1u);
   }
+  EXPECT_EQ(source.TimerCount(), 0u);
+  source.SetWindowsTimer(false);  // the destroyed clock is no longer on the source's list
+  source.SetWindowsTimer(true);
   EXPECT_EQ(source.TimerCount(), 0u);
 }
 
@@ -246,13 +295,16 @@ TEST_F(ClockSettings, ValueWrapsAndDeadlinesSurviveTheWrap) {
 }
 
 TEST_F(ClockSettings, SystemClocksRunOnTheSharedQueueAndStopCleanly) {
-  SystemClockSource().settings.useWindowsTimer = true;
+  SystemClockSource().SetWindowsTimer(true);
   Clock first;
   Clock second;
   EXPECT_TRUE(StartClock(first, 1));
   EXPECT_TRUE(StartScaledClock(second));
   StopClock(first);
   EXPECT_FALSE(first.Running());
+  SleepMs(5);
+  SystemClockSource().SetWindowsTimer(false);
+  EXPECT_GE(ReadScaledClock(second), 1.0);  // the shared queue's timer ran
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerLeavesAndGivesUpOnOneThatStays) {
   });
   stuck.reset();
   while (workers.liveWorkerCount.load() == 0) std::this_thread::yield();
-  workers.stopWorkers = true;
+  workers.Stop();
   EXPECT_TRUE(workers.WaitUntilAllLeft(10s));
   EXPECT_EQ(workers.liveWorkerCount.load(), 0);
   leaving.join();

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include "base/time.h"
 #include "graphics/blend.h"
+#include "graphics/compositor.h"
 #include "graphics/presenter.h"
 #include "graphics/surface_helpers.h"
+#include "platform/gpu_presenter.h"
 #include "platform/headless/headless_presenters.h"
 #include "platform/headless/headless_window_system.h"
 #include "script/engine.h"
@@ -78,7 +85,7 @@ class FrameCycle : public ::testing::Test {
   DisplayManager& m_ = engine.displayManager;
   std::unique_ptr<platform::WindowSystem> window_ =
       platform::CreateHeadlessWindowSystem(platform::HeadlessScript{}, [](std::string_view) {});
-  int presented_ = 0;
+  std::atomic<int> presented_{0};
 };
 
 TEST_F(FrameCycle, TwoCommandsAndACommitGiveOneFrameShowingBoth) {
@@ -260,6 +267,171 @@ TEST_F(FrameCycle, TheTickRequestsAFrameForWorkersOnlyWhileNoScriptChangeWaits) 
       EXPECT_EQ(m_.frameFlags.load(), f::kDrawPending | f::kTickPending | f::kFrameRequested);
     }
   }
+}
+
+// The frame cycle's threads on the fixture's scene; they end with the engine's workers.
+class FrameCycleThreads : public FrameCycle {
+ protected:
+  void TearDown() override {
+    engine.workers.Stop();
+    for (std::thread& t : threads_) t.join();
+    FrameCycle::TearDown();
+  }
+  void Start(void (*body)(DisplayManager&)) { threads_.emplace_back(body, std::ref(m_)); }
+  // Whether `done` holds within five seconds.
+  template <typename Done>
+  static bool Eventually(Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) SleepMs(1);
+    return done();
+  }
+  bool Flags(std::uint32_t flags) { return (m_.frameFlags.load() & flags) == flags; }
+
+  std::vector<std::thread> threads_;
+};
+
+TEST_F(FrameCycleThreads, TheSleepingPaintThreadComposesARequestOnceTheIntervalHasPassed) {
+  Start(PaintThread);
+  const int before = presented_;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  SleepMs(30);
+  EXPECT_EQ(presented_, before) << "the frame clock has not passed the frame interval";
+  clock_.nowMs += 17;
+  ASSERT_TRUE(Eventually([&] { return presented_ > before; }));
+  CountedLockHold hold(engine.drawLock);
+  EXPECT_EQ(At(0, 0), kRed);
+}
+
+TEST_F(FrameCycleThreads, WaitFrameTakenReturnsWhenThePaintThreadTakesTheFrameOrOnStop) {
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  WaitFrameTaken(m_);
+  EXPECT_FALSE(Flags(frame_flag::kFrameRequested));
+
+  m_.dispLocked = 1;
+  Disp();
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    WaitFrameTaken(m_);
+    returned = true;
+  });
+  SleepMs(20);
+  EXPECT_FALSE(returned) << "a locked display takes no frame";
+  engine.workers.Stop();
+  waiter.join();
+  EXPECT_TRUE(returned);
+}
+
+TEST_F(FrameCycleThreads, SuspendingCompositionEndsAWaitForTheFrameAndResumingComposesIt) {
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  m_.dispLocked = 1;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    WaitFrameTaken(m_);
+    returned = true;
+  });
+  SleepMs(20);
+  EXPECT_FALSE(returned);
+  SetCompositionSuspended(m_, true);
+  EXPECT_TRUE(Eventually([&] { return returned.load(); })) << "no frame is taken while suspended";
+  if (!returned) engine.workers.Stop();
+  waiter.join();
+
+  const int before = presented_;
+  m_.dispLocked = 0;
+  SleepMs(20);
+  EXPECT_EQ(presented_, before) << "nothing is composed while suspended";
+  SetCompositionSuspended(m_, false);
+  ASSERT_TRUE(Eventually([&] { return presented_ > before; })) << "the held request is composed";
+  CountedLockHold hold(engine.drawLock);
+  EXPECT_EQ(At(0, 0), kRed);
+}
+
+// A device that is lost in the present after `loseNext` is set, until it is reset.
+class LosingDevice final : public platform::GpuPresenter {
+ public:
+  explicit LosingDevice(std::unique_ptr<platform::GpuPresenter> inner) : inner_(std::move(inner)) {}
+  int MaxTextureSize() const override { return inner_->MaxTextureSize(); }
+  bool CreateTexture(int width, int height) override {
+    return inner_->CreateTexture(width, height);
+  }
+  int TextureWidth() const override { return inner_->TextureWidth(); }
+  int TextureHeight() const override { return inner_->TextureHeight(); }
+  void UploadArea(const platform::FrameView& frame, const Rect& area) override {
+    inner_->UploadArea(frame, area);
+  }
+  void UploadWhole(const platform::FrameView& frame) override { inner_->UploadWhole(frame); }
+  bool Present(const platform::GpuDraw& draw) override {
+    if (loseNext_.exchange(false)) lost_ = true;
+    return !lost_ && inner_->Present(draw);
+  }
+  bool DeviceLost() const override { return lost_; }
+  bool Reset() override {
+    lost_ = false;
+    return inner_->Reset();
+  }
+  platform::Point OutputSize() const override { return inner_->OutputSize(); }
+  void ShowVideo(std::shared_ptr<const platform::XrgbPicture> picture, const Rect& dest) override {
+    inner_->ShowVideo(std::move(picture), dest);
+  }
+
+  std::atomic<bool> loseNext_{false};
+
+ private:
+  std::unique_ptr<platform::GpuPresenter> inner_;
+  std::atomic<bool> lost_{false};
+};
+
+TEST_F(FrameCycleThreads, ADeviceLostByAPresentOutsideThePaintThreadWakesItToRebuildTheDevice) {
+  ClosePresenter(engine.presenter);
+  auto owned = std::make_unique<LosingDevice>(platform::CreateHeadlessGpuPresenter(
+      {[] {
+         return platform::Point{kWidth, kHeight};
+       },
+       [this](const platform::XrgbPicture&) { ++presented_; }}));
+  LosingDevice& device = *owned;
+  ASSERT_TRUE(StartPresenter(engine.presenter, *window_, std::move(owned), kWidth, kHeight, 0,
+                             kTextureGameSize));
+  Start(PaintThread);
+  clock_.nowMs += 17;
+  Load(0, {0, 0, 16, 16}, kRed);
+  Disp();
+  WaitFrameTaken(m_);
+  SleepMs(20);  // the paint thread sleeps: nothing is requested
+  device.loseNext_ = true;
+  {
+    // As a screen shake presents from its worker.
+    CountedLockHold present(m_.presentLock);
+    RepaintFrame(m_, false);
+  }
+  EXPECT_TRUE(PresenterDeviceLost(engine.presenter));
+  EXPECT_TRUE(Eventually([&] { return m_.repaintPending.load(); }))
+      << "the paint thread posts the rebuild of the device";
+}
+
+TEST_F(FrameCycleThreads, AChangeOfTheWorkersWakesTheTickWhichRequestsAFrame) {
+  StartScaledClock(engine.effectClock);
+  Start(FrameTickThread);
+  SleepMs(20);
+  clock_.nowMs += 100;  // ticks that fall while nothing needs them request nothing
+  SleepMs(20);
+  EXPECT_FALSE(Flags(frame_flag::kFrameRequested));
+  {
+    CountedLockHold hold(engine.drawLock);
+    SetFrameFlags(m_, frame_flag::kWorkerDirty);
+  }
+  // Time goes on a millisecond at a time until the next tick.
+  ASSERT_TRUE(Eventually([&] {
+    clock_.nowMs += 1;
+    return Flags(frame_flag::kFrameRequested | frame_flag::kTickPending);
+  }));
+  EXPECT_FALSE(Flags(frame_flag::kWorkerDirty));
+  StopClock(engine.effectClock);
 }
 
 TEST(FrameStatistics, TheAverageStaysZeroUntilMoreThanAHundredFramesWereCounted) {

@@ -96,7 +96,7 @@ class AnimationCommandsTest : public testing::PictureCommandFixture {
     }
   }
   bool NoThreadLeft() {
-    return Eventually([&] { return engine.workers.liveWorkerCount.load() == 0; });
+    return Eventually([&] { return OtherLiveWorkers() == 0; });
   }
   std::atomic<bool> stopTicking_{false};
   std::thread ticker_;
@@ -191,7 +191,7 @@ TEST_F(AnimationCommandsTest, APackThatCannotBeReadEmptiesTheStateAndIsNamed) {
                 "アニメデータファイルor指定フレームが読み込めません　『quick.pak』(Frame:3)",
                 "アニメデータファイルor指定フレームが読み込めません　『quick.pak』(Frame:-1)"}));
   for (int n = 0; n < 4; ++n) EXPECT_FALSE(HoldsPicture(Obj(n).back)) << n;
-  EXPECT_EQ(engine.workers.liveWorkerCount.load(), 0);
+  EXPECT_EQ(OtherLiveWorkers(), 0);
 }
 
 // 2 while looping, 3 once it has restarted; a once playback that ended gives 0; mode 0 stops on

@@ -62,7 +62,11 @@ void ChoiceFixture::PointOutside() {
   engine.input.mouseY = kWindowSceneHeight - 1;
 }
 
-void ChoiceFixture::PressKey(int key) { engine.input.keyState[key] = key_phase::kPressed; }
+// As the input thread takes a press: the key's state, and the mark that keys now advance.
+void ChoiceFixture::PressKey(int key) {
+  engine.input.keyState[key] = key_phase::kPressed;
+  engine.input.keysAdvancing = true;
+}
 
 void ChoiceFixture::Decide() { engine.input.decideInput = kDecideArrived; }
 

@@ -14,6 +14,19 @@ TEST(CommandTable, OpcodesWithoutACommandHaveNoEntry) {
   EXPECT_EQ(FindCommand(0xFFFE)->name, "}");
 }
 
+// Every opcode finds exactly its own entry, or none.
+TEST(CommandTable, EveryOpcodeFindsItsPosition) {
+  const std::span<const CommandInfo> table = CommandTable();
+  std::size_t next = 0;
+  for (std::uint32_t opcode = 0; opcode <= 0xFFFF; ++opcode) {
+    const bool has = next < table.size() && table[next].opcode == opcode;
+    EXPECT_EQ(CommandIndex(static_cast<std::uint16_t>(opcode)), has ? next : table.size())
+        << std::hex << opcode;
+    if (has) ++next;
+  }
+  EXPECT_EQ(next, table.size());
+}
+
 TEST(CommandTable, InProcJumpIsTracedUnderAnotherName) {
   const CommandInfo* command = FindCommand(0x0A78);
   ASSERT_NE(command, nullptr);

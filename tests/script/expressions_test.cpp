@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "script/debug/command_trace.h"
@@ -61,6 +62,100 @@ TEST(CombineConditionTerms, ComparesInChainsThenCombinesLeftToRight) {
       {"7 and 1 == 1", {{7, kAnd}, {1, kEqual}, {1, kEnd}}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CombineConditionTerms(c.terms), c.result) << c.text;
+}
+
+// The evaluation as the lists of terms go through their passes one after the other, written
+// plainly; the evaluators fold the terms as they arrive and must agree with it everywhere.
+template <typename Value, typename InClass, typename Apply>
+std::vector<Term<Value>> ReferencePass(const std::vector<Term<Value>>& in, InClass inClass,
+                                       Apply apply) {
+  std::vector<Term<Value>> out;
+  bool open = false;
+  Value acc{};
+  for (std::size_t k = 0; k < in.size(); ++k) {
+    if (!inClass(in[k].op) || k + 1 == in.size()) {
+      out.push_back(in[k]);
+      continue;
+    }
+    acc = apply(open ? acc : in[k].value, in[k].op, in[k + 1].value);
+    open = true;
+    if (!inClass(in[k + 1].op)) {
+      out.push_back({acc, in[k + 1].op});
+      open = false;
+      ++k;
+    }
+  }
+  return out;
+}
+
+double ReferenceExpression(const std::vector<Term<double>>& terms) {
+  if (terms.empty()) return 0;
+  const auto bitwise = ReferencePass(
+      terms, [](std::uint8_t op) { return op >= 6 && op <= 8; },
+      [](double a, std::uint8_t op, double b) {
+        const std::int32_t x = TruncateToInt32(a), y = TruncateToInt32(b);
+        return static_cast<double>(op == 6 ? (x & y) : op == 7 ? (x | y) : (x ^ y));
+      });
+  const auto products = ReferencePass(
+      bitwise, [](std::uint8_t op) { return op >= 3 && op <= 5; },
+      [](double a, std::uint8_t op, double b) {
+        if (op == 3) return a * b;
+        if (op == 4) return b == 0.0 ? 0.0 : a / b;
+        return static_cast<double>(
+            ApplyIntOperator(IntOperator::Remainder, TruncateToInt32(a), TruncateToInt32(b)));
+      });
+  double sum = products[0].value;
+  for (std::size_t i = 1; i < products.size(); ++i)
+    sum += products[i - 1].op == 2 ? -products[i].value : products[i].value;
+  return sum;
+}
+
+std::int32_t ReferenceCondition(const std::vector<Term<std::int32_t>>& terms) {
+  if (terms.empty()) return 0;
+  std::vector<Term<std::int32_t>> truths;
+  bool chain = true;
+  const auto comparison = [](std::uint8_t op) { return op >= 1 && op <= 6; };
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    if (!comparison(terms[k].op) || k + 1 == terms.size()) {
+      truths.push_back({terms[k].value != 0, terms[k].op});
+      continue;
+    }
+    const std::int32_t a = terms[k].value, b = terms[k + 1].value;
+    const std::uint8_t op = terms[k].op;
+    chain = chain && (op == 1   ? a == b
+                      : op == 2 ? a != b
+                      : op == 3 ? a < b
+                      : op == 4 ? a > b
+                      : op == 5 ? a <= b
+                                : a >= b);
+    if (!comparison(terms[k + 1].op)) {
+      truths.push_back({chain, terms[k + 1].op});
+      chain = true;
+      ++k;
+    }
+  }
+  bool result = truths[0].value != 0;
+  for (std::size_t i = 1; i < truths.size(); ++i)
+    result = truths[i - 1].op == 8 ? (result || truths[i].value) : (result && truths[i].value);
+  return result ? 1 : 0;
+}
+
+TEST(CombineTerms, AgreeWithThePassesOverWholeListsOnRandomLists) {
+  std::mt19937 random(20250101);
+  std::uniform_int_distribution<int> length(1, 12), opOf(1, 8), valueOf(-6, 6);
+  for (int round = 0; round < 20000; ++round) {
+    const int n = length(random);
+    std::vector<Term<double>> expression;
+    std::vector<Term<std::int32_t>> condition;
+    for (int k = 0; k < n; ++k) {
+      const auto op = static_cast<std::uint8_t>(k + 1 == n ? 0 : opOf(random));
+      const int value = valueOf(random);
+      expression.push_back({static_cast<double>(value), op});
+      condition.push_back({value, op});
+    }
+    ASSERT_EQ(CombineExpressionTerms(expression), ReferenceExpression(expression)) << round;
+    ASSERT_EQ(CombineConditionTerms(condition), ReferenceCondition(condition)) << round;
+  }
 }
 
 }  // namespace

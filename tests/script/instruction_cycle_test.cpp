@@ -176,6 +176,7 @@ TEST_F(InstructionCycleTest, KeysAdvanceOneStepPerPass) {
   vm.slots[1].frame = std::make_unique<ScriptFrame>();
   engine.input.keyDown[32] = 1;
   engine.input.keyState[32] = 1;
+  engine.input.keysAdvancing = true;  // as the input thread marks a press
   engine.input.decideInput = 1;
   Run(1);
   EXPECT_EQ(engine.input.keyState[32], 2);
@@ -188,6 +189,8 @@ TEST_F(InstructionCycleTest, KeysAdvanceOneStepPerPass) {
   engine.input.keyDown[32] = 0;
   Run(1);
   EXPECT_EQ(engine.input.keyState[32], 0);
+  Run(1);
+  EXPECT_FALSE(engine.input.keysAdvancing) << "every key is up: the advance rests";
 }
 
 TEST_F(InstructionCycleTest, AScriptErrorBoxIsShownAgainOnRetryAndStopsSkipping) {

@@ -154,6 +154,41 @@ TEST_F(PageTest, PauseContinuesThePageWhichIsTypedAgainAfterIt) {
   EXPECT_EQ(PageText(), "あいうえ");
 }
 
+// A wait for the player lets the scheduler sleep until something wakes the script; under auto
+// mode the automatic click comes from the passes themselves, so they go on.
+struct PlayerWaitCase {
+  const char* name;
+  const char* page;
+  std::uint8_t waitKind;
+  bool autoMode;
+};
+
+class PlayerWait : public PageTest, public ::testing::WithParamInterface<PlayerWaitCase> {};
+
+TEST_P(PlayerWait, DeclaresNoDeadlineOutsideAutoMode) {
+  const PlayerWaitCase& c = GetParam();
+  LoadPages(std::string(kShown) + c.page + "\nstop: GOTO stop");
+  vm.autoModeOn = c.autoMode ? 1 : 0;
+  StartTyping();
+  Decide();
+  ASSERT_TRUE(RunUntil([&] { return vm.msgWnd.msgWaitKind == c.waitKind; }));
+  Run(1);
+  ASSERT_EQ(vm.msgWnd.msgWaitKind, c.waitKind);
+  EXPECT_EQ(vm.declaredWake.declared, !c.autoMode);
+  if (!c.autoMode) {
+    EXPECT_EQ(vm.declaredWake.deadline, kNoDeadline);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerWait,
+    ::testing::Values(
+        PlayerWaitCase{"PageEnd", "MSGWNDTEXT \"あい\"\nR", kMsgWaitPageEnd, false},
+        PlayerWaitCase{"PageEndInAutoMode", "MSGWNDTEXT \"あい\"\nR", kMsgWaitPageEnd, true},
+        PlayerWaitCase{"Pause", "MSGWNDTEXT \"あい\"\nPAUSE\nR", kMsgWaitPause, false},
+        PlayerWaitCase{"PauseInAutoMode", "MSGWNDTEXT \"あい\"\nPAUSE\nR", kMsgWaitPause, true}),
+    testing::CaseName());
+
 TEST_F(PageTest, TheOldTextFadesFor150MillisecondsBeforeANewPage) {
   LoadPages(
       "MsgWndShow 2\nDisp\nSetTextSpeed 0\nMSGWNDTEXT \"あい\"\nNoWaitR\nSetTxtChengeFade 1\n"

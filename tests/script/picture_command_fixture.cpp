@@ -34,13 +34,13 @@ PictureCommandFixture::PictureCommandFixture() {
   WriteCg01("wide.cg", Solid(8, 4, kBlue));
   InitDisplayScene(engine.displayManager, nullptr, kSceneWidth, kSceneHeight,
                    {kSceneBuffers, kSceneObjects, 1, kSceneObjects / 2, kSceneObjects / 2});
-  painter_ = std::thread([this] {
-    while (!stopPainting_) ComposeFrame(engine.displayManager);
-  });
+  painter_ = std::thread([this] { PaintThread(engine.displayManager); });
+  // Until the paint thread has counted itself in, OtherLiveWorkers would miscount.
+  while (engine.workers.liveWorkerCount.load() == 0) std::this_thread::yield();
 }
 
 PictureCommandFixture::~PictureCommandFixture() {
-  stopPainting_ = true;
+  engine.workers.Stop();
   painter_.join();
   CountedLockHold hold(engine.drawLock);
   for (std::uint32_t i = 0; i < kSceneObjects; ++i) {
@@ -63,6 +63,9 @@ void PictureCommandFixture::RunScript(std::string_view source) {
   // No script here runs more than a few hundred instructions.
   for (int i = 0; i < 1000 && Frame().ip != seen.size - 2; ++i) Run(1);
   ASSERT_EQ(Frame().ip, seen.size - 2) << "the script did not reach its end";
+  // A frame Disp saw taken may still be in the compositor, which commits under drawLock: once the
+  // lock is had, the committed state can be read.
+  const CountedLockHold hold(engine.drawLock);
 }
 
 void PictureCommandFixture::ExpectErrors(std::span<const ErrorCase> cases) {

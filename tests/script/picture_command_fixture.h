@@ -39,7 +39,8 @@ class PictureCommandFixture : public ScriptVmFixture {
   void WriteCg00(std::string_view name, const Picture& picture);
   void WriteCg01(std::string_view name, const Picture& picture);
 
-  // Runs `source` in process 0 until it has run its last line.
+  // Runs `source` in process 0 until it has run its last line and a frame it committed has been
+  // composed.
   void RunScript(std::string_view source);
 
   // A line that is to show the error `text` (UTF-8).
@@ -52,13 +53,14 @@ class PictureCommandFixture : public ScriptVmFixture {
 
   // What the composed frame shows at (x, y).
   Bgr FramePixel(int x, int y);
+  // The workers alive besides the fixture's paint thread, which counts itself among them.
+  std::int32_t OtherLiveWorkers() const { return engine.workers.liveWorkerCount.load() - 1; }
   DisplayObject& Obj(int n) { return engine.displayManager.objArray[n]; }
   CgBuffer& Cgb(int n) { return engine.displayManager.cgbArray[n]; }
   std::string_view SI(std::size_t i) { return CellText(vm.variables.StrCells(VarArray::SI)[i]); }
 
  private:
-  std::atomic<bool> stopPainting_{false};
-  std::thread painter_;
+  std::thread painter_;  // the paint thread, until the engine's workers stop
 };
 
 }  // namespace ruvo::testing

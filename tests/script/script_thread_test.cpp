@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/time.h"
 #include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
+#include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/engine.h"
 #include "script/input_state.h"
@@ -205,6 +210,73 @@ TEST_F(SchedulerTest, TheExitQuestionWithASubProcessLeavesNoThreadBehind) {
   EXPECT_EQ(vm.currentProc, 1);  // the pass went on to the sub-process after process 0
 }
 
+constexpr std::uint16_t kOpcodeWait = 0x0A4A;
+constexpr std::uint16_t kOpcodeStopInput = 0x0A4E;
+
+// How often the real command ran, counted by a stand-in that runs it.
+std::atomic<int> waitRuns{0};
+template <std::uint16_t opcode>
+void CountedRun(ScriptVm& vm) {
+  waitRuns += 1;
+  ProgramCommands().HandlerOf(opcode)(vm);
+}
+
+// The script thread's scheduler on a thread of its own, stopped with the engine's workers.
+class SleepingScheduler : public SchedulerTest {
+ protected:
+  SleepingScheduler()
+      : counted(vm, {{kOpcodeWait, CountedRun<kOpcodeWait>},
+                     {kOpcodeStopInput, CountedRun<kOpcodeStopInput>}}) {
+    waitRuns = 0;
+  }
+  ~SleepingScheduler() override { Stop(); }
+  void Start() {
+    scheduler = std::thread([this] { RunScheduler(vm); });
+  }
+  void Stop() {
+    engine.workers.Stop();
+    if (scheduler.joinable()) scheduler.join();
+  }
+  // Milliseconds until DI[0] became 1 (at most ten seconds).
+  double MsUntilDone() {
+    const std::int64_t start = PerformanceCounter();
+    for (int i = 0; i < 10'000 && DI(0) != 1; ++i) SleepMs(1);
+    return (PerformanceCounter() - start) / 1e6;
+  }
+
+  testing::StandInCommands counted;
+  std::thread scheduler;
+};
+
+TEST_F(SleepingScheduler, AWaitOfProcessZeroSleepsUntilItsEnd) {
+  LoadScript("Wait 300\nDI[0] = 1\nLoop");
+  Start();
+  EXPECT_GE(MsUntilDone(), 290);
+  EXPECT_EQ(DI(0), 1);
+  // About one pass per millisecond would be 300; two or three passes take the wait.
+  EXPECT_LE(waitRuns, 10);
+}
+
+TEST_F(SleepingScheduler, ADecideWakesAWaitForInputAtOnce) {
+  LoadScript("StopInput\nDI[0] = 1\nLoop");
+  Start();
+  SleepMs(100);
+  EXPECT_LE(waitRuns, 5);
+  engine.input.decideInput = kDecideArrived;
+  engine.scriptWake.Notify();
+  // Well before the longest sleep would have ended.
+  EXPECT_LT(MsUntilDone(), kLongestPassSleepMs * 0.8);
+  EXPECT_EQ(DI(0), 1);
+}
+
+TEST_F(SleepingScheduler, ABusySubProcessKeepsThePassesGoing) {
+  AddSeen(2, "loop: DI[1] = DI[1] + 1\nGOTO loop");
+  LoadScript("SubProc 1, 2\nWait 100\nDI[0] = 1\nLoop");
+  Start();
+  MsUntilDone();
+  EXPECT_GE(waitRuns, 20) << "about a pass a millisecond while the sub-process runs";
+}
+
 // The pacer on a clock that moves only while it sleeps: what it sleeps shows its rules.
 class PacerTest : public ::testing::Test {
  protected:
@@ -214,6 +286,11 @@ class PacerTest : public ::testing::Test {
   std::uint32_t SleptOver(PassPacer& pacer, int passes) {
     const std::uint32_t start = now;
     for (int i = 0; i < passes; ++i) pacer.AfterPass();
+    return now - start;
+  }
+  std::uint32_t SleptOver(PassPacer& pacer, const PassWake& wake) {
+    const std::uint32_t start = now;
+    pacer.AfterPass(wake);
     return now - start;
   }
   Engine engine;
@@ -249,6 +326,56 @@ INSTANTIATE_TEST_SUITE_P(
         // Skipping lets passes run freely, but a waiting process 0 sleeps 10 ms per pass.
         PacingCase{"SkippingNeverYields", true, false, 1000, 0},
         PacingCase{"SkippingAndWaiting", true, true, 4, 31}),
+    testing::CaseName());
+
+// A pacer whose long sleeps move the clock on to their deadline, unless the script was woken.
+class LongSleepTest : public PacerTest {
+ protected:
+  PassPacer MakeWakingPacer() {
+    return PassPacer(engine, {[this] { return now; }, [this] { now += 1; },
+                              [this](std::uint64_t generation, std::int64_t deadline) {
+                                if (generation != engine.scriptWake.Generation()) return;
+                                const double ms = (deadline - PerformanceCounter()) / 1e6;
+                                now += static_cast<std::uint32_t>(std::lround(ms));
+                              }});
+  }
+};
+
+struct LongSleepCase {
+  const char* name;
+  std::function<void(Engine&, PassWake&)> setUp;
+  std::uint32_t sleptMs;
+};
+
+class LongSleeps : public LongSleepTest, public ::testing::WithParamInterface<LongSleepCase> {};
+
+TEST_P(LongSleeps, FollowWhatThePassDeclared) {
+  PassPacer pacer = MakeWakingPacer();
+  pacer.AfterPass();  // the first pass sets the pass deadline a millisecond ahead
+  engine.sched.mainProcWaiting = true;
+  PassWake wake{
+      .generation = engine.scriptWake.Generation(), .declared = 2, .deadline = DeadlineAfterMs(40)};
+  GetParam().setUp(engine, wake);
+  EXPECT_EQ(SleptOver(pacer, wake), GetParam().sleptMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongSleeps,
+    ::testing::Values(
+        LongSleepCase{"UntilTheEarliestDeclaredEnd", [](Engine&, PassWake&) {}, 40},
+        LongSleepCase{"AtMostTheLongestSleep",
+                      [](Engine&, PassWake& w) { w.deadline = kNoDeadline; }, kLongestPassSleepMs},
+        LongSleepCase{"AWakeUpLeavesTheStep", [](Engine& e, PassWake&) { e.scriptWake.Notify(); },
+                      1},
+        LongSleepCase{"AnInstructionWentOn", [](Engine&, PassWake& w) { w.undeclared = true; }, 1},
+        LongSleepCase{"NothingDeclared", [](Engine&, PassWake& w) { w.declared = 0; }, 1},
+        LongSleepCase{"ADecideLivesThroughItsPasses",
+                      [](Engine& e, PassWake&) { e.input.decideInput = kDecideArrived; }, 1},
+        LongSleepCase{"KeysAdvance", [](Engine& e, PassWake&) { e.input.keysAdvancing = true; }, 1},
+        LongSleepCase{"AnInterruptWaits",
+                      [](Engine& e, PassWake&) { e.input.pendingInterrupt = 5; }, 1},
+        LongSleepCase{"Skipping", [](Engine& e, PassWake&) { e.input.skipActive = 1; }, 1},
+        LongSleepCase{"DebugMode", [](Engine& e, PassWake&) { e.debug.debugMode = true; }, 1}),
     testing::CaseName());
 
 TEST_F(PacerTest, TheOneShotWaitIsClearedBySleeping) {

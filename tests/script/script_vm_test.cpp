@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "base/time.h"
 #include "common/script_assembler.h"
 #include "script/resource_files.h"
 #include "script/script_vm_fixture.h"
 #include "script/system_config.h"
 #include "shell/entry.h"
+#include "support/fake_clock_source.h"
 #include "support/file_text.h"
 
 namespace ruvo {
@@ -109,6 +111,31 @@ TEST_F(ProcessSlotTest, ResetProcessWaitClearsTheStatesAndStopsTheClocks) {
   EXPECT_EQ(Frame().dispWaitActive, 0);
   EXPECT_FALSE(Frame().waitClock.Running());
   EXPECT_FALSE(Frame().countClock.Running());
+}
+
+// How far ahead a wait may sleep: the clock's milliseconds in real time, at its game speed and
+// rate.
+TEST(DeadlineAfterClockMs, FollowsTheGameSpeedAndTheRate) {
+  struct Case {
+    std::int32_t level;
+    double clockMs;
+    double rate;
+    double realMs;
+  };
+  for (const Case& c : {Case{0, 300, 1, 300}, Case{1, 300, 1, 300}, Case{2, 300, 1, 100},
+                        Case{0, 300, 0.5, 600}, Case{5, 60, 2, 5}}) {
+    testing::FakeClockSource source;
+    source.settings.gameSpeedLevel = c.level;
+    const Clock clock(source);
+    const std::int64_t before = PerformanceCounter();
+    const std::int64_t deadline = DeadlineAfterClockMs(clock, c.clockMs, c.rate);
+    const double ms = static_cast<double>(deadline - before) / 1e6;
+    EXPECT_GE(ms, c.realMs) << c.level << " " << c.rate;
+    EXPECT_LT(ms, c.realMs + 50) << c.level << " " << c.rate;
+  }
+  testing::FakeClockSource source;
+  const Clock stopped(source);
+  EXPECT_EQ(DeadlineAfterClockMs(stopped, 10, 0), kNoDeadline);
 }
 
 }  // namespace

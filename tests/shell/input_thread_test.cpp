@@ -7,11 +7,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/time.h"
 #include "graphics/display_manager.h"
 #include "platform/virtual_keys.h"
 #include "script/window_requests.h"
+#include "shell/worker_threads.h"
+#include "support/fake_clock_source.h"
 #include "support/shell_test_window.h"
 
 namespace ruvo {
@@ -271,7 +275,7 @@ class MessageWindowToggleTest : public InputThreadTest {
  protected:
   void SetUp() override {
     InputThreadTest::SetUp();
-    rt.workers.stopWorkers = true;
+    rt.workers.Stop();
   }
 };
 
@@ -288,7 +292,7 @@ TEST_F(MessageWindowToggleTest, KeysAndStates) {
   for (const ToggleCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TestRuntime rt;
-    rt.workers.stopWorkers = true;
+    rt.workers.Stop();
     rt.msgWnd.msgWndMode = c.mode;
     rt.msgWnd.msgWndState = c.stateBefore;
     rt.input.skipOn = 1;
@@ -505,6 +509,117 @@ TEST_F(InputThreadTest, MuteCountsDownOnePerCycle) {
     cycle.Run(kStartMs + 2);
   });
   EXPECT_EQ(rt.input.inputMuteCount.load(), 0);
+}
+
+// Cycles on a clock that moves a millisecond a cycle, with the mouse-speed window of 500 ms.
+class InputSettleTest : public ::testing::Test {
+ protected:
+  InputSettleTest() { StartClock(rt.mouseSpeedClock, 500); }
+  ~InputSettleTest() override { StopClock(rt.mouseSpeedClock); }
+
+  // Runs cycles until the cycle settles; how many it took (0 when it did not within `limit`).
+  int CyclesToSettle(InputCycle& cycle, int limit = 1500) {
+    for (int n = 1; n <= limit; ++n) {
+      clock.nowMs += 1;
+      cycle.Run(static_cast<std::uint32_t>(clock.nowMs.load()));
+      if (cycle.Settled()) return n;
+    }
+    return 0;
+  }
+  void WithCycle(const std::function<void(InputCycle&)>& steps) {
+    shell.OnUi([&] {
+      InputCycle cycle(rt, shell.window());
+      steps(cycle);
+    });
+  }
+
+  testing::FakeClockSource clock;
+  testing::TestRuntime rt{1, clock};
+  ShellTestWindow shell{rt};
+};
+
+TEST_F(InputSettleTest, ACycleSettlesOnceThePointerHasStoodStillForAWholeTrail) {
+  WithCycle([&](InputCycle& cycle) {
+    const int first = CyclesToSettle(cycle);
+    EXPECT_GE(first, kMouseTrailLength - 1);
+    EXPECT_LE(first, kMouseTrailLength + 1);
+    shell.window().WarpPointer({600, 400});
+    // The travel counts in the next speed window, and the one after it finds the pointer still.
+    const int afterMove = CyclesToSettle(cycle);
+    EXPECT_GT(afterMove, 500);
+    EXPECT_LE(afterMove, 1001);
+    EXPECT_EQ(rt.input.mouseTravelX.load(), 0);
+  });
+}
+
+struct UnsettleCase {
+  const char* name;
+  std::function<void(Runtime&, platform::WindowSystem&)> change;
+};
+
+// Each of these keeps the cycle going every millisecond, as it still has something to do; once it
+// is over the cycle settles again.
+TEST_F(InputSettleTest, WhatKeepsTheCycleGoing) {
+  const std::vector<UnsettleCase> cases = {
+      {"a held key", [](Runtime& rt, auto&) { rt.input.keyDown[vk::kEnter] = kKeyPressed; }},
+      {"a key the interpreter has not seen go up",
+       [](Runtime& rt, auto&) { rt.input.keyState[vk::kSpace] = key_phase::kSeen; }},
+      {"a decide the interpreter has not taken",
+       [](Runtime& rt, auto&) { rt.input.decideInput = kDecideArrived; }},
+      {"muted presses", [](Runtime& rt, auto&) { rt.input.inputMuteCount = 3; }},
+      {"skipping held back by a drawing change",
+       [](Runtime& rt, auto&) {
+         rt.input.skipOn = 1;
+         rt.displayManager.frame.drawChangePending = 1;
+       }},
+      {"a capture with the pointer outside", [](Runtime& rt, auto&) { rt.input.captureCount = 1; }},
+      {"the pointer moved",
+       [](Runtime&, auto& window) {
+         window.WarpPointer({20, 30});
+       }},
+  };
+  WithCycle([&](InputCycle& cycle) {
+    shell.window().WarpPointer({-5, -5});
+    for (const UnsettleCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_NE(CyclesToSettle(cycle), 0);
+      c.change(rt, shell.window());
+      cycle.Run(static_cast<std::uint32_t>(clock.nowMs.load()));
+      EXPECT_FALSE(cycle.Settled());
+      rt.input.keyDown[vk::kEnter] = kKeyUp;
+      for (int key : {vk::kSpace, vk::kEnter}) rt.input.keyState[key] = key_phase::kUp;
+      rt.input.decideInput = kDecideNone;
+      rt.input.decideByKey = 0;
+      rt.input.skipOn = 0;
+      rt.displayManager.frame.drawChangePending = 0;
+      EXPECT_NE(CyclesToSettle(cycle), 0);
+    }
+  });
+}
+
+// Asleep, the thread does not look at the keys; any event of the window wakes it, and it takes the
+// press at once.
+TEST_F(InputThreadTest, TheSettledThreadSleepsUntilWoken) {
+  shell_.emplace(rt);
+  std::thread input(InputThread, std::ref(rt));
+  // Settled, the thread writes no more trail: the trail stands still for 200 ms on end.
+  std::int32_t trailPos = -1;
+  int stillFor = 0;
+  for (int i = 0; i < 1000 && stillFor < 10; ++i) {
+    const std::int32_t now = rt.input.mouseTrailPos.load();
+    stillFor = now == trailPos ? stillFor + 1 : 0;
+    trailPos = now;
+    SleepMs(20);
+  }
+  ASSERT_EQ(stillFor, 10) << "the thread settles";
+  rt.input.keyDown[vk::kEnter] = kKeyPressed;
+  SleepMs(50);
+  EXPECT_EQ(rt.input.decideInput.load(), kDecideNone);
+  shell_->Feed({.kind = platform::EventKind::MouseMove, .pos = {0, 0}});
+  for (int i = 0; i < 2000 && rt.input.decideInput.load() == kDecideNone; ++i) SleepMs(1);
+  EXPECT_EQ(rt.input.decideInput.load(), kDecideArrived);
+  rt.workers.Stop();
+  input.join();
 }
 
 TEST(ClientPointToGameTest, MapsThroughThePictureRectangle) {

@@ -86,7 +86,7 @@ TEST(HandleClose, FollowsTheTable) {
     if (c.minimized) window->Minimize();
     HandleClose(rt, *window);
     EXPECT_EQ(window->HasMainWindow(), !c.destroyed);
-    EXPECT_EQ(rt.workers.stopWorkers.load(), c.destroyed);
+    EXPECT_EQ(rt.workers.Stopping(), c.destroyed);
     EXPECT_EQ(rt.input.pendingInterrupt.load(), c.pendingAfter);
     EXPECT_EQ(rt.exit.gameEndMode.load(), c.gameEndModeAfter);
     if (!c.destroyed) {

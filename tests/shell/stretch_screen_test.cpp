@@ -76,7 +76,7 @@ TEST(TitleBarHoverThread, ShowsTheBarWhileThePointerIsAtTheTopEdgeOfTheStretchSc
   game.window().WarpPointer({800, 600});
   EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.presenter.titleBarShown.load() == 0; }));
 
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.workers.liveWorkerCount.load() == 0; }));
   hover.join();
   const std::vector<std::string> log = game.TakeLog();
@@ -93,7 +93,7 @@ TEST(TitleBarHoverThread, HidesAShownBarAsItEnds) {
   game.window().WarpPointer({800, 3});
   std::thread hover(TitleBarHoverThread, std::ref(rt));
   EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.presenter.titleBarShown.load() != 0; }));
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   EXPECT_TRUE(ServeUntil(game.window(), [&] { return rt.workers.liveWorkerCount.load() == 0; }));
   hover.join();
   EXPECT_EQ(rt.presenter.titleBarShown.load(), 0);

@@ -160,10 +160,10 @@ TEST_F(SystemMenuTest, SettingItemsToggleWithTheirChecks) {
     EXPECT_FALSE(rt.systemMenu.ItemChecked(1301));
 
     shell.Feed(Choose(1310));
-    EXPECT_TRUE(rt.clockSource.settings.useWindowsTimer.load());
+    EXPECT_TRUE(rt.clockSource.UsesWindowsTimer());
     EXPECT_TRUE(rt.systemMenu.ItemChecked(1310));
     shell.Feed(Choose(1310));
-    EXPECT_FALSE(rt.clockSource.settings.useWindowsTimer.load());
+    EXPECT_FALSE(rt.clockSource.UsesWindowsTimer());
   });
 }
 

@@ -79,7 +79,7 @@ TEST(WatchWindow, GivesUpWaitingForTheDisplayWhenTheWorkersStop) {
   SetDisplay(rt, game.window(), 0);
   game.TakeLog();
   rt.geometry.displayChangeState = kDisplayChangeReported;
-  rt.workers.stopWorkers = true;
+  rt.workers.Stop();
   WatchWindow(rt, game.window());
   EXPECT_EQ(game.TakeLog(), Log{});
   EXPECT_EQ(rt.geometry.displayChangeState.load(), kDisplayChangeReported);

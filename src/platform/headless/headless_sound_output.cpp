@@ -15,14 +15,24 @@ class HeadlessSoundOutput final : public SoundOutput {
   explicit HeadlessSoundOutput(SoundMixer& mixer) : mixer_(mixer), thread_([this] { Run(); }) {}
   ~HeadlessSoundOutput() override {
     stop_ = true;
+    mixer_.VoiceStarted().Notify();
     thread_.join();
   }
 
  private:
+  // While nothing plays the clock rests; it goes on from the moment a voice starts.
   void Run() {
-    const std::int64_t start = PerformanceCounter();
+    std::int64_t start = PerformanceCounter();
     std::int64_t framesDone = 0;
-    while (!stop_) {
+    for (;;) {
+      const std::uint64_t seen = mixer_.VoiceStarted().Generation();
+      if (stop_) return;
+      if (!mixer_.AnyVoicePlaying()) {
+        mixer_.VoiceStarted().WaitUntil(seen, kNoDeadline);
+        start = PerformanceCounter();
+        framesDone = 0;
+        continue;
+      }
       SleepMs(kStepMs);
       const std::int64_t elapsed = PerformanceCounter() - start;
       const std::int64_t framesDue = elapsed * mixer_.OutputRate() / kPerformanceFrequency;

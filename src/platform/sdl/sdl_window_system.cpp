@@ -24,8 +24,11 @@ namespace ruvo::platform {
 
 namespace {
 
-// How long one round of the loop waits for SDL events; queued calls wake it at once.
+// How long one round of the loop waits for SDL events; queued calls wake it at once. While the
+// pointer is outside the window no event tells where it goes, so it is asked every round; over the
+// window the events tell it, and the loop wakes only now and then.
 constexpr int kEventWaitMs = 10;
+constexpr int kOverWindowEventWaitMs = 100;
 constexpr Uint64 kToolRefreshMs = 250;
 
 bool HasCaption(std::uint32_t style) {
@@ -576,8 +579,17 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
 
   // The pointer and the mouse buttons, also outside the window. X11 is asked itself where it can
   // be: SDL's global state is a cache that other programs' pointer moves leave stale. Elsewhere the
-  // window's own mouse state serves while the pointer is over the window.
+  // window's own mouse state serves while the pointer is over the window. A move that no event
+  // told (outside the window) is passed on as one, for those that sleep until the pointer moves.
   void RefreshPointer() {
+    const Point before = State().pointer;
+    RefreshPointerState();
+    if (const Point now = State().pointer; now != before) {
+      DispatchEvent({.kind = EventKind::MouseMove, .pos = now});
+    }
+  }
+
+  void RefreshPointerState() {
     if (const std::optional<X11Pointer> x11 = QueryX11Pointer(window_)) {
       std::lock_guard lock(mutex_);
       state_.pointer = {x11->x, x11->y};
@@ -611,7 +623,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       return;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
+    const bool overWindow = window_ != nullptr && SDL_GetMouseFocus() == window_;
+    if (SDL_WaitEventTimeout(&event, overWindow ? kOverWindowEventWaitMs : kEventWaitMs)) {
       do {
         if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeToolWindowEvent(event) &&
             !TakeTextEntryEvent(event) && (!eventHook_ || !eventHook_(event))) {

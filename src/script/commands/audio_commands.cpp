@@ -348,7 +348,8 @@ void AudioWaitCommand(ScriptVm& vm) {
                       (form.endsOnDecide && vm.engine.input.decideInput != 0) ||
                       !IsChannelPlaying(vm.engine.audioManager, channel);
   if (!goesOn) {
-    WaitForNextPass(vm);
+    // A sound that ends wakes the script, as do input and skipping.
+    WaitForNextPassUntil(vm, kNoDeadline);
     return;
   }
   if (vm.currentProc == 0) vm.engine.sched.mainProcWaiting = false;

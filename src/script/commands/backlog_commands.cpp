@@ -122,7 +122,7 @@ void StartBakLog(ScriptVm& vm) {
   log.bakLogDrawObj = obj;
   log.bakLogFont = CreateTextFont(fh, fw, weight, FieldText(vm.activeFontFace));
   // Set before the lock is taken: a frame the compositor waits to compose is not composed then.
-  m.compositionSuspended = 1;
+  SetCompositionSuspended(m, true);
   const CountedLockHold hold(vm.engine.drawLock);
   MarkDrawingPending(m);
   DisplayObject& o = m.objArray[obj];

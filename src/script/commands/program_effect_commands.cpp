@@ -256,7 +256,8 @@ void ProgEfWait(ScriptVm& vm) {
     workers = HeadEffect(vm, head).progWorkers;
   }
   if (workers > 0) {
-    WaitForNextPass(vm);
+    // Each worker wakes the script when it ends.
+    WaitForNextPassUntil(vm, kNoDeadline);
     return;
   }
   EndWaiting(vm);

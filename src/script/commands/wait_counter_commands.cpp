@@ -51,8 +51,10 @@ void TimedWait(ScriptVm& vm, WaitForm form) {
   }
   const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
   const bool clicked = form.endsOnInput && vm.clickRequest != 0;
-  if (ReadClock(frame.waitClock) < ms && !Interrupted(vm, form) && !clicked) {
-    WaitForNextPass(vm);
+  if (const std::uint32_t elapsed = ReadClock(frame.waitClock);
+      elapsed < ms && !Interrupted(vm, form) && !clicked) {
+    // Input and skipping wake the script; the clock ends the wait at its time.
+    WaitForNextPassUntil(vm, DeadlineAfterClockMs(frame.waitClock, ms - elapsed));
     return;
   }
   StopClock(frame.waitClock);
@@ -74,7 +76,12 @@ void StopInputWait(ScriptVm& vm, bool endsOnSkip, std::uint8_t& firstPass) {
       vm.engine.input.decideInput != 0 || (endsOnSkip && vm.engine.input.skipActive != 0) ||
       vm.autoState == kAutoClicked || vm.clickRequest != 0 || vm.engine.input.autoEnterMode != 0;
   if (!ends) {
-    WaitForNextPass(vm);
+    // Input and skipping wake the script; the automatic click of auto mode does not.
+    if (vm.autoModeOn != 0) {
+      WaitForNextPass(vm);
+    } else {
+      WaitForNextPassUntil(vm, kNoDeadline);
+    }
     return;
   }
   firstPass = 0;
@@ -108,7 +115,8 @@ void StopInput(ScriptVm& vm) { StopInputWait(vm, true, vm.stopInputFirstPass); }
 void StopInputNotSkip(ScriptVm& vm) { StopInputWait(vm, false, vm.stopInputNotSkipFirstPass); }
 void WaitEffectInput(ScriptVm& vm) { EffectInputWait(vm, kInput); }
 void WaitEffectInputNotSkip(ScriptVm& vm) { EffectInputWait(vm, kInputNotSkip); }
-void Loop(ScriptVm& vm) { WaitForNextPass(vm); }
+// Only an interrupt, a button action, a call request or a release takes the process away.
+void Loop(ScriptVm& vm) { WaitForNextPassUntil(vm, kNoDeadline); }
 
 // A counter and its state: one of a process's frame, or the one all processes share.
 struct Counter {
@@ -168,9 +176,14 @@ void SetCounter(Counter counter, std::int32_t ms) { SetScaledClockValue(counter.
 void CountWait(ScriptVm& vm, WaitForm form) {
   const auto ms = static_cast<std::uint32_t>(FetchInt(vm));
   const Counter counter = CounterOf(CurrentFrame(vm));
-  const bool below = CounterMs(counter) < ms;
+  const std::uint32_t shown = CounterMs(counter);
+  const bool below = shown < ms;
   if (below && counter.state != kCountStopped && !Interrupted(vm, form)) {
-    WaitForNextPass(vm);
+    // A paused counter stands still until another process starts it again.
+    WaitForNextPassUntil(vm,
+                         counter.state == kCountRunning
+                             ? DeadlineAfterClockMs(counter.clock, ms - shown, counter.clock.Rate())
+                             : kNoDeadline);
     return;
   }
   if (below) SetScaledClockValue(counter.clock, ms);

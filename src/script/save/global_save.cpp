@@ -40,7 +40,7 @@ std::vector<std::uint8_t> BuildGlobalSave(ScriptVm& vm) {
   out.U8(e.audioManager.preloadSounds ? 1 : 0);
   out.U8(e.menuSettings == nullptr || e.menuSettings->HighCpuPriority() ? 1 : 0);
   out.U32(static_cast<std::uint32_t>(clocks.timerResolutionMs.load()));
-  out.U8(clocks.useWindowsTimer ? 1 : 0);
+  out.U8(e.clockSource.UsesWindowsTimer() ? 1 : 0);
   out.U32(static_cast<std::uint32_t>(clocks.gameSpeedLevel.load()));
   std::array<std::uint8_t, 4> stamp{};
   std::memcpy(stamp.data(), &e.config.systemConfig, stamp.size());
@@ -96,7 +96,8 @@ GlobalLoadResult ApplyGlobalSave(ScriptVm& vm, std::span<const std::uint8_t> fil
   e.audioManager.preloadSounds = s.preloadSounds != 0;
   ClockSettings& clocks = e.clockSource.settings;
   clocks.timerResolutionMs = static_cast<std::int32_t>(s.timerResolutionMs);
-  clocks.useWindowsTimer = s.useWindowsTimer != 0;
+  // Through the source: switching the setting arms or removes the started clocks' timers.
+  e.clockSource.SetWindowsTimer(s.useWindowsTimer != 0);
   // A level outside the menu's six is stored as it is and ticks none of them.
   clocks.gameSpeedLevel = static_cast<std::int32_t>(s.gameSpeedLevel);
   if (e.menuSettings != nullptr) {
