@@ -278,6 +278,13 @@ class FrameCycleThreads : public FrameCycle {
     FrameCycle::TearDown();
   }
   void Start(void (*body)(DisplayManager&)) { threads_.emplace_back(body, std::ref(m_)); }
+  // WaitFrameTaken on a thread of its own; `returned` turns true when it returns.
+  std::thread WaitFrameTakenAside(std::atomic<bool>& returned) {
+    return std::thread([this, &returned] {
+      WaitFrameTaken(m_);
+      returned = true;
+    });
+  }
   // Whether `done` holds within five seconds.
   template <typename Done>
   static bool Eventually(Done done) {
@@ -313,10 +320,7 @@ TEST_F(FrameCycleThreads, WaitFrameTakenReturnsWhenThePaintThreadTakesTheFrameOr
   m_.dispLocked = 1;
   Disp();
   std::atomic<bool> returned{false};
-  std::thread waiter([&] {
-    WaitFrameTaken(m_);
-    returned = true;
-  });
+  std::thread waiter = WaitFrameTakenAside(returned);
   SleepMs(20);
   EXPECT_FALSE(returned) << "a locked display takes no frame";
   engine.workers.Stop();
@@ -331,10 +335,7 @@ TEST_F(FrameCycleThreads, SuspendingCompositionEndsAWaitForTheFrameAndResumingCo
   Load(0, {0, 0, 16, 16}, kRed);
   Disp();
   std::atomic<bool> returned{false};
-  std::thread waiter([&] {
-    WaitFrameTaken(m_);
-    returned = true;
-  });
+  std::thread waiter = WaitFrameTakenAside(returned);
   SleepMs(20);
   EXPECT_FALSE(returned);
   SetCompositionSuspended(m_, true);
