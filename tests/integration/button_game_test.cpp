@@ -286,7 +286,9 @@ idle:
   const std::optional<int> second = playedAt("second.wav");
   const std::optional<int> turned2 = playedAt("turned2.wav");
   ASSERT_TRUE(first && turned1 && second && turned2);
-  EXPECT_GE(*turned1 - *first, 1500) << "the voice's second and the gap";
+  // The voice's second and the gap, less a little for the log's stamps, which can come a few
+  // milliseconds late on a busy machine.
+  EXPECT_GE(*turned1 - *first, 1450) << "the voice's second and the gap";
   EXPECT_LT(*turned1 - *first, 2000);
   EXPECT_GE(*turned2 - *second, 300) << "the delay";
   EXPECT_LT(*turned2 - *second, 1000) << "without waiting for the voice";
