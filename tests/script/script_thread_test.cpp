@@ -248,20 +248,29 @@ class SleepingScheduler : public SchedulerTest {
   std::thread scheduler;
 };
 
+// The passes an instruction runs over the next 100 ms, once the first sleep has surely come: a
+// first pass slower than the pacing's millisecond (a slow build, a busy machine) leaves up to 300
+// passes before it, as the pacing allows.
+int RunsOverAHundredMs() {
+  SleepMs(150);
+  const int before = waitRuns;
+  SleepMs(100);
+  return waitRuns - before;
+}
+
 TEST_F(SleepingScheduler, AWaitOfProcessZeroSleepsUntilItsEnd) {
-  LoadScript("Wait 300\nDI[0] = 1\nLoop");
+  LoadScript("Wait 600\nDI[0] = 1\nLoop");
   Start();
-  EXPECT_GE(MsUntilDone(), 290);
+  // About one pass per millisecond would be 100; the sleep takes one or two.
+  EXPECT_LE(RunsOverAHundredMs(), 3);
+  EXPECT_GE(MsUntilDone(), 250);
   EXPECT_EQ(DI(0), 1);
-  // About one pass per millisecond would be 300; two or three passes take the wait.
-  EXPECT_LE(waitRuns, 10);
 }
 
 TEST_F(SleepingScheduler, ADecideWakesAWaitForInputAtOnce) {
   LoadScript("StopInput\nDI[0] = 1\nLoop");
   Start();
-  SleepMs(100);
-  EXPECT_LE(waitRuns, 5);
+  EXPECT_LE(RunsOverAHundredMs(), 3);
   engine.input.decideInput = kDecideArrived;
   engine.scriptWake.Notify();
   // Well before the longest sleep would have ended.
