@@ -101,9 +101,13 @@ int RunButtonScripts(ScriptVm& vm, int mode) {
 }
 
 bool ButtonScriptsMayRun(const ScriptVm& vm) {
-  const ButtonState& buttons = vm.engine.buttons;
-  return buttons.buttonActiveCount.load() != 0 ||
-         buttons.hoveredButton.load() != buttons.prevHoveredButton.load();
+  Engine& engine = vm.engine;
+  const ButtonState& buttons = engine.buttons;
+  if (buttons.hoveredButton.load() != buttons.prevHoveredButton.load()) return true;
+  if (buttons.buttonActiveCount.load() == 0) return false;
+  // A click waits for its button's script; a changed gate for the button thread's next test.
+  return engine.input.decideInput.load() != 0 ||
+         CurrentHitTestGate(engine) != buttons.testedGate.load();
 }
 
 int LeaveHoveredButton(ScriptVm& vm) {

@@ -25,9 +25,11 @@ struct ScriptVm;
 // Reports each hover script that could not start; without inputLock.
 void ReportHoverScriptFailures(ScriptVm& vm, int failures);
 
-// Whether RunButtonScripts may have anything to do: buttons are set or a hover is changing. While
-// it holds, the interpreter takes the input lock every pass and the scheduler does not sleep past
-// the next millisecond (the button thread does not wake it).
+// Whether RunButtonScripts may have anything to do: the hover changed, or, while buttons are set, a
+// click waits or what the button thread tests changed since its last test. While it holds, the
+// interpreter takes the input lock every pass and the scheduler does not sleep past the next
+// millisecond. The button thread wakes the script when it changes the hover, and the input thread
+// wakes the button thread when the pointer or the keys change what it tests.
 bool ButtonScriptsMayRun(const ScriptVm& vm);
 
 // The live set's block as the button stack and the local save keep it, and its return.

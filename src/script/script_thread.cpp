@@ -140,7 +140,7 @@ bool InputStillArriving(const InputState& input) {
 void RunSchedulerPass(ScriptVm& vm, PassRole role, PassWake* wake) {
   if (wake != nullptr) {
     wake->generation = vm.engine.scriptWake.Generation();
-    // The button thread does not wake the script: while buttons may act, passes go on.
+    // While the buttons' scripts or the button thread's test may be due, passes go on.
     if (ButtonScriptsMayRun(vm)) wake->undeclared = true;
   }
   const std::uint16_t first = role == PassRole::Script ? 0 : kFirstSubProcess;

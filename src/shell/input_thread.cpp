@@ -10,6 +10,7 @@
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/virtual_keys.h"
+#include "script/button_hit_test.h"
 #include "script/button_state.h"
 #include "script/engine.h"
 #include "script/jumps.h"
@@ -322,6 +323,8 @@ void InputThread(Runtime& rt) {
     const std::uint64_t seen = rt.input.windowWake.Generation();
     if (rt.workers.Stopping()) break;
     cycle.Run(ReadClock(rt.mainClock));
+    // The pointer and the keys change what the button thread tests, also while the script sleeps.
+    if (rt.buttons.buttonActiveCount.load() != 0) WakeButtonThreadOnChange(rt);
     if (!cycle.Settled()) {
       SleepMs(1);
       continue;

@@ -42,9 +42,12 @@ void ButtonHitTestThread(Runtime& rt) {
     if (rt.workers.Stopping()) return;
     const std::uint32_t now = ReadClock(rt.mainClock);
     std::uint32_t sleepMs = kButtonStopCheckMs;
+    const std::int32_t hovered = rt.buttons.hoveredButton.load();
     if (const std::optional<std::uint32_t> next = cycle.Run(now)) {
       sleepMs = ClockReached(now, *next) ? 1 : std::min(sleepMs, RealMsFor(rt, *next - now));
     }
+    // The interpreter runs the enter and leave scripts of a new hover, also when it sleeps.
+    if (rt.buttons.hoveredButton.load() != hovered) rt.scriptWake.Notify();
     SleepUntilButtonWake(rt.buttons, seen, sleepMs);
   }
 }

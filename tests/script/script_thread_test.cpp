@@ -17,6 +17,8 @@
 #include "base/time.h"
 #include "base/worker_protocol.h"
 #include "graphics/display_manager.h"
+#include "script/button_hit_test.h"
+#include "script/button_state.h"
 #include "script/command_registry.h"
 #include "script/command_table.h"
 #include "script/engine.h"
@@ -276,6 +278,31 @@ TEST_F(SleepingScheduler, ADecideWakesAWaitForInputAtOnce) {
   // Well before the longest sleep would have ended.
   EXPECT_LT(MsUntilDone(), kLongestPassSleepMs * 0.8);
   EXPECT_EQ(DI(0), 1);
+}
+
+// A set button lets a waiting game sleep while nothing it tests changes; a new hover (the button
+// thread wakes the script when it sets one) is taken at once, and a changed gate keeps the passes
+// going until the button thread has tested it.
+TEST_F(SleepingScheduler, ASetButtonSleepsUntilItsHoverOrWhatItTestsChanges) {
+  LoadScript("StopInput\nDI[0] = 1\nLoop");
+  ButtonState& buttons = engine.buttons;
+  buttons.buttonActiveCount = 1;
+  buttons.testedGate = CurrentHitTestGate(engine);
+  Start();
+  EXPECT_LE(RunsOverAHundredMs(), 3);
+
+  buttons.hoveredButton = 0;
+  engine.scriptWake.Notify();
+  const std::int64_t start = PerformanceCounter();
+  while (buttons.prevHoveredButton.load() != 0 && PerformanceCounter() - start < 2'000'000'000)
+    SleepMs(1);
+  EXPECT_EQ(buttons.prevHoveredButton.load(), 0) << "the hover reached the interpreter";
+  EXPECT_LT((PerformanceCounter() - start) / 1e6, kLongestPassSleepMs * 0.8);
+
+  // A pass changed what the button thread tests, and the thread has not tested it yet.
+  buttons.testedGate = 0;
+  engine.scriptWake.Notify();
+  EXPECT_GE(RunsOverAHundredMs(), 20) << "about a pass a millisecond";
 }
 
 TEST_F(SleepingScheduler, ABusySubProcessKeepsThePassesGoing) {
