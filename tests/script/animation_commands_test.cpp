@@ -419,11 +419,7 @@ TEST_F(AnimationCommandsTest, RenderingsOfAFramePackPictureStartFromItsFrame) {
 // A load brings each animation back as it would have gone on: a looping pack and a pattern table
 // play again from where they were, a pack that was to play once shows its last frame.
 TEST_F(AnimationCommandsTest, ALoadedSaveBringsItsAnimationsBack) {
-  std::filesystem::create_directories(temp / "save");
-  engine.saveFolderPath = temp / "save";
-  platform::CopyToField(engine.config.systemConfig.gameId, sizeof engine.config.systemConfig.gameId,
-                        "demo-game");
-  vm.slots[0].callStack.push_back({std::make_unique<ScriptFrame>(), CallKind::Ordinary});
+  PrepareLocalSaves();
   RunScript("LoadCGB 0, \"red.cg\"\nLoadCGB 1, \"blue.cg\"\nLoadCGB 2, \"green.cg\"");
   const Bgr frameColours[] = {kRed, kBlue, kGreen};
   enum class After { Plays, ShowsLastFrame, PatternsPlay };

@@ -23,17 +23,10 @@ constexpr std::uint32_t kButtons = 4;
 class LocalSaveButtonsTest : public testing::PictureCommandFixture {
  protected:
   LocalSaveButtonsTest() {
-    std::filesystem::create_directories(temp / "save");
-    engine.saveFolderPath = temp / "save";
+    PrepareLocalSaves().seenNo = 1;
     engine.gameFolder = temp.path();
-    platform::CopyToField(engine.config.systemConfig.gameId,
-                          sizeof engine.config.systemConfig.gameId, "demo-game");
     engine.config.systemConfig.buttonCount = kButtons;
     AllocateButtons(engine.buttons, kButtons);
-    // The menu runs as a call of the game: process 0 has its caller on the stack.
-    auto caller = std::make_unique<ScriptFrame>();
-    caller->seenNo = 1;
-    vm.slots[0].callStack.push_back({std::move(caller), CallKind::Ordinary});
   }
 
   platform::Path Slot(std::string_view name) { return temp / "save" / std::string(name); }

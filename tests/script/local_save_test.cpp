@@ -31,15 +31,9 @@ using testing::kRed;
 class LocalSaveTest : public testing::PictureCommandFixture {
  protected:
   LocalSaveTest() {
-    std::filesystem::create_directories(temp / "save");
-    engine.saveFolderPath = temp / "save";
-    platform::CopyToField(engine.config.systemConfig.gameId,
-                          sizeof engine.config.systemConfig.gameId, "demo-game");
-    // The menu runs as a call of the game: process 0 has its caller on the stack.
-    auto caller = std::make_unique<ScriptFrame>();
-    caller->seenNo = 1;
-    caller->ip = 40;
-    vm.slots[0].callStack.push_back({std::move(caller), CallKind::Ordinary});
+    ScriptFrame& caller = PrepareLocalSaves();
+    caller.seenNo = 1;
+    caller.ip = 40;
   }
 
   platform::Path Slot(std::string_view name) { return temp / "save" / std::string(name); }

@@ -1,5 +1,8 @@
 #include "script/picture_command_fixture.h"
 
+#include <filesystem>
+#include <memory>
+
 #include "graphics/frame_cycle.h"
 #include "graphics/surface_helpers.h"
 #include "platform/codepage.h"
@@ -56,6 +59,15 @@ void PictureCommandFixture::WriteCg00(std::string_view name, const Picture& pict
 
 void PictureCommandFixture::WriteCg01(std::string_view name, const Picture& picture) {
   WriteFile(temp / "cg" / name, EncodeCg01(EncodePng(picture), {}));
+}
+
+ScriptFrame& PictureCommandFixture::PrepareLocalSaves() {
+  std::filesystem::create_directories(temp / "save");
+  engine.saveFolderPath = temp / "save";
+  platform::CopyToField(engine.config.systemConfig.gameId, sizeof engine.config.systemConfig.gameId,
+                        "demo-game");
+  vm.slots[0].callStack.push_back({std::make_unique<ScriptFrame>(), CallKind::Ordinary});
+  return *vm.slots[0].callStack.back().frame;
 }
 
 void PictureCommandFixture::RunScript(std::string_view source) {

@@ -39,6 +39,10 @@ class PictureCommandFixture : public ScriptVmFixture {
   void WriteCg00(std::string_view name, const Picture& picture);
   void WriteCg01(std::string_view name, const Picture& picture);
 
+  // Local saves of "demo-game" into a save folder in the test folder, taken as a game's menu takes
+  // them: in a call, with the caller's frame (returned, for its place) on process 0's stack.
+  ScriptFrame& PrepareLocalSaves();
+
   // Runs `source` in process 0 until it has run its last line and a frame it committed has been
   // composed.
   void RunScript(std::string_view source);

@@ -17,13 +17,7 @@ namespace {
 class SaveQueryTest : public testing::PictureCommandFixture {
  protected:
   SaveQueryTest() {
-    std::filesystem::create_directories(temp / "save");
-    engine.saveFolderPath = temp / "save";
-    platform::CopyToField(engine.config.systemConfig.gameId,
-                          sizeof engine.config.systemConfig.gameId, "demo-game");
-    auto caller = std::make_unique<ScriptFrame>();
-    caller->seenNo = 1;
-    vm.slots[0].callStack.push_back({std::move(caller), CallKind::Ordinary});
+    PrepareLocalSaves().seenNo = 1;
     RunScript("LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\nLocalSaveCreate 16, 12");
   }
 };
