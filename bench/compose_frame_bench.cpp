@@ -17,21 +17,12 @@
 #include "ratio_reporter.h"
 #include "script/engine.h"
 #include "sprite_mask.h"
+#include "stepped_clock.h"
 
 namespace ruvo::bench {
 namespace {
 
 using platform::Rect;
-
-// A counter that only moves when told, so that every attempt finds its frame due.
-class SteppedClock final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()>) override { return 1; }
-  void RemoveTimer(TimerId) override {}
-};
 
 std::uint8_t Channel(int x, int y, int c) {
   return static_cast<std::uint8_t>((x * (3 + c) + y * (5 - c)) & 0xFF);

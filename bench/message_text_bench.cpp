@@ -15,6 +15,7 @@
 #include "graphics/text_renderer.h"
 #include "platform/codepage.h"
 #include "script/engine.h"
+#include "stepped_clock.h"
 
 namespace ruvo::bench {
 namespace {
@@ -106,16 +107,6 @@ void FirstPageUncached(benchmark::State& state) {
     DrawPage(s, page, renderer, target, nullptr, nullptr);
   }
 }
-
-// A counter that only moves when told, so that every frame is due.
-class SteppedClock final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()>) override { return 1; }
-  void RemoveTimer(TimerId) override {}
-};
 
 // A 1280x720 scene: an opaque background, the window's translucent panel and the text object.
 struct WindowScene {

@@ -18,21 +18,12 @@
 #include "platform/sdl/sdl_presenters.h"
 #include "ratio_reporter.h"
 #include "script/engine.h"
+#include "stepped_clock.h"
 
 namespace ruvo::bench {
 namespace {
 
 using platform::Rect;
-
-// A counter that only moves when told, so that every attempt finds its frame due.
-class SteppedClock final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()>) override { return 1; }
-  void RemoveTimer(TimerId) override {}
-};
 
 constexpr int kProgress = 128;
 constexpr int kSharpness = 40;

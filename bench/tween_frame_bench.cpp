@@ -10,6 +10,7 @@
 #include "ratio_reporter.h"
 #include "script/engine.h"
 #include "sprite_mask.h"
+#include "stepped_clock.h"
 
 namespace ruvo::bench {
 namespace {
@@ -18,16 +19,6 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kSprites = 64;
 constexpr int kSpriteSide = 96;
-
-// A counter that only moves when told, so that every attempt finds its frame due.
-class SteppedClock final : public ClockSource {
- public:
-  std::int64_t nowMs = 0;
-  std::int64_t ReadCounter() override { return nowMs; }
-  std::int64_t CounterFrequency() override { return 1000; }
-  TimerId AddTimer(std::uint32_t, std::function<void()>) override { return 1; }
-  void RemoveTimer(TimerId) override {}
-};
 
 std::unique_ptr<ImageSurface> Picture(int w, int h, bool masked, int seed) {
   auto picture = std::make_unique<ImageSurface>();
