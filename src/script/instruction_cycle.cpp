@@ -107,10 +107,11 @@ bool InputPassPending(const ScriptVm& vm) {
          input.decideHoldState == 2 || input.keysAdvancing;
 }
 
-// With inputLock held; returns the hover scripts that could not start.
-int UpdateInputLocked(ScriptVm& vm) {
+// With inputLock held; `newPass` when this instruction begins a pass. Returns the hover scripts
+// that could not start.
+int UpdateInputLocked(ScriptVm& vm, bool newPass) {
   int hoverFailures = 0;
-  if (vm.currentProc <= vm.lastRunProc && vm.engine.sched.procPriorityCount == 0) {
+  if (newPass) {
     hoverFailures = RunButtonScripts(vm, 0);
     if (vm.engine.input.decideHoldState == 2 && vm.engine.input.decideInput != 1)
       vm.engine.input.decideHoldState = 0;
@@ -140,7 +141,7 @@ void UpdateInput(ScriptVm& vm) {
   int hoverFailures = 0;
   {
     const CountedLockHold hold(vm.engine.inputLock);
-    hoverFailures = UpdateInputLocked(vm);
+    hoverFailures = UpdateInputLocked(vm, newPass);
   }
   ReportHoverScriptFailures(vm, hoverFailures);
 }
