@@ -10,6 +10,18 @@ void Workers::Stop() {
   for (WakeSignal* signal : stopSignals_) signal->Notify();
 }
 
+bool Workers::SleepUnlessStopping(std::uint32_t ms) {
+  WakeSignal stopped;
+  const StopWake wake(*this, stopped);
+  const std::int64_t deadline = DeadlineAfterMs(ms);
+  while (!Stopping()) {
+    const std::uint64_t seen = stopped.Generation();
+    if (Stopping()) break;
+    if (!stopped.WaitUntil(seen, deadline)) return true;
+  }
+  return false;
+}
+
 StopWake::StopWake(Workers& workers, WakeSignal& signal) : workers_(workers), signal_(signal) {
   const std::lock_guard hold(workers_.signalsMutex_);
   workers_.stopSignals_.push_back(&signal_);

@@ -27,6 +27,8 @@ class Workers {
   void Stop();
   // Lets workers run again (a benchmark that runs a worker more than once).
   void Resume() { stopWorkers_.store(false); }
+  // Sleeps `ms` milliseconds in one wait that Stop cuts short; false when it did (or had).
+  bool SleepUnlessStopping(std::uint32_t ms);
 
   // True once no counted worker runs; false when some still runs after `timeout`.
   bool WaitUntilAllLeft(std::chrono::milliseconds timeout) {

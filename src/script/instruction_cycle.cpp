@@ -7,7 +7,6 @@
 
 #include "base/clock.h"
 #include "base/counted_lock.h"
-#include "base/time.h"
 #include "graphics/effects.h"
 #include "graphics/frame_cycle.h"
 #include "platform/codepage.h"
@@ -42,9 +41,8 @@ namespace {
 // Auto-repeat: a held key goes from state 3 to 4 after this delay, longer at game-speed levels.
 constexpr std::uint32_t kKeyRepeatDelayMs = 300;
 // After the exit question is declined the input settles before the game goes on; a stop of the
-// program is looked for at every step.
+// program cuts the settle short.
 constexpr std::uint32_t kExitDeclinedSettleMs = 100;
-constexpr std::uint32_t kSettleStepMs = 10;
 
 bool InputMayChange(const ScriptVm& vm) {
   return vm.engine.sched.procPriorityCount == 0 && !IsDrawPending(vm.engine.displayManager) &&
@@ -324,26 +322,25 @@ void Dispatch(ScriptVm& vm) {
 }  // namespace
 
 bool AskWhetherToEnd(ScriptVm& vm) {
+  // Without a window nobody is asked, and no answering click has to settle.
+  platform::WindowSystem* window = vm.engine.mainWindow;
+  if (window == nullptr) return false;
   const std::string title(std::string_view(vm.engine.config.systemConfig.gameTitle));
   const std::string question = vm.engine.config.systemConfig.language == 0
                                    ? title + platform::FromUtf8(" を終了しますか？")
                                    : "Would you like to exit \"" + title + "\"?";
-  if (vm.engine.mainWindow != nullptr) vm.engine.mainWindow->Show();
+  window->Show();
   vm.engine.windowRequests->ShowCursor();
   bool yes = false;
   {
     const BlockingMainCall blocked(vm);
-    yes = vm.engine.mainWindow != nullptr &&
-          vm.engine.mainWindow->ShowMessageBox(question, title, platform::MessageBoxButtons::YesNo,
-                                               platform::MessageBoxAnswer::No) ==
-              platform::MessageBoxAnswer::Yes;
+    yes = window->ShowMessageBox(question, title, platform::MessageBoxButtons::YesNo,
+                                 platform::MessageBoxAnswer::No) ==
+          platform::MessageBoxAnswer::Yes;
   }
   if (yes) return true;
   vm.engine.windowRequests->HideCursor();
-  for (std::uint32_t ms = 0; ms < kExitDeclinedSettleMs && !vm.engine.workers.Stopping();
-       ms += kSettleStepMs) {
-    SleepMs(kSettleStepMs);
-  }
+  vm.engine.workers.SleepUnlessStopping(kExitDeclinedSettleMs);
   return false;
 }
 

@@ -14,18 +14,9 @@ namespace {
 
 constexpr std::uint32_t kWatchStepMs = 10;
 
-// False when the workers were told to stop meanwhile.
-bool SleepUnlessStopping(Runtime& rt, std::uint32_t ms) {
-  for (std::uint32_t slept = 0; slept < ms; slept += kWatchStepMs) {
-    if (rt.workers.Stopping()) return false;
-    SleepMs(kWatchStepMs);
-  }
-  return !rt.workers.Stopping();
-}
-
 void FollowDisplayChange(Runtime& rt, platform::WindowSystem& window) {
   if (rt.geometry.displayChangeState.load() == kDisplayChangeReported &&
-      !SleepUnlessStopping(rt, kDisplaySettleMs)) {
+      !rt.workers.SleepUnlessStopping(kDisplaySettleMs)) {
     return;
   }
   if (InFullScreen(rt)) {

@@ -1,11 +1,11 @@
 // Shutdown's wait for the counted workers: it returns as the last one leaves, and gives up on one
-// that does not.
+// that does not. A worker's sleep ends at its time or at the stop, whichever comes first.
 #include "base/worker_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
+#include <memory>
 #include <thread>
 
 namespace ruvo {
@@ -17,7 +17,7 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerLeavesAndGivesUpOnOneThatStays) {
   Workers workers;
   EXPECT_TRUE(workers.WaitUntilAllLeft(0ms)) << "none runs";
 
-  std::optional<CountedWorker> stuck(std::in_place, workers);
+  auto stuck = std::make_unique<CountedWorker>(workers);
   EXPECT_FALSE(workers.WaitUntilAllLeft(20ms));
 
   std::thread leaving([&workers] {
@@ -30,6 +30,19 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerLeavesAndGivesUpOnOneThatStays) {
   EXPECT_TRUE(workers.WaitUntilAllLeft(10s));
   EXPECT_EQ(workers.liveWorkerCount.load(), 0);
   leaving.join();
+}
+
+TEST(Workers, ASleepRunsItsTimeUnlessTheStopCutsItShort) {
+  Workers workers;
+  EXPECT_TRUE(workers.SleepUnlessStopping(1));
+
+  std::thread stopping([&workers] {
+    std::this_thread::sleep_for(20ms);
+    workers.Stop();
+  });
+  EXPECT_FALSE(workers.SleepUnlessStopping(3'600'000)) << "an hour, cut short by the stop";
+  stopping.join();
+  EXPECT_FALSE(workers.SleepUnlessStopping(3'600'000)) << "stopped already";
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST_P(HitTestOff, WhileItHolds) {
   ASSERT_EQ(TestAt(5, 5), 0);
   GetParam().set(engine);
   EXPECT_EQ(TestAt(6, 5), GetParam().hoverCleared ? kNoButton : 0);
-  if (GetParam().hoverCleared) EXPECT_EQ(Buttons().lastHitTestX, kNoHitTestPosition);
+  if (GetParam().hoverCleared) {
+    EXPECT_EQ(Buttons().lastHitTestX, kNoHitTestPosition);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

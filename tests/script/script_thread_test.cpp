@@ -317,7 +317,7 @@ TEST_F(SleepingScheduler, ABusySubProcessKeepsThePassesGoing) {
 class PacerTest : public ::testing::Test {
  protected:
   PassPacer MakePacer() {
-    return PassPacer(engine, {[this] { return now; }, [this] { now += 1; }});
+    return PassPacer(engine, {[this] { return now; }, [this] { now += 1; }, nullptr});
   }
   std::uint32_t SleptOver(PassPacer& pacer, int passes) {
     const std::uint32_t start = now;
