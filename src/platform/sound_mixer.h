@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,11 @@ class SoundMixer {
   using VoiceId = std::uint64_t;
   static constexpr std::uint32_t kDefaultOutputRate = 44'100;
 
-  explicit SoundMixer(std::uint32_t outputRate = kDefaultOutputRate) : outputRate_(outputRate) {}
+  // `voiceEnded`, when given, is notified whenever a sound reaches its end (not when it is
+  // stopped): whoever follows the sounds may sleep until then.
+  explicit SoundMixer(std::uint32_t outputRate = kDefaultOutputRate,
+                      WakeSignal* voiceEnded = nullptr)
+      : outputRate_(outputRate), voiceEnded_(voiceEnded) {}
   SoundMixer(const SoundMixer&) = delete;
   SoundMixer& operator=(const SoundMixer&) = delete;
 
@@ -39,11 +44,11 @@ class SoundMixer {
   void RewindVoice(VoiceId id);
   // 0..100, the share of the sound's own amplitude.
   void SetVoiceVolume(VoiceId id, float volume);
-  bool IsVoicePlaying(VoiceId id) const;
+  bool IsVoicePlaying(VoiceId id);
   // Whether a start has played the voice, even if it has ended since: a sound of a few frames can
   // begin and end within one mix.
-  bool HasVoicePlayed(VoiceId id) const;
-  bool AnyVoicePlaying() const;
+  bool HasVoicePlayed(VoiceId id);
+  bool AnyVoicePlaying();
   // Notified whenever a voice starts: an output that rests while nothing plays sleeps on it.
   WakeSignal& VoiceStarted() { return voiceStarted_; }
 
@@ -52,6 +57,16 @@ class SoundMixer {
   void Mix(std::span<std::int16_t> stereo);
   // Moves every playing voice on by `frames` without producing output.
   void Advance(std::size_t frames);
+
+  // For an output without a sound card: with `stepMs` > 0 the mix moves on by itself with the
+  // clock `now` (performance-counter values), in whole steps of `stepMs` counted from the moment a
+  // voice starts while none plays, and every call of the mixer first moves it on to the last step
+  // that has begun. 0 ends that: only Mix and Advance move it.
+  void KeepTime(std::uint32_t stepMs, std::function<std::int64_t()> now = {});
+  // While it keeps time: moves the mix on to now and returns when the next step begins at which a
+  // sound ends by itself, or the next step at all while a stream voice plays (it is pulled at
+  // every step); kNoDeadline when none will: nothing plays or every sound repeats endlessly.
+  std::int64_t MoveOnToNow();
 
  private:
   struct Voice {
@@ -64,14 +79,34 @@ class SoundMixer {
     bool played = false;  // a start found frames to play
   };
 
-  void StepVoice(Voice& voice);
+  // The clock of KeepTime; `running` while a voice may play, `start` its first step.
+  struct TimeKeeping {
+    std::uint32_t stepMs = 0;  // 0: the mix does not keep time
+    std::function<std::int64_t()> now;
+    bool running = false;
+    std::int64_t start = 0;
+    std::uint64_t stepsDone = 0;
+  };
+  // Holds the lock with the mix moved on to now; notifies `voiceEnded_` once it lets go.
+  class MovedOn;
+
+  // Each true when the sound reached its end.
+  bool StepVoice(Voice& voice);
+  bool AdvanceLocked(std::size_t frames);
+  bool AnyPlayingLocked() const;
+  bool MoveOnLocked();
+  std::uint64_t FramesDue(std::uint64_t steps) const;
+  std::int64_t NextStepDueLocked() const;
+  void NotifyEnded(bool ended);
   void AddFrame(const Voice& voice, std::int32_t* left, std::int32_t* right) const;
   static void AddStream(Voice& voice, std::int32_t* sums, std::size_t frames);
 
   const std::uint32_t outputRate_;
-  mutable std::mutex mutex_;
+  WakeSignal* const voiceEnded_;
+  std::mutex mutex_;  // guards the voices, the last id and the time keeping
   std::map<VoiceId, Voice> voices_;
   VoiceId lastId_ = 0;
+  TimeKeeping time_;
   WakeSignal voiceStarted_;
 };
 

@@ -128,6 +128,96 @@ TEST(SoundMixer, AStreamVoicePlaysWhatArrivedAtItsVolume) {
   EXPECT_EQ(MixFrames(mixer, 1), std::vector<std::int16_t>(2, 0));
 }
 
+// A sound of fewer frames than one output frame moves on (a high rate) plays several times within
+// one output frame and never reads past its end.
+TEST(SoundMixer, ASoundShorterThanAnOutputFrameCountsEveryPlay) {
+  const auto blip = std::make_shared<const DecodedSound>(DecodedSound{8 * kRate, 1, {700}});
+  for (const bool mixed : {true, false}) {
+    SoundMixer mixer(kRate);
+    const SoundMixer::VoiceId voice = mixer.AddVoice(blip);
+    mixer.StartVoice(voice, 15);  // 16 plays: two output frames
+    if (mixed) {
+      EXPECT_EQ(MixFrames(mixer, 3), (std::vector<std::int16_t>{700, 700, 700, 700, 0, 0}));
+    } else {
+      mixer.Advance(1);
+      EXPECT_TRUE(mixer.IsVoicePlaying(voice));
+      mixer.Advance(1);
+    }
+    EXPECT_FALSE(mixer.IsVoicePlaying(voice)) << mixed;
+  }
+}
+
+// The clock of an output without a sound card, moved by hand: steps of 10 ms (10 frames at this
+// rate) from the first voice's start.
+class TimeKeepingMixer : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kMs = 1'000'000;
+  void SetUp() override {
+    mixer_.KeepTime(10, [this] { return now_; });
+  }
+  void At(std::int64_t ms) { now_ = ms * kMs; }
+  SoundMixer::VoiceId Start(std::size_t frames, std::int32_t repeat) {
+    const SoundMixer::VoiceId voice = mixer_.AddVoice(Constant(frames, 1));
+    mixer_.StartVoice(voice, repeat);
+    return voice;
+  }
+
+  std::int64_t now_ = 0;
+  WakeSignal ended_;
+  SoundMixer mixer_{kRate, &ended_};
+};
+
+TEST_F(TimeKeepingMixer, ASoundEndsAtTheFirstStepAfterItsLengthAndWakesItsFollower) {
+  At(3);
+  const SoundMixer::VoiceId first = Start(45, 0);
+  EXPECT_EQ(mixer_.MoveOnToNow(), 53 * kMs);
+  // Started between two steps while another plays, a sound is moved on from the step before.
+  At(38);
+  const SoundMixer::VoiceId second = Start(10, 0);
+  EXPECT_EQ(mixer_.MoveOnToNow(), 43 * kMs);
+  At(42);
+  EXPECT_TRUE(mixer_.IsVoicePlaying(second));
+  const std::uint64_t before = ended_.Generation();
+  At(43);
+  EXPECT_EQ(mixer_.MoveOnToNow(), 53 * kMs);
+  EXPECT_NE(ended_.Generation(), before);
+  EXPECT_FALSE(mixer_.IsVoicePlaying(second));
+  EXPECT_TRUE(mixer_.IsVoicePlaying(first));
+  At(53);
+  EXPECT_EQ(mixer_.MoveOnToNow(), kNoDeadline);
+  EXPECT_FALSE(mixer_.IsVoicePlaying(first));
+  // The clock rested; a start begins its steps anew.
+  At(1000);
+  const SoundMixer::VoiceId third = Start(10, 2);
+  EXPECT_EQ(mixer_.MoveOnToNow(), 1030 * kMs);
+  At(1029);
+  EXPECT_TRUE(mixer_.IsVoicePlaying(third));
+  At(1030);
+  EXPECT_FALSE(mixer_.IsVoicePlaying(third));
+}
+
+TEST_F(TimeKeepingMixer, NoStepIsDueWhileNothingEndsByItselfAndEveryStepWhileAStreamPlays) {
+  EXPECT_EQ(mixer_.MoveOnToNow(), kNoDeadline) << "nothing plays";
+  At(5);
+  const SoundMixer::VoiceId endless = Start(7, -1);
+  EXPECT_EQ(mixer_.MoveOnToNow(), kNoDeadline);
+  // A day later one look moves it on, and it still plays.
+  At(86'400'000);
+  EXPECT_TRUE(mixer_.IsVoicePlaying(endless));
+  auto stream = std::make_shared<SoundStream>(100);
+  const SoundMixer::VoiceId video = mixer_.AddStreamVoice(stream);
+  mixer_.StartVoice(video, 0);
+  EXPECT_EQ(mixer_.MoveOnToNow(), 86'400'005 * kMs);
+  stream->Push(std::vector<std::int16_t>(2 * 30, 1));
+  At(86'400'005);
+  mixer_.MoveOnToNow();
+  EXPECT_EQ(stream->PlayedFrames(), 10u);
+  mixer_.StopVoice(endless);
+  mixer_.StopVoice(video);
+  At(86'400'025);
+  EXPECT_EQ(mixer_.MoveOnToNow(), kNoDeadline);
+}
+
 TEST(SoundStream, ARingOfBoundedRoomKeepsTheOrderAcrossItsEnd) {
   SoundStream stream(4);
   const std::vector<std::int16_t> first{1, 1, 2, 2, 3, 3};

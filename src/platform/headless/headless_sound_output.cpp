@@ -3,8 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include "base/time.h"
-
 namespace ruvo::platform {
 namespace {
 
@@ -12,32 +10,27 @@ constexpr std::uint32_t kStepMs = 10;
 
 class HeadlessSoundOutput final : public SoundOutput {
  public:
-  explicit HeadlessSoundOutput(SoundMixer& mixer) : mixer_(mixer), thread_([this] { Run(); }) {}
+  explicit HeadlessSoundOutput(SoundMixer& mixer) : mixer_(mixer) {
+    mixer_.KeepTime(kStepMs);
+    thread_ = std::thread([this] { Run(); });
+  }
   ~HeadlessSoundOutput() override {
     stop_ = true;
     mixer_.VoiceStarted().Notify();
     thread_.join();
+    mixer_.KeepTime(0);
   }
+  HeadlessSoundOutput(const HeadlessSoundOutput&) = delete;
+  HeadlessSoundOutput& operator=(const HeadlessSoundOutput&) = delete;
 
  private:
-  // While nothing plays the clock rests; it goes on from the moment a voice starts.
+  // Sleeps until the next step that changes something by itself, or until a voice starts (which
+  // may end sooner).
   void Run() {
-    std::int64_t start = PerformanceCounter();
-    std::int64_t framesDone = 0;
     for (;;) {
       const std::uint64_t seen = mixer_.VoiceStarted().Generation();
       if (stop_) return;
-      if (!mixer_.AnyVoicePlaying()) {
-        mixer_.VoiceStarted().WaitUntil(seen, kNoDeadline);
-        start = PerformanceCounter();
-        framesDone = 0;
-        continue;
-      }
-      SleepMs(kStepMs);
-      const std::int64_t elapsed = PerformanceCounter() - start;
-      const std::int64_t framesDue = elapsed * mixer_.OutputRate() / kPerformanceFrequency;
-      mixer_.Advance(static_cast<std::size_t>(framesDue - framesDone));
-      framesDone = framesDue;
+      mixer_.VoiceStarted().WaitUntil(seen, mixer_.MoveOnToNow());
     }
   }
 

@@ -1,5 +1,7 @@
-// The headless sound output: no sound card, only time. A thread moves the mix on by the frames
-// that have passed on the monotonic clock, every 10 ms.
+// The headless sound output: no sound card, only time. The mixer keeps time by itself in steps of
+// 10 ms on the monotonic clock; a thread wakes at the steps at which a sound ends, so that whoever
+// follows the sounds learns of it then, and at every step while a stream voice (a video's sound)
+// plays, which is pulled as a sound card would.
 #pragma once
 
 #include <memory>
