@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "media/audio_channel_state.h"
 #include "base/counted_lock.h"
+#include "media/audio_channel_state.h"
 
 namespace ruvo {
 namespace {
@@ -112,7 +112,43 @@ bool IsVoicePlaying(const AudioManager& manager) {
          manager.channels[manager.voiceLinkChannel].playing;
 }
 
+// Whether ReleaseEnded would see the player's sound playing for the first time or release it.
+bool ReleaseDue(const AudioPlayer& player) {
+  if (!player.instance) return false;
+  const bool sounds = player.instance->IsPlaying() && !(player.stopping && player.volume == 0);
+  if (!player.started) return sounds || player.instance->HasPlayed();
+  return !sounds;
+}
+
+// Whether HoldUnderVoice or StepFades would change the channel.
+bool VolumeChangeDue(const AudioManager& manager, const AudioChannel& channel,
+                     bool heldUnderVoice) {
+  if (!heldUnderVoice) {
+    return channel.current->volume != channel.current->targetVolume ||
+           channel.previous->volume != channel.previous->targetVolume;
+  }
+  for (const AudioPlayer* player : {&channel.a, &channel.b}) {
+    if (player->instance && player->volume != manager.voiceLinkVolume) return true;
+    if (channel.playing && player->stopping) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool AudioFadePassDue(AudioManager& manager) {
+  const bool voicePlaying = IsVoicePlaying(manager);
+  const CountedLockHold hold(manager.audioLock);
+  bool soundOpen = false;
+  bool due = false;
+  for (std::uint32_t i = 0; i < manager.channelCount; ++i) {
+    const AudioChannel& channel = manager.channels[i];
+    soundOpen = soundOpen || channel.a.instance || channel.b.instance;
+    due = due || VolumeChangeDue(manager, channel, voicePlaying && IsLinkedToVoice(manager, i)) ||
+          ReleaseDue(channel.a) || ReleaseDue(channel.b);
+  }
+  return soundOpen && due;
+}
 
 void RunAudioFadePass(AudioManager& manager) {
   const bool voicePlaying = IsVoicePlaying(manager);

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "base/counted_lock.h"
+#include "base/time.h"
 #include "media/audio_channel_state.h"
 #include "platform/codepage.h"
-#include "base/time.h"
-#include "base/counted_lock.h"
 
 namespace ruvo {
 namespace {
@@ -95,13 +95,15 @@ bool StartRequest(AudioManager& manager, AudioChannel& channel, const SoundReque
   return true;
 }
 
-void SetPlayerVolumes(const AudioManager& manager, AudioChannel& channel) {
+// A linked channel under the voice goes back to the link volume at the next pass.
+void SetPlayerVolumes(AudioManager& manager, AudioChannel& channel) {
   const float full = FullVolume(manager, channel);
   for (AudioPlayer* player : {&channel.a, &channel.b}) {
     player->volume = full;
     player->targetVolume = full;
     if (!manager.notStarted && player->instance) player->instance->SetVolume(full);
   }
+  manager.fadeWake.Notify();
 }
 
 void ReleaseAllSounds(AudioManager& manager) {
@@ -121,13 +123,34 @@ bool ChangeChannel(AudioManager& manager, std::int32_t channelNo, Change change)
   return true;
 }
 
-// Whether a channel holds a sound, which the fade thread fades, follows and releases.
-bool AnySoundOpen(AudioManager& manager) {
-  const CountedLockHold hold(manager.audioLock);
-  for (std::uint32_t i = 0; i < manager.channelCount; ++i) {
-    if (manager.channels[i].a.instance || manager.channels[i].b.instance) return true;
+constexpr std::int64_t kFadeTickCounts = kFadeTickMs * (kPerformanceFrequency / 1000);
+
+// Sleeps until the performance counter reaches `beat`; the stop ends the sleep early.
+void SleepUntilBeat(AudioManager& manager, std::int64_t beat) {
+  for (;;) {
+    const std::uint64_t seen = manager.fadeWake.Generation();
+    if (!manager.fadeThreadRun || PerformanceCounter() >= beat) return;
+    manager.fadeWake.WaitUntil(seen, beat);
   }
-  return false;
+}
+
+// A pass, then 10 ms, while a pass is due; otherwise the thread sleeps until something wakes it and
+// passes at the first of its 10-ms beats after that, as if it had gone on passing meanwhile.
+void RunFadeThread(AudioManager& manager) {
+  for (;;) {
+    const std::uint64_t seen = manager.fadeWake.Generation();
+    if (!manager.fadeThreadRun) return;
+    RunAudioFadePass(manager);
+    const bool due = AudioFadePassDue(manager);
+    std::int64_t beat = PerformanceCounter() + kFadeTickCounts;
+    if (!due) {
+      manager.fadeWake.WaitUntil(seen, kNoDeadline);
+      const std::int64_t woken = PerformanceCounter();
+      if (woken > beat)
+        beat += (woken - beat + kFadeTickCounts - 1) / kFadeTickCounts * kFadeTickCounts;
+    }
+    SleepUntilBeat(manager, beat);
+  }
 }
 
 std::int32_t FadeTicksOrDefault(std::int32_t ticks) {
@@ -158,18 +181,7 @@ bool StartAudioSystem(AudioManager& manager, platform::WindowSystem& /*window*/,
   manager.output = platform::OpenSoundOutput(manager.mixer);
   if (!manager.output) return false;
   manager.fadeThreadRun = true;
-  manager.fadeThread = std::thread([&manager] {
-    for (;;) {
-      const std::uint64_t seen = manager.fadeWake.Generation();
-      if (!manager.fadeThreadRun) return;
-      RunAudioFadePass(manager);
-      if (AnySoundOpen(manager)) {
-        SleepMs(kFadeTickMs);
-      } else {
-        manager.fadeWake.WaitUntil(seen, kNoDeadline);
-      }
-    }
-  });
+  manager.fadeThread = std::thread([&manager] { RunFadeThread(manager); });
   manager.notStarted = false;
   return true;
 }
@@ -230,6 +242,7 @@ bool StopChannel(AudioManager& manager, std::int32_t channelNo, bool fixedFade) 
     player->targetVolume = 0;
     player->fixedFade = fixedFade;
   }
+  manager.fadeWake.Notify();
   return true;
 }
 
@@ -295,6 +308,7 @@ bool SetVoiceLinkChannel(AudioManager& manager, std::int32_t channel) {
   const CountedLockHold hold(manager.audioLock);
   if (FindChannel(manager, channel) == nullptr) return false;
   manager.voiceLinkChannel = static_cast<std::uint16_t>(channel);
+  manager.fadeWake.Notify();
   return true;
 }
 
@@ -305,17 +319,20 @@ bool AddVoiceLink(AudioManager& manager, std::int32_t channel) {
     return false;
   }
   manager.voiceLinks.push_back(static_cast<std::uint16_t>(channel));
+  manager.fadeWake.Notify();
   return true;
 }
 
 void ClearVoiceLinks(AudioManager& manager) {
   const CountedLockHold hold(manager.audioLock);
   manager.voiceLinks.clear();
+  manager.fadeWake.Notify();
 }
 
 void SetVoiceLinkVolume(AudioManager& manager, std::int32_t volume) {
   const CountedLockHold hold(manager.audioLock);
   manager.voiceLinkVolume = static_cast<float>(std::clamp(volume, 0, 100));
+  manager.fadeWake.Notify();
 }
 
 }  // namespace ruvo

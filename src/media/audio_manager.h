@@ -1,7 +1,9 @@
 // The audio channels: each plays one sound at a time through two alternating players, so that a new
 // sound can fade in while the old one fades out. A fade thread moves the players' volumes every
 // 10 ms, lowers the channels linked to the voice channel while a voice plays, releases sounds that
-// have ended and starts a sound that waits for its predecessor. Every operation holds `audioLock`.
+// have ended and starts a sound that waits for its predecessor; while none of that is due it
+// sleeps until a request or the end of a sound wakes it, and takes up its 10-ms beat again. Every
+// operation holds `audioLock`.
 #pragma once
 
 #include <atomic>
@@ -79,12 +81,14 @@ struct AudioManager {
   std::vector<std::uint16_t> voiceLinks;
   float voiceLinkVolume = 0;
 
-  platform::SoundMixer mixer;
+  // The fade thread sleeps on it while no pass is due: a request that changes what a pass does
+  // (a play, a stop, a volume, the voice link), the mixer when a sound reaches its end and the stop
+  // wake it.
+  WakeSignal fadeWake;
+  platform::SoundMixer mixer{platform::SoundMixer::kDefaultOutputRate, &fadeWake};
   std::unique_ptr<platform::SoundOutput> output;
   std::atomic<bool> fadeThreadRun{false};
   std::thread fadeThread;
-  // The fade thread sleeps on it while no channel holds a sound; opening one and the stop wake it.
-  WakeSignal fadeWake;
   // Sounds are read whole into memory once opened.
   std::atomic<bool> preloadSounds{true};
   // Whether the sound output could be started.
@@ -117,6 +121,10 @@ void CreateAudioChannels(AudioManager& manager, std::uint32_t channelCount,
                          const platform::Path& soundBaseFolder);
 // One pass of the fade thread over every channel.
 void RunAudioFadePass(AudioManager& manager);
+// Whether the next pass changes anything: a fade step, a volume held under the voice, a sound to be
+// seen playing or released. False while no channel holds a sound, as nothing a pass does is heard
+// then.
+bool AudioFadePassDue(AudioManager& manager);
 
 // Plays `size` bytes at `offset` of `file` (game path below the base folder; size 0: the whole
 // file). With `noRestart`, a request for the sound already on the channel changes nothing.

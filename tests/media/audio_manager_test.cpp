@@ -57,6 +57,14 @@ class AudioManagerTest : public ::testing::Test {
     Passes(1);
     ASSERT_EQ(Current(channel).volume, 100.0f);
   }
+  // Endless music at full volume on a channel linked to the voice channel.
+  void PlayMusicLinkedToTheVoice(std::int32_t linkVolume) {
+    ASSERT_TRUE(AddVoiceLink(manager_, kMusic));
+    SetVoiceLinkChannel(manager_, kVoice);
+    SetVoiceLinkVolume(manager_, linkVolume);
+    SetRepeat(manager_, kMusic, -1);
+    PlayAtFullVolume(kMusic, "bgm\\a.wav");
+  }
   // Passes until the channel stops playing (at most `limit`); the count.
   int PassesUntilSilent(std::int32_t channel, int limit = 1000) {
     int count = 0;
@@ -231,11 +239,7 @@ TEST_F(AudioManagerTest, ALinkedChannelIsHeldUnderTheVoiceAndAStopCutsAtOnce) {
 }
 
 TEST_F(AudioManagerTest, AfterTheVoiceTheLinkedChannelRisesBackToFullVolume) {
-  ASSERT_TRUE(AddVoiceLink(manager_, kMusic));
-  SetVoiceLinkChannel(manager_, kVoice);
-  SetVoiceLinkVolume(manager_, 10);
-  SetRepeat(manager_, kMusic, -1);
-  PlayAtFullVolume(kMusic, "bgm\\a.wav");
+  PlayMusicLinkedToTheVoice(10);
   SetFadeInTime(manager_, kMusic, 50);
   ASSERT_TRUE(Play(kVoice, "bgm\\b.wav"));
   Passes(1);
@@ -248,6 +252,63 @@ TEST_F(AudioManagerTest, AfterTheVoiceTheLinkedChannelRisesBackToFullVolume) {
   EXPECT_EQ(Current(kMusic).volume, 20.0f);
   Passes(1);
   EXPECT_FLOAT_EQ(Current(kMusic).volume, 21.6f);
+}
+
+// The fade thread sleeps while no pass is due; every request that changes what a pass does wakes
+// it.
+TEST_F(AudioManagerTest, APassIsDueOnlyWhileItChangesSomethingAndRequestsWakeTheThread) {
+  EXPECT_FALSE(AudioFadePassDue(manager_)) << "no sound";
+  SetRepeat(manager_, kMusic, -1);
+  std::uint64_t seen = manager_.fadeWake.Generation();
+  ASSERT_TRUE(Play(kMusic, "bgm\\a.wav"));
+  EXPECT_NE(manager_.fadeWake.Generation(), seen);
+  int passes = 0;
+  while (AudioFadePassDue(manager_) && passes < 100) {
+    Passes(1);
+    ++passes;
+  }
+  EXPECT_EQ(passes, 51) << "the fade-in";
+  EXPECT_EQ(Current(kMusic).volume, 100.0f);
+  const struct {
+    const char* request;
+    void (*make)(AudioManager&);
+    bool due;
+  } cases[] = {
+      {"channel volume", [](AudioManager& m) { SetChannelVolume(m, kMusic, 50); }, false},
+      {"master volume", [](AudioManager& m) { SetMasterVolume(m, 90); }, false},
+      {"voice link channel", [](AudioManager& m) { SetVoiceLinkChannel(m, kVoice); }, false},
+      {"voice link", [](AudioManager& m) { AddVoiceLink(m, kMusic); }, false},
+      {"voice link volume", [](AudioManager& m) { SetVoiceLinkVolume(m, 30); }, false},
+      {"cleared voice links", [](AudioManager& m) { ClearVoiceLinks(m); }, false},
+      {"stop", [](AudioManager& m) { StopChannel(m, kMusic, false); }, true},
+  };
+  for (const auto& c : cases) {
+    seen = manager_.fadeWake.Generation();
+    c.make(manager_);
+    EXPECT_NE(manager_.fadeWake.Generation(), seen) << c.request;
+    EXPECT_EQ(AudioFadePassDue(manager_), c.due) << c.request;
+  }
+  PassesUntilSilent(kMusic);
+  EXPECT_FALSE(AudioFadePassDue(manager_));
+}
+
+// The mixer reports a sound's end to the fade thread; while a linked channel is held under the
+// voice nothing is due until the voice ends.
+TEST_F(AudioManagerTest, TheEndOfASoundWakesTheThreadAndMakesAPassDue) {
+  PlayMusicLinkedToTheVoice(30);
+  PlayAtFullVolume(kVoice, "bgm\\b.wav");
+  EXPECT_EQ(Current(kMusic).volume, 30.0f);
+  EXPECT_FALSE(AudioFadePassDue(manager_)) << "held under the voice";
+  const std::uint64_t seen = manager_.fadeWake.Generation();
+  manager_.mixer.Advance(kSoundFrames);
+  EXPECT_NE(manager_.fadeWake.Generation(), seen);
+  EXPECT_TRUE(AudioFadePassDue(manager_));
+  Passes(1);
+  EXPECT_FALSE(IsChannelPlaying(manager_, kVoice));
+  EXPECT_TRUE(AudioFadePassDue(manager_)) << "the music rises again";
+  Passes(1);
+  EXPECT_EQ(Current(kMusic).volume, 100.0f);
+  EXPECT_FALSE(AudioFadePassDue(manager_));
 }
 
 TEST_F(AudioManagerTest, AVolumeChangeDuringACrossFadeGivesTheOldSoundFullVolumeAgain) {
