@@ -236,7 +236,7 @@ std::string_view BufferText(const StrBuffer& buffer) {
   return std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-std::int32_t FetchInt(ScriptVm& vm) {
+std::int32_t FetchIntOperand(ScriptVm& vm) {
   FetchScope scope(vm);
   return FetchIntAt(vm, scope);
 }
@@ -261,7 +261,7 @@ bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   return true;
 }
 
-std::int32_t& FetchIntRef(ScriptVm& vm) {
+std::int32_t& FetchIntRefOperand(ScriptVm& vm) {
   VarRef ref;
   if (!FetchIntVar(vm, ref)) return ScratchIntCell(vm);
   return CheckedIntCell(vm, ref);
