@@ -95,7 +95,7 @@ bool StartRequest(AudioManager& manager, AudioChannel& channel, const SoundReque
   return true;
 }
 
-// A linked channel under the voice goes back to the link volume at the next pass.
+// Wakes the fade thread: its next pass puts a channel held under the voice back to the link volume.
 void SetPlayerVolumes(AudioManager& manager, AudioChannel& channel) {
   const float full = FullVolume(manager, channel);
   for (AudioPlayer* player : {&channel.a, &channel.b}) {
