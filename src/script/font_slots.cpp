@@ -4,8 +4,8 @@
 
 #include "graphics/font_manager.h"
 #include "platform/codepage.h"
-#include "script/script_vm.h"
 #include "script/engine.h"
+#include "script/script_vm.h"
 #include "script/system_config.h"
 
 namespace ruvo {
@@ -25,10 +25,9 @@ void CreateScriptFonts(ScriptVm& vm) {
   const SystemConfig& config = vm.engine.config.systemConfig;
   SetFontTypeFace(vm, FieldText(config.fontFace, sizeof config.fontFace));
   vm.msgFontNo = config.defaultFont;
-  vm.msgLineHeight =
-      config.defaultFont < kFontSlotCount
-          ? static_cast<std::uint16_t>(config.fontSlots[config.defaultFont].height)
-          : 0;
+  vm.msgLineHeight = config.defaultFont < kFontSlotCount
+                         ? static_cast<std::uint16_t>(config.fontSlots[config.defaultFont].height)
+                         : 0;
 }
 
 void DeleteScriptFonts(ScriptVm& vm) { DeleteSlotFonts(vm.engine.fontManager); }
@@ -40,7 +39,8 @@ void SetFontTypeFace(ScriptVm& vm, std::string_view face) {
 }
 
 bool SetFontNo(ScriptVm& vm, std::int64_t slotNo) {
-  if (slotNo < 0 || !IsUsableFontSlot(vm.engine.fontManager, static_cast<std::size_t>(slotNo))) return false;
+  if (slotNo < 0 || !IsUsableFontSlot(vm.engine.fontManager, static_cast<std::size_t>(slotNo)))
+    return false;
   vm.msgFontNo = static_cast<std::uint16_t>(slotNo);
   return true;
 }

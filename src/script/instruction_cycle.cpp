@@ -335,8 +335,7 @@ bool AskWhetherToEnd(ScriptVm& vm) {
   {
     const BlockingMainCall blocked(vm);
     yes = window->ShowMessageBox(question, title, platform::MessageBoxButtons::YesNo,
-                                 platform::MessageBoxAnswer::No) ==
-          platform::MessageBoxAnswer::Yes;
+                                 platform::MessageBoxAnswer::No) == platform::MessageBoxAnswer::Yes;
   }
   if (yes) return true;
   vm.engine.windowRequests->HideCursor();

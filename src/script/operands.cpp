@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/project_keys.h"
 #include "platform/codepage.h"
+#include "script/debug/command_trace.h"
+#include "script/debug/debug_state.h"
 #include "script/scenario_format.h"
 #include "script/script_error.h"
 #include "script/script_vm.h"
-#include "script/debug/command_trace.h"
-#include "script/debug/debug_state.h"
-#include "base/project_keys.h"
 
 namespace ruvo {
 namespace {
@@ -24,7 +24,8 @@ inline void TraceNumber(ScriptVm& vm, const FetchScope& scope, std::int32_t valu
 }
 
 void TraceText(ScriptVm& vm, const FetchScope& scope, std::string_view text) {
-  if (scope.Outermost() && vm.engine.debug.debugMode) AppendTraceArg(vm.engine.debug, "\"" + std::string(text) + "\"");
+  if (scope.Outermost() && vm.engine.debug.debugMode)
+    AppendTraceArg(vm.engine.debug, "\"" + std::string(text) + "\"");
 }
 
 [[gnu::noinline]] void AppendTraceCell(ScriptVm& vm, const VarRef& ref) {
@@ -41,9 +42,9 @@ enum class OperandClass { Immediate, IntVar, Literal, StrVar, Invalid };
 struct DecodedOperand {
   OperandClass cls = OperandClass::Invalid;
   std::uint8_t tag = 0;
-  std::int32_t value = 0;  // immediate
-  VarRef ref;              // variables
-  bool direct = false;     // the index was written in place (u32), not as an operand
+  std::int32_t value = 0;       // immediate
+  VarRef ref;                   // variables
+  bool direct = false;          // the index was written in place (u32), not as an operand
   std::uint32_t literalAt = 0;  // where a literal's scrambled bytes begin in the Seen
 };
 
@@ -235,7 +236,7 @@ std::string_view BufferText(const StrBuffer& buffer) {
   return std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-std::int32_t FetchInt(ScriptVm& vm) {
+std::int32_t FetchIntOperand(ScriptVm& vm) {
   FetchScope scope(vm);
   return FetchIntAt(vm, scope);
 }
@@ -260,7 +261,7 @@ bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   return true;
 }
 
-std::int32_t& FetchIntRef(ScriptVm& vm) {
+std::int32_t& FetchIntRefOperand(ScriptVm& vm) {
   VarRef ref;
   if (!FetchIntVar(vm, ref)) return ScratchIntCell(vm);
   return CheckedIntCell(vm, ref);

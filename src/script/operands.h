@@ -98,9 +98,13 @@ void ReportBadOperand(ScriptVm& vm, std::uint8_t tag);
 // the next operand starts, is unknown.
 void HaltOnUnknownOperand(ScriptVm& vm, std::uint8_t tag);
 
-std::int32_t FetchInt(ScriptVm& vm);
-// Direct kinds address cells by the low 16 bits of their index.
-std::int32_t& FetchIntRef(ScriptVm& vm);
+// The out-of-line rest of FetchInt and FetchIntRef: indexed kinds, errors, and every operand that
+// debug mode traces.
+std::int32_t FetchIntOperand(ScriptVm& vm);
+std::int32_t& FetchIntRefOperand(ScriptVm& vm);
+// FetchInt and FetchIntRef (direct kinds address cells by the low 16 bits of their index) are
+// defined inline at the end.
+
 StrCell& FetchStrRef(ScriptVm& vm);
 // The reference itself, for commands that check their range (HenSetRange); false after an error.
 bool FetchIntVar(ScriptVm& vm, VarRef& ref);
@@ -146,5 +150,49 @@ inline std::int32_t& CheckedIntCell(ScriptVm& vm, const VarRef& ref) {
 StrCell& CheckedStrCell(ScriptVm& vm, const VarRef& ref);
 // False, after a script error as above, when the index lies outside the array.
 bool CheckVarIndex(ScriptVm& vm, const VarRef& ref);
+
+// Whether the next operand may be read inline: an outermost operand outside debug mode, or a nested
+// one below the nesting limit.
+inline bool FetchesInline(const ScriptVm& vm) {
+  return vm.fetchDepth < kMaxFetchDepth && !vm.halted &&
+         (vm.fetchDepth != 0 || !vm.engine.debug.debugMode);
+}
+constexpr bool IsDirectIntVar(std::uint8_t tag) {
+  return tag >= operand_kind::kIntVar && tag < operand_kind::kIntVar + 3;
+}
+constexpr VarArray DirectIntArray(std::uint8_t tag) {
+  return static_cast<VarArray>(tag - operand_kind::kIntVar);
+}
+
+// The kinds nearly every value operand has, an immediate and a direct integer variable, are read
+// here; the others by FetchIntOperand (and FetchIntRefOperand).
+inline std::int32_t FetchInt(ScriptVm& vm) {
+  if (FetchesInline(vm)) {
+    CodeCursor code = CurrentCode(vm);
+    if (!code.AtEnd()) {
+      const std::uint8_t tag = code.Peek();
+      if (tag == operand_kind::kImmediate) {
+        code.U8();
+        return static_cast<std::int32_t>(code.U32());
+      }
+      if (IsDirectIntVar(tag)) {
+        code.U8();
+        return CheckedIntCell(vm, {DirectIntArray(tag), code.U32()});
+      }
+    }
+  }
+  return FetchIntOperand(vm);
+}
+
+inline std::int32_t& FetchIntRef(ScriptVm& vm) {
+  if (FetchesInline(vm)) {
+    CodeCursor code = CurrentCode(vm);
+    if (const std::uint8_t tag = code.Peek(); IsDirectIntVar(tag) && !code.AtEnd()) {
+      code.U8();
+      return CheckedIntCell(vm, {DirectIntArray(tag), code.U32() & 0xFFFF});
+    }
+  }
+  return FetchIntRefOperand(vm);
+}
 
 }  // namespace ruvo

@@ -12,7 +12,6 @@ namespace ruvo {
 struct ScriptVm;
 struct ScriptFrame;
 
-
 constexpr std::uint16_t kFirstSubProcess = 1;
 constexpr std::uint16_t kLastSubProcess = 255;
 

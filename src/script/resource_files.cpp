@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/time.h"
 #include "base/field_text.h"
+#include "base/time.h"
 
 namespace ruvo {
-
 
 namespace {
 

@@ -111,7 +111,6 @@ std::vector<std::optional<platform::Bytes>> ReadArchiveEntries(
 void RecordFolderArchives(ResourceArchives& archives, const SystemConfig& config,
                           FolderHasArchive& flags);
 
-
 // Where a resource's bytes are: the archive holding it or the loose file.
 struct ResolvedResource {
   platform::Path path;       // empty when the name would lead out of the game folder

@@ -4,14 +4,14 @@
 
 #include "platform/codepage.h"
 #include "platform/virtual_keys.h"
-#include "script/script_vm.h"
 #include "script/debug/command_trace.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/message_clipboard.h"
 #include "script/debug/trace_log.h"
 #include "script/engine.h"
-#include "script/input_state.h"
 #include "script/exit_state.h"
+#include "script/input_state.h"
+#include "script/script_vm.h"
 #include "script/system_config.h"
 #include "script/window_requests.h"
 
@@ -28,11 +28,12 @@ void ReportScriptError(ScriptVm& vm, std::string_view text) {
     boxText = TraceHeader() + "\r\n" + boxText;
   }
   if (vm.engine.mainWindow != nullptr) {
-    const std::string_view title(vm.engine.config.systemConfig.gameTitle);  // configuration texts end with a NUL
+    const std::string_view title(
+        vm.engine.config.systemConfig.gameTitle);  // configuration texts end with a NUL
     // Cancel is the default: a box that cannot be shown (during shutdown) answers it at once.
-    while (vm.engine.mainWindow->ShowMessageBox(boxText, title, platform::MessageBoxButtons::RetryCancel,
-                                      platform::MessageBoxAnswer::Cancel) ==
-           platform::MessageBoxAnswer::Retry) {
+    while (vm.engine.mainWindow->ShowMessageBox(
+               boxText, title, platform::MessageBoxButtons::RetryCancel,
+               platform::MessageBoxAnswer::Cancel) == platform::MessageBoxAnswer::Retry) {
       if (vm.engine.debug.debugMode) CopyMessageToClipboard(vm.engine, text);
     }
   }

@@ -9,7 +9,6 @@
 
 namespace ruvo {
 
-
 namespace {
 
 std::span<const std::uint8_t> BlockOf(std::span<const std::uint8_t> bytes, std::size_t offset,

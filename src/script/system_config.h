@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
 #include "graphics/font_slot.h"
+#include "platform/files.h"
 #include "script/stored_record.h"
 
 namespace ruvo {

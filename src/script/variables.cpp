@@ -20,9 +20,9 @@ std::string_view VarArrayName(VarArray array) {
 
 void Variables::Allocate(const VariableCounts& counts) {
   intArrays_ = {std::vector<std::int32_t>(counts.di), std::vector<std::int32_t>(counts.dg),
-               std::vector<std::int32_t>(counts.dt)};
+                std::vector<std::int32_t>(counts.dt)};
   strArrays_ = {std::vector<StrCell>(counts.si), std::vector<StrCell>(counts.sg),
-               std::vector<StrCell>(counts.st)};
+                std::vector<StrCell>(counts.st)};
 }
 
 void Variables::Free() {

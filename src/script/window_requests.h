@@ -14,9 +14,9 @@ class WindowRequests {
  public:
   virtual ~WindowRequests() = default;
 
-  virtual bool TextBoxOpen(const TextBoxRequest& request) = 0;      // REQ_TEXTBOX_OPEN
-  virtual bool RichTextBoxOpen(const TextBoxRequest& request) = 0;  // REQ_RICH_TEXTBOX_OPEN
-  virtual bool TextBoxClose(int slot) = 0;                          // REQ_TEXTBOX_CLOSE
+  virtual bool TextBoxOpen(const TextBoxRequest& request) = 0;        // REQ_TEXTBOX_OPEN
+  virtual bool RichTextBoxOpen(const TextBoxRequest& request) = 0;    // REQ_RICH_TEXTBOX_OPEN
+  virtual bool TextBoxClose(int slot) = 0;                            // REQ_TEXTBOX_CLOSE
   virtual bool FontDialogOpen(const FontDialogRequest& request) = 0;  // REQ_FONT_DIALOG_OPEN
   virtual bool FontDialogClose() = 0;                                 // REQ_FONT_DIALOG_CLOSE
   virtual bool VideoOpen() = 0;                                       // REQ_VIDEO_OPEN

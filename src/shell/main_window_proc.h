@@ -9,6 +9,7 @@ namespace ruvo {
 
 struct Runtime;
 
-void MainWindowProc(Runtime& rt, platform::WindowSystem& window, const platform::WindowEvent& event);
+void MainWindowProc(Runtime& rt, platform::WindowSystem& window,
+                    const platform::WindowEvent& event);
 
 }  // namespace ruvo

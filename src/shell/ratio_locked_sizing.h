@@ -3,8 +3,8 @@
 // inside the work area.
 #pragma once
 
-#include "platform/window.h"
 #include "graphics/picture_rect.h"
+#include "platform/window.h"
 
 namespace ruvo {
 

@@ -1,7 +1,7 @@
-#include "shell/runtime.h"
 #include "shell/set_display.h"
 
 #include "script/engine.h"
+#include "shell/runtime.h"
 #include "shell/system_menu.h"
 #include "shell/window_geometry.h"
 

@@ -1,16 +1,15 @@
-#include "shell/runtime.h"
 #include "shell/shutdown.h"
 
-#include "platform/codepage.h"
 #include "base/time.h"
-#include "shell/debug/debug_ini.h"
+#include "base/worker_protocol.h"
+#include "platform/codepage.h"
 #include "script/engine.h"
 #include "script/system_config.h"
+#include "shell/debug/debug_ini.h"
+#include "shell/runtime.h"
 #include "shell/timer_period.h"
-#include "base/worker_protocol.h"
 
 namespace ruvo {
-
 
 namespace {
 
@@ -41,8 +40,8 @@ void HandleClose(Runtime& rt, platform::WindowSystem& window) {
   if (!window.HasMainWindow()) return;
   // Every other close ends the game: after an abandoned or failed start, a second close while the
   // script has not yet taken the first, and an exit the script or the player confirmed.
-  if (!rt.instance.quitAtStart.load() && rt.instance.startupOk.load() && !CloseRequestPending(rt.input) &&
-      rt.exit.exitMode.load() == kExitByPlayer) {
+  if (!rt.instance.quitAtStart.load() && rt.instance.startupOk.load() &&
+      !CloseRequestPending(rt.input) && rt.exit.exitMode.load() == kExitByPlayer) {
     return RequestExitFromScript(rt, window);
   }
   StopWorkersAndDestroy(rt, window);

@@ -23,8 +23,8 @@ struct InstanceHandles {
 };
 
 // How this instance started: what it holds while its window lives, and whether the start was
-// abandoned or a worker failed to start. The flags are atomic: workers and the user-interface thread
-// read them.
+// abandoned or a worker failed to start. The flags are atomic: workers and the user-interface
+// thread read them.
 struct InstanceState {
   // Start-up was abandoned (a second instance, or the player declined the save deletion).
   std::atomic<bool> quitAtStart{false};

@@ -1,4 +1,3 @@
-#include "shell/runtime.h"
 #include "shell/system_menu.h"
 
 #include <mutex>
@@ -7,8 +6,9 @@
 
 #include "platform/codepage.h"
 #include "script/debug/debug_state.h"
-#include "shell/directx_setting.h"
 #include "script/system_config.h"
+#include "shell/directx_setting.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
 
@@ -104,8 +104,7 @@ void SystemMenu::ChangeItem(int id, Change change) {
   PublishLocked();
 }
 
-void SystemMenu::Build(platform::WindowSystem& window, const SystemConfig& config,
-                       bool debugMode) {
+void SystemMenu::Build(platform::WindowSystem& window, const SystemConfig& config, bool debugMode) {
   std::lock_guard lock(mutex_);
   items_.clear();
   for (const ItemText& text : kStandardFirst) items_.push_back(ItemOf(text, config));

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/cg_header.h"
 #include "base/project_keys.h"
+#include "graphics/cg_header.h"
 
 namespace ruvo::testing {
 

@@ -484,7 +484,8 @@ TEST_F(HeadlessWindowTest, CursorClipboardAndCaptureAreLogged) {
 // The text boxes: what the player types goes to the box that has the keyboard (the one opened
 // last, or the one clicked), one character after another; a TAB and characters the code page lacks
 // are not typed, and an edit the owner refuses leaves the box as it was. The actions fall due at
-// once (but for the click's release, 30 ms later, and the last type): each takes effect in its turn.
+// once (but for the click's release, 30 ms later, and the last type): each takes effect in its
+// turn.
 TEST_F(HeadlessWindowTest, TypingGoesToTheBoxWithTheKeyboard) {
   StartWithWindow(
       "at 0 type ab\tc한!d\nat 0 keydown 8\nat 0 keyup 8\nat 0 click 5 5\n"

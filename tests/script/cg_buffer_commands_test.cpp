@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/field_text.h"
 #include "graphics/surface_helpers.h"
 #include "script/picture_command_fixture.h"
-#include "base/field_text.h"
 
 namespace ruvo {
 namespace {

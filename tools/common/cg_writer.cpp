@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "base/project_keys.h"
 #include "common/little_endian_writer.h"
 #include "common/run_length.h"
 #include "common/stored_picture.h"
-#include "base/project_keys.h"
 
 namespace ruvo::tools {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/case_fold.h"
-#include "shell/debug/debug_ini.h"
 #include "script/system_config.h"
+#include "shell/debug/debug_ini.h"
 
 namespace ruvo::tools {
 namespace {

@@ -1,7 +1,7 @@
 #include "common/scenario_file_writer.h"
 
-#include "common/little_endian_writer.h"
 #include "base/project_keys.h"
+#include "common/little_endian_writer.h"
 
 namespace ruvo::tools {
 

@@ -123,21 +123,31 @@ void ObjTransCopy(ScriptVm& vm) {
   });
 }
 
-// The chosen state shows CG buffer cgb's picture, whatever picture the buffer holds from now on.
-void CgbLink(ScriptVm& vm) {
-  const std::uint16_t obj = FetchNumber16(vm);
-  const std::uint16_t cgb = FetchNumber16(vm);
+// Under drawLock, once the object and buffer numbers are checked and the buffer holds a picture,
+// `load` (returning a ScriptErrorText) fills object obj from buffer cgb.
+template <class Load>
+void LoadFromCgb(ScriptVm& vm, std::uint16_t obj, std::uint16_t cgb, Load&& load) {
   UnderDrawLock(vm, [&] {
     ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
                                         CheckCgbNumber(vm.engine.displayManager, cgb)});
     if (!error.empty()) return error;
-    ImageSurface& picture = CgBufferAt(vm.engine.displayManager, cgb).image;
-    if (!IsLoaded(picture)) return EmptyCgbText(cgb);
+    CgBuffer& buffer = CgBufferAt(vm.engine.displayManager, cgb);
+    if (!IsLoaded(buffer.image)) return EmptyCgbText(cgb);
+    return load(buffer);
+  });
+}
+
+// The chosen state shows CG buffer cgb's picture, whatever picture the buffer holds from now on.
+void CgbLink(ScriptVm& vm) {
+  const std::uint16_t obj = FetchNumber16(vm);
+  const std::uint16_t cgb = FetchNumber16(vm);
+  LoadFromCgb(vm, obj, cgb, [&](CgBuffer& buffer) {
+    ImageSurface& picture = buffer.image;
     ObjState& s = BeginLoad(vm, obj);
     BorrowImage(s, picture, static_cast<std::int16_t>(cgb));
     s.isFramePack = 0;
     ResetLoadedState(s, picture.header->width, picture.header->height, nullptr);
-    return error;
+    return ScriptErrorText();
   });
 }
 
@@ -145,12 +155,7 @@ void CgbLink(ScriptVm& vm) {
 void CgbCopy(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t cgb = FetchNumber16(vm);
-  UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
-                                        CheckCgbNumber(vm.engine.displayManager, cgb)});
-    if (!error.empty()) return error;
-    const CgBuffer& b = CgBufferAt(vm.engine.displayManager, cgb);
-    if (!IsLoaded(b.image)) return EmptyCgbText(cgb);
+  LoadFromCgb(vm, obj, cgb, [&](const CgBuffer& b) {
     const std::string_view name = FieldText(b.name);
     OwnedPicture p{{},
                    name.empty() ? kOwnChangedPicture : kOwnPicture,
@@ -159,7 +164,7 @@ void CgbCopy(ScriptVm& vm) {
                    b.image.header->height};
     CloneSurface(p.picture, b.image);
     FillState(BeginLoad(vm, obj), std::move(p));
-    return error;
+    return ScriptErrorText();
   });
 }
 
@@ -167,16 +172,12 @@ void CgbCopyTrans(ScriptVm& vm) {
   const std::uint16_t obj = FetchNumber16(vm);
   const std::uint16_t cgb = FetchNumber16(vm);
   const TransformOperands t = FetchTransformOperands(vm);
-  UnderDrawLock(vm, [&] {
-    ScriptErrorText error = FirstError({CheckObjNumber(vm.engine.displayManager, obj),
-                                        CheckCgbNumber(vm.engine.displayManager, cgb)});
-    if (!error.empty()) return error;
-    const ImageSurface& picture = CgBufferAt(vm.engine.displayManager, cgb).image;
-    if (!IsLoaded(picture)) return EmptyCgbText(cgb);
+  LoadFromCgb(vm, obj, cgb, [&](const CgBuffer& buffer) {
+    const ImageSurface& picture = buffer.image;
     if (!IsDecodedSurface(picture)) return EmptyOrUnsupportedCgbText(cgb);
     OwnedPicture p = Rendered(&picture, picture.name, t);
     FillRendered(BeginLoad(vm, obj), std::move(p));
-    return error;
+    return ScriptErrorText();
   });
 }
 

@@ -24,8 +24,8 @@ void AppendBounded(std::string& buffer, std::size_t capacity, std::string_view t
 
 }  // namespace
 
-void TraceCommand(const DebugState& debug, std::string_view name, std::uint16_t process, std::uint16_t seenNo,
-                  std::uint16_t mainSeenNo) {
+void TraceCommand(const DebugState& debug, std::string_view name, std::uint16_t process,
+                  std::uint16_t seenNo, std::uint16_t mainSeenNo) {
   if (!debug.debugMode) return;
   char header[kTraceHeaderSize];
   std::snprintf(header, sizeof header, "[Proc=%04d Seen%04d -MainProcSeen=%04d-]", process, seenNo,

@@ -18,8 +18,8 @@ constexpr std::size_t kTraceArgsSize = 1000;
 
 // In debug mode: starts the trace of a command: the header
 // "[Proc=%04d Seen%04d -MainProcSeen=%04d-]", the command text = name, no operands.
-void TraceCommand(const DebugState& debug, std::string_view name, std::uint16_t process, std::uint16_t seenNo,
-                  std::uint16_t mainSeenNo);
+void TraceCommand(const DebugState& debug, std::string_view name, std::uint16_t process,
+                  std::uint16_t seenNo, std::uint16_t mainSeenNo);
 // In debug mode: appends to the command text.
 void AppendTrace(const DebugState& debug, std::string_view text);
 // In debug mode: appends " -%010d- " with an instruction offset to the command text and drops a

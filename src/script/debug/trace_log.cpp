@@ -64,7 +64,8 @@ bool RotateWhenFull(TraceLog& log, bool& copyFailed) {
 
 }  // namespace
 
-bool StartTraceLog(TraceLog& log, const platform::Path& debugFolder, const TraceLogSettings& settings) {
+bool StartTraceLog(TraceLog& log, const platform::Path& debugFolder,
+                   const TraceLogSettings& settings) {
   const std::lock_guard lock(log.mutex);
   log.settings = settings;
   log.lines = {};
@@ -98,8 +99,7 @@ void WriteTraceLog(TraceLog& log, platform::WindowSystem* window, bool error,
   }
   // Shown outside the lock: the other thread may log meanwhile.
   if (copyFailed && window != nullptr)
-    window->ShowMessageBox("", "", platform::MessageBoxButtons::Ok,
-                               platform::MessageBoxAnswer::Ok);
+    window->ShowMessageBox("", "", platform::MessageBoxButtons::Ok, platform::MessageBoxAnswer::Ok);
 }
 
 }  // namespace ruvo

@@ -49,7 +49,8 @@ struct TraceLog {
 
 // Deletes "RUVo_Log2.csv" and creates "RUVo_Log1.csv" anew in `debugFolder`; the line number starts
 // at 0. False when the log cannot be created: it stays off.
-bool StartTraceLog(TraceLog& log, const platform::Path& debugFolder, const TraceLogSettings& settings);
+bool StartTraceLog(TraceLog& log, const platform::Path& debugFolder,
+                   const TraceLogSettings& settings);
 // Closes the log and forgets its lines; logging is off until the next start.
 void StopTraceLog(TraceLog& log);
 

@@ -1,4 +1,3 @@
-#include "shell/runtime.h"
 #include "shell/debug/debug_ini.h"
 
 #include <algorithm>
@@ -7,14 +6,14 @@
 #include <optional>
 #include <utility>
 
+#include "base/project_keys.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
 #include "script/debug/trace_log.h"
-#include "base/project_keys.h"
 #include "script/system_config.h"
+#include "shell/runtime.h"
 
 namespace ruvo {
-
 
 namespace {
 
@@ -116,7 +115,8 @@ TraceLogSettings ReadTraceLogSettings(const platform::IniSection& debug) {
 
 void ReadToolSettings(Runtime& rt, const platform::IniSection& debug) {
   rt.debug.debugSettings.soundDummyMode = debug.Int("SoundDummyMode", 0);
-  for (const auto& [key, member] : kHotKeys) rt.debug.debugSettings.hotKeys.*member = debug.Int(key, 0);
+  for (const auto& [key, member] : kHotKeys)
+    rt.debug.debugSettings.hotKeys.*member = debug.Int(key, 0);
   const int textLogMax = debug.Int("TextLogMax", kDefaultTextLogMax);
   rt.debug.debugSettings.textLogMax =
       textLogMax <= 0 ? kDefaultTextLogMax : std::min(textLogMax, kTextLogMaxLimit);
@@ -135,8 +135,8 @@ std::optional<DebugName> ParseNameItem(std::string_view item, std::uint32_t cell
 }
 
 // A faulty item is shown and empties its whole list.
-std::vector<DebugName> ReadNameList(Runtime& rt, platform::WindowSystem& window, const platform::Path& ini,
-                                    const NameListSpec& spec) {
+std::vector<DebugName> ReadNameList(Runtime& rt, platform::WindowSystem& window,
+                                    const platform::Path& ini, const NameListSpec& spec) {
   const platform::IniSection section(ini, spec.section);
   const int count = section.Int(spec.countKey, 0);
   std::vector<DebugName> names;
@@ -176,7 +176,8 @@ void ReadDebugIni(Runtime& rt, platform::WindowSystem& window,
   // Everything below is read with a matching key, also when DebugON leaves debug mode off.
   rt.debug.debugMode = debug.Int("DebugON", 0) == 1;
   rt.debug.debugStartSeen = StartSeen(args, debug.Int("SeenNo", 0));
-  if (debug.Int("RUVoLog", 0) != 0) StartTraceLog(rt.debug.traceLog, *folder, ReadTraceLogSettings(debug));
+  if (debug.Int("RUVoLog", 0) != 0)
+    StartTraceLog(rt.debug.traceLog, *folder, ReadTraceLogSettings(debug));
   rt.debug.debugSettings.folder = *folder;
   ReadToolSettings(rt, debug);
   for (std::size_t list = 0; list < kDebugNameListCount; ++list)
