@@ -109,24 +109,6 @@ bool AcceptOrReport(ScriptVm& vm, const DecodedOperand& op, bool accepted) {
 }
 
 std::int32_t FetchIntAt(ScriptVm& vm, FetchScope& scope) {
-  // The two kinds nearly every value operand has, read straight from the code.
-  if (!vm.halted && !scope.TooDeep()) {
-    CodeCursor code = CurrentCode(vm);
-    const std::uint8_t tag = code.Peek();
-    if (tag == operand_kind::kImmediate && !code.AtEnd()) {
-      code.U8();
-      const auto value = static_cast<std::int32_t>(code.U32());
-      TraceNumber(vm, scope, value);
-      return value;
-    }
-    if (IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
-      code.U8();
-      const VarRef ref{ArrayOfKind(tag, operand_kind::kIntVar), code.U32()};
-      const std::int32_t value = CheckedIntCell(vm, ref);
-      TraceNumber(vm, scope, value);
-      return value;
-    }
-  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   std::int32_t value = 0;
   if (op.cls == OperandClass::Immediate) {
@@ -243,17 +225,6 @@ std::int32_t FetchIntOperand(ScriptVm& vm) {
 
 bool FetchIntVar(ScriptVm& vm, VarRef& ref) {
   FetchScope scope(vm);
-  // The kind nearly every reference has, read straight from the code.
-  if (!vm.halted && !scope.TooDeep()) {
-    CodeCursor code = CurrentCode(vm);
-    if (const std::uint8_t tag = code.Peek();
-        IsKindOf(tag, operand_kind::kIntVar) && !code.AtEnd()) {
-      code.U8();
-      ref = {ArrayOfKind(tag, operand_kind::kIntVar), code.U32() & 0xFFFF};
-      TraceCell(vm, scope, ref);
-      return true;
-    }
-  }
   const DecodedOperand op = DecodeOperand(vm, scope);
   if (!AcceptOrReport(vm, op, op.cls == OperandClass::IntVar)) return false;
   ref = ReferenceIndex(op);

@@ -42,6 +42,7 @@ constexpr double kPictureScale = 2.25;
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
+  bool shown = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Geometry& g) {
@@ -83,10 +84,15 @@ class DesktopWindowTest : public ::testing::TestWithParam<bool> {
     if (WithWindowManager()) StartWindowManager();
     program = testing::StartSdlDemo(temp.path());
     ASSERT_GT(program, 0);
-    window = testing::FindWindowTitled("ruvo デモ", kWaitMs);
-    ASSERT_FALSE(window.empty()) << "the game window never appeared";
-    ASSERT_TRUE(WaitFor([&] { return Window().width == 640 && Window().height == 480; }))
-        << Window();
+    ASSERT_FALSE(testing::FindWindowTitled("ruvo デモ", kWaitMs).empty())
+        << "the game window never appeared";
+    // Looked up again until it is shown: the hidden window found first may be one that the
+    // renderer replaces with a window of its own.
+    ASSERT_TRUE(WaitFor([&] {
+      window = testing::FindWindowTitled("ruvo デモ", 100);
+      const Geometry g = Window();
+      return g.shown && g.width == 640 && g.height == 480;
+    })) << Window();
     ASSERT_TRUE(Focus());
     windowed = SettledWindowShot();
     ASSERT_EQ(windowed.width, 640);
@@ -111,6 +117,7 @@ class DesktopWindowTest : public ::testing::TestWithParam<bool> {
 
   // The client area on the screen, as the X server has it.
   Geometry Window() const {
+    if (window.empty()) return {};  // xwininfo would wait for a click on a window
     std::istringstream info(RunProgram({"xwininfo", "-id", window}).output);
     Geometry g;
     for (std::string line; std::getline(info, line);) {
@@ -122,6 +129,7 @@ class DesktopWindowTest : public ::testing::TestWithParam<bool> {
       value("Absolute upper-left Y:", g.y);
       value("Width:", g.width);
       value("Height:", g.height);
+      if (line.find("Map State: IsViewable") != std::string::npos) g.shown = true;
     }
     return g;
   }
