@@ -82,7 +82,8 @@ void RowBlender::BlendToned(std::uint8_t* dst, const std::uint8_t* colour, const
     allDrawn = range.least >= firstDrawnMask_;
   }
   if (stage_ == ToneStage::Source) {
-    filter_->ToneRow(colour, run_.data(), count);
+    // Pixels with a weight of 0 need no tone: the blend leaves them.
+    filter_->ToneRow(colour, run_.data(), count, mask, firstDrawnMask_);
     BlendUntoned(dst, run_.data(), mask, count);
     return;
   }
@@ -92,7 +93,7 @@ void RowBlender::BlendToned(std::uint8_t* dst, const std::uint8_t* colour, const
     return;
   }
   // Only the pixels drawn get the tone.
-  filter_->ToneRow(dst, run_.data(), count);
+  filter_->ToneRow(dst, run_.data(), count, mask, firstDrawnMask_);
   for (std::size_t i = 0; i < count; ++i) {
     if (mask[i] >= firstDrawnMask_) std::copy_n(run_.data() + 3 * i, 3, dst + 3 * i);
   }

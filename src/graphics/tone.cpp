@@ -46,6 +46,15 @@ ToneFilter::ToneFilter(const Tone& tone, Use use)
 void ToneFilter::BuildVectorTables() {
   ToneVectorTables& t = vector_;
   t.saturation = true;
+  // A saturated channel is m + floor(float(k) / 100 * sai) with k = channel - m, and the other two
+  // channels keep m <= (k + 510) / 2, so it is at most min(255, (3k + 510) / 2) - k + that floor.
+  int largest = 0;
+  for (int c = 0; c < 3 && hasSaturation_; ++c) {
+    for (int k = -170; k <= 170; ++k)
+      largest = std::max(largest, std::min(255, (3 * k + 510) / 2) - k + satFloor_[c][k + 255]);
+  }
+  t.mayPass255 = largest > 255;
+  t.mayPass510 = largest > 510;
   for (int c = 0; c < 3; ++c) {
     if (std::abs(sai_[c]) > ToneVectorTables::kSaiLimit) t.saturation = false;
     const int hundreds = sai_[c] >= 0 ? sai_[c] / 100 : -((-sai_[c] + 99) / 100);
@@ -113,9 +122,10 @@ void ToneFilter::ToneRowScalar(const std::uint8_t* from, std::uint8_t* to,
   }
 }
 
-void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
+void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                         const std::uint8_t* mask, int least) const {
   if (vectorRows_) {
-    ToneRowAvx2(from, to, count);
+    ToneRowAvx2(from, to, count, mask, least);
   } else {
     ToneRowScalar(from, to, count);
   }
@@ -161,16 +171,6 @@ __attribute__((target("avx2"))) inline void FinishRunAvx2(const std::uint8_t* fr
   }
 }
 
-// What the saturation of sixteen pixels keeps in registers.
-struct SaturationLanes {
-  __m256i spreadLow[3], spreadHigh[3];  // bytes of a channel from the first and the second load
-  __m256i interleave[4];                // blue-green and red bytes back into pixels
-  __m256i below[3][3];                  // the three 16-byte parts of belowExact
-  __m256i bitOf, hundreds[3], rest[3], lift[3], base[3];
-  __m256i value[3], light[3], towardsWhite[3];  // the finish on 16-bit lanes
-  __m256i byteMax, overflow, one, seven, fifteen, thirtyOne, third, hundredth, belowOffset;
-};
-
 // floor(t / 100) for t in 0..34000 is (t * 5243) >> 19.
 constexpr int kLift = 17000;  // keeps k * saiRest - below + kLift in 169..33830
 
@@ -215,161 +215,225 @@ alignas(32) constexpr ByteShuffle kInterleave[4] = {
     InterleaveChannels(false, true), InterleaveChannels(true, true)};
 alignas(32) constexpr ByteShuffle kBitOf = BitsOfBytes();
 
-__attribute__((target("avx2"))) SaturationLanes MakeSaturationLanes(const ToneVectorTables& t) {
-  SaturationLanes s;
-  for (int c = 0; c < 3; ++c) {
-    s.spreadLow[c] = Load(kSpread[0][c].data()), s.spreadHigh[c] = Load(kSpread[1][c].data());
-    for (int part = 0; part < 3; ++part) {
-      s.below[c][part] = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.belowExact[c].data() + 16 * part)));
+// The saturation takes up to kChunkGroups groups of sixteen pixels (48 bytes) at a time in three
+// passes: the channels spread onto 16-bit lanes, then each channel saturated, then the finish.
+// The steps of one pass do not wait on each other, so the processor overlaps them; a group taken
+// through all of it at once is one long chain of dependent steps that leaves it waiting.
+constexpr std::size_t kChunkGroups = 8;
+
+struct SaturationChunk {
+  std::size_t groups = 0;
+  std::size_t at[kChunkGroups];      // where each group starts, in bytes
+  __m256i channel[3][kChunkGroups];  // the channels, then what the saturation made of them
+  __m256i mOffset[kChunkGroups];     // m - kBelowOffset
+};
+
+__attribute__((target("avx2"))) inline void SpreadGroups(const std::uint8_t* row,
+                                                         SaturationChunk& c) {
+  __m256i spreadLow[3], spreadHigh[3];
+  for (int k = 0; k < 3; ++k)
+    spreadLow[k] = Load(kSpread[0][k].data()), spreadHigh[k] = Load(kSpread[1][k].data());
+  const __m256i third = _mm256_set1_epi16(21846);  // sum * third >> 16 is sum / 3 up to 765
+  const __m256i belowOffset = _mm256_set1_epi16(ToneVectorTables::kBelowOffset);
+  for (std::size_t g = 0; g < c.groups; ++g) {
+    const std::uint8_t* from = row + c.at[g];
+    const __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 24),
+                                              reinterpret_cast<const __m128i*>(from));
+    const __m256i second = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 32),
+                                               reinterpret_cast<const __m128i*>(from + 8));
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+      const __m256i ch = _mm256_or_si256(_mm256_shuffle_epi8(first, spreadLow[k]),
+                                         _mm256_shuffle_epi8(second, spreadHigh[k]));
+      c.channel[k][g] = ch;
+      sum = _mm256_add_epi16(sum, ch);
     }
-    s.value[c] = _mm256_set1_epi16(t.value[c]);
-    s.light[c] = _mm256_set1_epi16(t.light[c]);
-    s.towardsWhite[c] = _mm256_set1_epi16(t.light[c] > 0 ? 255 : 0);
-    s.hundreds[c] = _mm256_set1_epi16(t.saiHundreds[c]);
-    s.rest[c] = _mm256_set1_epi16(t.saiRest[c]);
-    // k * rest + kLift with k = i - kBelowOffset, and k * hundreds - kLift / 100 with the same k,
-    // as constants on i.
-    s.lift[c] = _mm256_set1_epi16(
-        static_cast<std::int16_t>(kLift - ToneVectorTables::kBelowOffset * t.saiRest[c]));
-    s.base[c] = _mm256_set1_epi16(static_cast<std::int16_t>(
-        -ToneVectorTables::kBelowOffset * t.saiHundreds[c] - kLift / 100));
+    c.mOffset[g] = _mm256_sub_epi16(_mm256_mulhi_epu16(sum, third), belowOffset);
   }
-  for (int k = 0; k < 4; ++k) s.interleave[k] = Load(kInterleave[k].data());
-  s.bitOf = Load(kBitOf.data());
-  s.byteMax = _mm256_set1_epi16(255);
-  s.overflow = _mm256_set1_epi16(510);
-  s.one = _mm256_set1_epi16(1);
-  s.seven = _mm256_set1_epi16(7);
-  s.fifteen = _mm256_set1_epi8(15);
-  s.thirtyOne = _mm256_set1_epi8(31);
-  s.third = _mm256_set1_epi16(21846);     // sum * third >> 16 is sum / 3 for sums up to 765
-  s.hundredth = _mm256_set1_epi16(5243);  // t * hundredth >> 19 is t / 100 for t up to 34000
-  s.belowOffset = _mm256_set1_epi16(ToneVectorTables::kBelowOffset);
-  return s;
 }
 
-// Sixteen pixels (48 bytes) saturated and finished; false, with nothing written, when a channel
-// stays above 255 (only when the largest reaches 511), which Finish takes on wider numbers.
-template <bool kValue, bool kLight>
-__attribute__((target("avx2"))) inline bool SaturateSixteen(const std::uint8_t* from,
-                                                            std::uint8_t* to,
-                                                            const SaturationLanes& s) {
-  const __m128i* in = reinterpret_cast<const __m128i*>(from);
-  const __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 24), in);
-  const __m256i second = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 32),
-                                             reinterpret_cast<const __m128i*>(from + 8));
-  __m256i ch[3];
-  for (int c = 0; c < 3; ++c) {
-    ch[c] = _mm256_or_si256(_mm256_shuffle_epi8(first, s.spreadLow[c]),
-                            _mm256_shuffle_epi8(second, s.spreadHigh[c]));
+// Channel k of every group: m + floor(float(k) / 100 * sai) on 16-bit lanes.
+__attribute__((target("avx2"))) inline void SaturateChannel(int k, const ToneVectorTables& t,
+                                                            SaturationChunk& c) {
+  __m256i below[3];
+  for (int part = 0; part < 3; ++part) {
+    below[part] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.belowExact[k].data() + 16 * part)));
   }
-  const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(ch[0], ch[1]), ch[2]);
-  const __m256i m = _mm256_mulhi_epu16(sum, s.third);  // sum / 3
-  const __m256i mOffset = _mm256_sub_epi16(m, s.belowOffset);
-  for (int c = 0; c < 3; ++c) {
-    const __m256i i = _mm256_sub_epi16(ch[c], mOffset);  // k + kBelowOffset
+  const __m256i bitOf = Load(kBitOf.data());
+  const __m256i one = _mm256_set1_epi16(1), seven = _mm256_set1_epi16(7);
+  const __m256i fifteen = _mm256_set1_epi8(15), thirtyOne = _mm256_set1_epi8(31);
+  const __m256i hundredth = _mm256_set1_epi16(5243);  // t * hundredth >> 19 is t / 100 to 34000
+  const __m256i hundreds = _mm256_set1_epi16(t.saiHundreds[k]);
+  const __m256i rest = _mm256_set1_epi16(t.saiRest[k]);
+  // k * rest + kLift with k = i - kBelowOffset, and m + k * hundreds - kLift / 100 with the same
+  // k and m = mOffset + kBelowOffset, as constants on i and mOffset.
+  const __m256i lift = _mm256_set1_epi16(
+      static_cast<std::int16_t>(kLift - ToneVectorTables::kBelowOffset * t.saiRest[k]));
+  const __m256i base = _mm256_set1_epi16(static_cast<std::int16_t>(
+      ToneVectorTables::kBelowOffset * (1 - t.saiHundreds[k]) - kLift / 100));
+  for (std::size_t g = 0; g < c.groups; ++g) {
+    const __m256i mOffset = c.mOffset[g];
+    const __m256i i = _mm256_sub_epi16(c.channel[k][g], mOffset);  // k + kBelowOffset
     // The bit of i in belowExact: byte i / 8 from one of three 16-byte parts, bit i % 8.
     const __m256i byteAt = _mm256_srli_epi16(i, 3);
-    __m256i bits = _mm256_shuffle_epi8(s.below[c][0], byteAt);
-    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(s.below[c][1], byteAt),
-                              _mm256_cmpgt_epi8(byteAt, s.fifteen));
-    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(s.below[c][2], byteAt),
-                              _mm256_cmpgt_epi8(byteAt, s.thirtyOne));
-    const __m256i below = _mm256_min_epu16(
-        _mm256_and_si256(bits, _mm256_shuffle_epi8(s.bitOf, _mm256_and_si256(i, s.seven))), s.one);
+    __m256i bits = _mm256_shuffle_epi8(below[0], byteAt);
+    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(below[1], byteAt),
+                              _mm256_cmpgt_epi8(byteAt, fifteen));
+    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(below[2], byteAt),
+                              _mm256_cmpgt_epi8(byteAt, thirtyOne));
+    const __m256i belowBit = _mm256_min_epu16(
+        _mm256_and_si256(bits, _mm256_shuffle_epi8(bitOf, _mm256_and_si256(i, seven))), one);
     const __m256i lifted =
-        _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(i, s.rest[c]), s.lift[c]), below);
-    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(lifted, s.hundredth), 3);
-    ch[c] = _mm256_add_epi16(_mm256_add_epi16(quotient, _mm256_mullo_epi16(i, s.hundreds[c])),
-                             _mm256_add_epi16(m, s.base[c]));
+        _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(i, rest), lift), belowBit);
+    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(lifted, hundredth), 3);
+    c.channel[k][g] = _mm256_add_epi16(_mm256_add_epi16(quotient, _mm256_mullo_epi16(i, hundreds)),
+                                       _mm256_add_epi16(mOffset, base));
   }
-  const __m256i byteMax = s.byteMax;
-  const __m256i largest = _mm256_max_epi16(ch[0], _mm256_max_epi16(ch[1], ch[2]));
-  const __m256i over = _mm256_cmpgt_epi16(largest, s.overflow);
-  if (!_mm256_testz_si256(over, over)) return false;
-  // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
+}
+
+// The saturated groups lowered where the largest channel passed 255, cut at 0, finished and
+// stored as pixels. A group where a channel stays above 255 (only when the largest reaches 511)
+// goes pixel by pixel, where Finish takes wider numbers.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline void FinishGroups(const std::uint8_t* fromRow,
+                                                         std::uint8_t* toRow,
+                                                         const SaturationChunk& c,
+                                                         const ToneVectorTables& t,
+                                                         const ToneFilter& filter) {
+  __m256i value[3], light[3], towardsWhite[3], interleave[4];
+  for (int k = 0; k < 3; ++k) {
+    value[k] = _mm256_set1_epi16(t.value[k]);
+    light[k] = _mm256_set1_epi16(t.light[k]);
+    towardsWhite[k] = _mm256_set1_epi16(t.light[k] > 0 ? 255 : 0);
+  }
+  for (int k = 0; k < 4; ++k) interleave[k] = Load(kInterleave[k].data());
+  const __m256i byteMax = _mm256_set1_epi16(255), overflow = _mm256_set1_epi16(510);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i lower = _mm256_max_epi16(_mm256_subs_epi16(largest, byteMax), zero);
-  for (int c = 0; c < 3; ++c) {
-    __m256i v = _mm256_max_epi16(_mm256_sub_epi16(ch[c], lower), zero);
-    if constexpr (kValue) {
-      v = _mm256_min_epi16(_mm256_max_epi16(_mm256_adds_epi16(v, s.value[c]), zero), byteMax);
+  for (std::size_t g = 0; g < c.groups; ++g) {
+    std::uint8_t* to = toRow + c.at[g];
+    __m256i ch[3] = {c.channel[0][g], c.channel[1][g], c.channel[2][g]};
+    if (t.mayPass255) {
+      const __m256i largest = _mm256_max_epi16(ch[0], _mm256_max_epi16(ch[1], ch[2]));
+      if (t.mayPass510) {
+        const __m256i over = _mm256_cmpgt_epi16(largest, overflow);
+        if (!_mm256_testz_si256(over, over)) {
+          filter.ToneRowScalar(fromRow + c.at[g], to, 16);
+          continue;
+        }
+      }
+      // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
+      const __m256i lower = _mm256_max_epi16(_mm256_subs_epi16(largest, byteMax), zero);
+      for (__m256i& v : ch) v = _mm256_sub_epi16(v, lower);
     }
-    if constexpr (kLight) {
-      // Only bits 8..15 of light * room reach the 8-bit result.
-      const __m256i room = _mm256_xor_si256(v, s.towardsWhite[c]);
-      v = _mm256_and_si256(
-          _mm256_add_epi16(v, _mm256_srli_epi16(_mm256_mullo_epi16(room, s.light[c]), 8)), byteMax);
+    for (int k = 0; k < 3; ++k) {
+      __m256i v = _mm256_max_epi16(ch[k], zero);
+      // Without light the packing below cuts the value to 0..255.
+      if constexpr (kValue) v = _mm256_adds_epi16(v, value[k]);
+      if constexpr (kValue && kLight) v = _mm256_min_epi16(_mm256_max_epi16(v, zero), byteMax);
+      if constexpr (kLight) {
+        // Only bits 8..15 of light * room reach the 8-bit result.
+        const __m256i room = _mm256_xor_si256(v, towardsWhite[k]);
+        v = _mm256_and_si256(
+            _mm256_add_epi16(v, _mm256_srli_epi16(_mm256_mullo_epi16(room, light[k]), 8)), byteMax);
+      }
+      ch[k] = v;
     }
-    ch[c] = v;
+    const __m256i blueGreen = _mm256_packus_epi16(ch[0], ch[1]);
+    const __m256i red = _mm256_packus_epi16(ch[2], ch[2]);
+    const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, interleave[0]),
+                                         _mm256_shuffle_epi8(red, interleave[1]));
+    const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, interleave[2]),
+                                         _mm256_shuffle_epi8(red, interleave[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(head));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm256_castsi256_si128(tail));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_extracti128_si256(head, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(tail, 1));
   }
-  const __m256i blueGreen = _mm256_packus_epi16(ch[0], ch[1]);
-  const __m256i red = _mm256_packus_epi16(ch[2], ch[2]);
-  const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, s.interleave[0]),
-                                       _mm256_shuffle_epi8(red, s.interleave[1]));
-  const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, s.interleave[2]),
-                                       _mm256_shuffle_epi8(red, s.interleave[3]));
-  __m128i* out = reinterpret_cast<__m128i*>(to);
-  _mm_storeu_si128(out, _mm256_castsi256_si128(head));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm256_castsi256_si128(tail));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_extracti128_si256(head, 1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(tail, 1));
-  return true;
 }
 
-// One run: 16 pixels saturated, or pixel by pixel where that is needed; 32 pixels finished.
-template <bool kSaturation, bool kValue, bool kLight>
-__attribute__((target("avx2"))) inline void ToneRun(const std::uint8_t* from, std::uint8_t* to,
-                                                    const ToneVectorTables& t,
-                                                    const SaturationLanes& s,
-                                                    const ToneFilter& filter) {
-  if constexpr (kSaturation) {
-    if (!SaturateSixteen<kValue, kLight>(from, to, s)) filter.ToneRowScalar(from, to, 16);
-  } else {
-    FinishRunAvx2<kValue, kLight>(from, to, t);
-  }
+// The groups of the chunk saturated and finished.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) inline void SaturateChunk(const std::uint8_t* from,
+                                                          std::uint8_t* to, SaturationChunk& c,
+                                                          const ToneVectorTables& t,
+                                                          const ToneFilter& filter) {
+  SpreadGroups(from, c);
+  for (int k = 0; k < 3; ++k) SaturateChannel(k, t, c);
+  FinishGroups<kValue, kLight>(from, to, c, t, filter);
+  c.groups = 0;
 }
 
-// Whole runs in place; the last pixels, fewer than a run, in a copy.
-template <bool kSaturation, bool kValue, bool kLight>
-__attribute__((target("avx2"))) void ToneRunsAvx2(const std::uint8_t* from, std::uint8_t* to,
-                                                  std::size_t count, const ToneVectorTables& t,
-                                                  const ToneFilter& filter) {
-  constexpr std::size_t kRun = kSaturation ? 16 : 32;
-  SaturationLanes s;
-  if constexpr (kSaturation) s = MakeSaturationLanes(t);
+// Whether all sixteen mask values are below `least` (1..255).
+__attribute__((target("avx2"))) inline bool AllBelow(const std::uint8_t* mask, __m128i most) {
+  const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(m, most), most)) == 0xFFFF;
+}
+
+// Whole groups in place, but for groups whose mask values are all below `least`; the last
+// pixels, fewer than a group, in a copy.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) void SaturateRowAvx2(const std::uint8_t* from, std::uint8_t* to,
+                                                     std::size_t count, const ToneVectorTables& t,
+                                                     const ToneFilter& filter,
+                                                     const std::uint8_t* mask, int least) {
+  if (mask && least > 255) return;
+  const bool skips = mask && least > 0;
+  const __m128i most = _mm_set1_epi8(static_cast<char>(least - 1));
+  SaturationChunk c;
   std::size_t i = 0;
-  for (; i + kRun <= count; i += kRun)
-    ToneRun<kSaturation, kValue, kLight>(from + 3 * i, to + 3 * i, t, s, filter);
+  for (; i + 16 <= count; i += 16) {
+    if (skips && AllBelow(mask + i, most)) continue;
+    c.at[c.groups++] = 3 * i;
+    if (c.groups == kChunkGroups) SaturateChunk<kValue, kLight>(from, to, c, t, filter);
+  }
+  if (c.groups > 0) SaturateChunk<kValue, kLight>(from, to, c, t, filter);
   if (i == count) return;
-  std::uint8_t last[3 * kRun] = {};
+  std::uint8_t last[48] = {};
   const std::size_t size = 3 * (count - i);
   std::memcpy(last, from + 3 * i, size);
-  ToneRun<kSaturation, kValue, kLight>(last, last, t, s, filter);
+  c.at[c.groups++] = 0;
+  SaturateChunk<kValue, kLight>(last, last, c, t, filter);
+  std::memcpy(to + 3 * i, last, size);
+}
+
+// Value and light only, 32 pixels at a time: whole runs in place; the last pixels, fewer than a
+// run, in a copy.
+template <bool kValue, bool kLight>
+__attribute__((target("avx2"))) void FinishRowAvx2(const std::uint8_t* from, std::uint8_t* to,
+                                                   std::size_t count, const ToneVectorTables& t,
+                                                   const ToneFilter&, const std::uint8_t*, int) {
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) FinishRunAvx2<kValue, kLight>(from + 3 * i, to + 3 * i, t);
+  if (i == count) return;
+  std::uint8_t last[96] = {};
+  const std::size_t size = 3 * (count - i);
+  std::memcpy(last, from + 3 * i, size);
+  FinishRunAvx2<kValue, kLight>(last, last, t);
   std::memcpy(to + 3 * i, last, size);
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t* from,
-                                                             std::uint8_t* to,
-                                                             std::size_t count) const {
+                                                             std::uint8_t* to, std::size_t count,
+                                                             const std::uint8_t* mask,
+                                                             int least) const {
   using Kernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, const ToneVectorTables&,
-                          const ToneFilter&);
+                          const ToneFilter&, const std::uint8_t*, int);
   // By saturation, value and light.
   static constexpr Kernel kKernels[8] = {nullptr,
-                                         ToneRunsAvx2<false, false, true>,
-                                         ToneRunsAvx2<false, true, false>,
-                                         ToneRunsAvx2<false, true, true>,
-                                         ToneRunsAvx2<true, false, false>,
-                                         ToneRunsAvx2<true, false, true>,
-                                         ToneRunsAvx2<true, true, false>,
-                                         ToneRunsAvx2<true, true, true>};
+                                         FinishRowAvx2<false, true>,
+                                         FinishRowAvx2<true, false>,
+                                         FinishRowAvx2<true, true>,
+                                         SaturateRowAvx2<false, false>,
+                                         SaturateRowAvx2<false, true>,
+                                         SaturateRowAvx2<true, false>,
+                                         SaturateRowAvx2<true, true>};
   const Kernel kernel =
       kKernels[(hasSaturation_ ? 4 : 0) | (hasValue_ ? 2 : 0) | (hasLight_ ? 1 : 0)];
   if (kernel != nullptr) {
-    kernel(from, to, count, vector_, *this);
+    kernel(from, to, count, vector_, *this, mask, least);
   } else if (from != to) {
     std::memcpy(to, from, 3 * count);
   }

@@ -43,6 +43,8 @@ struct ToneVectorTables {
   static constexpr int kSaiLimit = 4096;
   static constexpr int kBelowOffset = 178;  // i in 8..348: byte 0 is never used and stays 0
   bool saturation = false;
+  // Whether a saturated channel can pass 255 (all three are then lowered) or 510.
+  bool mayPass255 = true, mayPass510 = true;
   std::array<std::int16_t, 3> saiHundreds{}, saiRest{}, value{}, light{};
   std::array<std::array<std::uint8_t, 48>, 3> belowExact{};
   std::array<ToneByteLanes, 3> lanes{};
@@ -66,11 +68,18 @@ class ToneFilter {
     ToneRowScalar(bgr, bgr, count);
   }
   // `count` pixels of `from` toned into `to`, which is `from` itself or does not overlap it.
-  void ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
+  void ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const {
+    ToneRow(from, to, count, nullptr, 0);
+  }
+  // As ToneRow; where `mask` is given, pixels whose mask value is below `least` may be left as
+  // they are in `to`.
+  void ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+               const std::uint8_t* mask, int least) const;
   void ToneRowScalar(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
 
  private:
-  void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count) const;
+  void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                   const std::uint8_t* mask, int least) const;
   void BuildVectorTables();
   // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
   // more).

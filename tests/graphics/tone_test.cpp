@@ -164,6 +164,49 @@ TEST(ToneFilter, VectorSaturationMatchesTheScalarFormForEveryDifference) {
   }
 }
 
+// A row toned with a mask: every pixel whose mask value reaches the least is toned as the scalar
+// form does; the others are toned or left as they were. Stretches of sixteen pixels lie wholly
+// below the least (some just below it) or mix values around it; rows end inside a stretch.
+TEST(ToneFilter, MaskedRowsToneEveryPixelThatReachesTheLeast) {
+  const Tone tones[] = {Tone{0, 0, 0, 20, -10, 5, 120, 110, 100},
+                        Tone{0, 0, 0, 0, 0, 0, 555, 100, 90},  // past 510: pixel by pixel
+                        Tone{30, 0, -20, 20, -10, 5, 100, 100, 100}};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const Tone& tone : tones) {
+    const ToneFilter filter(tone);
+    for (const int least : {1, 2, 128, 255, 256}) {
+      for (const std::size_t count :
+           {std::size_t{5}, std::size_t{16}, std::size_t{47}, std::size_t{300}}) {
+        std::vector<std::uint8_t> from(3 * count), mask(count);
+        for (auto& b : from) b = static_cast<std::uint8_t>(byte(random));
+        for (std::size_t i = 0; i < count; ++i) {
+          const int below = std::max(least - 1 - static_cast<int>(i / 48), 0);
+          mask[i] = static_cast<std::uint8_t>(
+              i / 16 % 2 == 0 ? std::min(below, 255)
+                              : std::clamp(least - 1 + byte(random) % 3, 0, 255));
+        }
+        std::vector<std::uint8_t> expected = from;
+        filter.ApplyRowScalar(expected.data(), count);
+        std::vector<std::uint8_t> copied(3 * count, 7), inPlace = from;
+        filter.ToneRow(from.data(), copied.data(), count, mask.data(), least);
+        filter.ToneRow(inPlace.data(), inPlace.data(), count, mask.data(), least);
+        for (std::size_t i = 0; i < 3 * count; ++i) {
+          const auto where = ::testing::Message() << "least " << least << " count " << count
+                                                  << " byte " << i << " mask " << int(mask[i / 3]);
+          if (mask[i / 3] >= least) {
+            ASSERT_EQ(copied[i], expected[i]) << where;
+            ASSERT_EQ(inPlace[i], expected[i]) << where;
+          } else {
+            ASSERT_TRUE(copied[i] == 7 || copied[i] == expected[i]) << where;
+            ASSERT_TRUE(inPlace[i] == from[i] || inPlace[i] == expected[i]) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ScaleToneForMaskWeight, ScalesInStepsOf128) {
   const Tone tone{255, -300, 100, 128, 0, -129, 300, 0, 100};
   const Tone scaled = ScaleToneForMaskWeight(tone, 250);  // s = 5
