@@ -99,6 +99,21 @@ class SdlPresenters : public ::testing::Test {
   std::shared_ptr<QueuedUiThread> ui_;
 };
 
+// Each accelerated test runs over the renderer chosen for the window (on a virtual display, SDL's
+// software renderer over the window surface) and over the accelerated renderer kept as it is.
+class SdlGpuPresenters : public SdlPresenters, public ::testing::WithParamInterface<GpuBacking> {
+ protected:
+  std::unique_ptr<GpuPresenter> MakeGpu() {
+    return CreateSdlGpuPresenter([this] { return window_; }, ui_, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backings, SdlGpuPresenters,
+                         ::testing::Values(GpuBacking::kCheapest, GpuBacking::kAccelerated),
+                         [](const ::testing::TestParamInfo<GpuBacking>& info) {
+                           return info.param == GpuBacking::kCheapest ? "Cheapest" : "Accelerated";
+                         });
+
 // Reads the client area as the renderer drew it, just before it is shown.
 std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
   int w = 0, h = 0;
@@ -109,9 +124,9 @@ std::vector<std::uint32_t> ReadBeforePresent(SDL_Renderer* renderer) {
   return pixels;
 }
 
-TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
+TEST_P(SdlGpuPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
   InChild([&] {
-    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    auto gpu = MakeGpu();
     ASSERT_NE(gpu, nullptr);
     EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
     ASSERT_TRUE(gpu->CreateTexture(32, 32));
@@ -136,9 +151,9 @@ TEST_F(SdlPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) {
   });
 }
 
-TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
+TEST_P(SdlGpuPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
   InChild([&] {
-    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    auto gpu = MakeGpu();
     ASSERT_NE(gpu, nullptr);
     ASSERT_TRUE(gpu->CreateTexture(4, 4));
     std::vector<std::uint32_t> seen;
@@ -157,9 +172,9 @@ TEST_F(SdlPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
   });
 }
 
-TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
+TEST_P(SdlGpuPresenters, GpuLosesTheDeviceOnARendererReset) {
   InChild([&] {
-    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_);
+    auto gpu = MakeGpu();
     ASSERT_NE(gpu, nullptr);
     ASSERT_TRUE(gpu->CreateTexture(4, 4));
     SDL_Event reset{};
@@ -170,6 +185,51 @@ TEST_F(SdlPresenters, GpuLosesTheDeviceOnARendererReset) {
     EXPECT_TRUE(gpu->Reset());
     EXPECT_TRUE(gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true}));
   });
+}
+
+TEST_P(SdlGpuPresenters, GpuStretchesThePictureOverBlack) {
+  InChild([&] {
+    auto gpu = MakeGpu();
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_TRUE(gpu->CreateTexture(2, 1));
+    std::vector<std::uint32_t> seen;
+    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+    BgrFrame frame(2, 1, 0x0000FF);
+    frame.Set(0, 0, 0xFF0000);
+    gpu->UploadWhole(frame.View());
+    gpu->Present({{0, 0, 2, 1}, {8, 4, 40, 20}, true});
+    ASSERT_EQ(seen.size(), 64u * 48u);
+    EXPECT_EQ(seen[4 * 64 + 8], 0xFF0000u);
+    EXPECT_EQ(seen[19 * 64 + 39], 0x0000FFu);
+    const std::uint32_t middle = seen[12 * 64 + 24];
+    EXPECT_GT(middle >> 16, 0u) << "filtered between the two texels";
+    EXPECT_GT(middle & 0xFF, 0u);
+    EXPECT_EQ(seen[3 * 64 + 8], 0u) << "black around the picture";
+    EXPECT_EQ(seen[20 * 64 + 40], 0u);
+  });
+}
+
+TEST(SdlPresenterChoice, NamesSoftwareRasteriserKnowsTheProcessorRenderers) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa X11 swrast", true},
+      {"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true},
+      {"Google SwiftShader", true},
+      {"D3D12 (Microsoft Basic Render Driver)", true},
+      {"LLVMPIPE", true},
+      {"AMD Radeon RX 6800 (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3080/PCIe/SSE2", false},
+      {"virgl (Intel(R) UHD Graphics 620 (KBL GT2))", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NamesSoftwareRasteriser(c.renderer), c.software) << c.renderer;
 }
 
 TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {

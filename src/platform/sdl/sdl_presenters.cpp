@@ -1,8 +1,13 @@
 #include "platform/sdl/sdl_presenters.h"
 
+#include <SDL_opengl.h>
+
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace ruvo::platform {
@@ -50,6 +55,36 @@ bool WindowAlive(std::uint32_t windowId) {
   return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetWindowFromID(windowId) != nullptr;
 }
 
+// Whether the OpenGL behind `renderer` is rasterised on the processor; false for renderers of
+// other kinds and when the driver does not say.
+bool RasterisesOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  const std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2" && name != "opengles") return false;
+  // The renderer made its context current on this thread when it was created.
+  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const GLubyte* text = getString(GL_RENDERER);
+  return text != nullptr && NamesSoftwareRasteriser(reinterpret_cast<const char*>(text));
+}
+
+// SDL's software renderer over the window surface; null when there is none. The surface is the
+// window system's own: an accelerated texture standing behind it would cost what is avoided.
+SDL_Renderer* CreateWindowSurfaceRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
+        std::string_view(info.name) == "software") {
+      return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  return nullptr;
+}
+
 // The renderer and its texture; the SDL objects are touched on the user-interface thread only.
 struct GpuCore {
   std::uint32_t windowId = 0;
@@ -57,6 +92,7 @@ struct GpuCore {
   SDL_Texture* texture = nullptr;
   SDL_Texture* videoTexture = nullptr;
   int maxTextureSize = INT_MAX;
+  bool onWindowSurface = false;  // SDL's software renderer draws into the window surface
 
   std::mutex
       mutex;  // guards the mirror, the draw and the video between the callers and the UI thread
@@ -88,11 +124,20 @@ struct GpuCore {
     outputHeight = h;
   }
 
-  bool Open(SDL_Window* window) {
+  bool Open(SDL_Window* window, GpuBacking backing) {
     if (window == nullptr) return false;
     windowId = SDL_GetWindowID(window);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) return false;
+    if (backing == GpuBacking::kCheapest && RasterisesOnProcessor(renderer)) {
+      // OpenGL drawn by the processor redraws the whole window in every present at many times the
+      // cost of the software renderer over the window surface, which draws the same picture.
+      SDL_DestroyRenderer(renderer);
+      renderer = CreateWindowSurfaceRenderer(window);
+      onWindowSurface = renderer != nullptr;
+      if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      if (renderer == nullptr) return false;
+    }
     NoteOutputSize();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
@@ -396,12 +441,30 @@ class SdlSoftwarePresenter final : public SoftwarePresenter {
 
 }  // namespace
 
+bool NamesSoftwareRasteriser(std::string_view glRenderer) {
+  static constexpr std::string_view kSoftware[] = {"llvmpipe",
+                                                   "softpipe",
+                                                   "swrast",
+                                                   "software rasterizer",
+                                                   "swiftshader",
+                                                   "gdi generic",
+                                                   "apple software renderer",
+                                                   "microsoft basic render driver"};
+  std::string lower(glRenderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string_view name : kSoftware) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
-                                                    std::shared_ptr<UiThreadRunner> ui) {
+                                                    std::shared_ptr<UiThreadRunner> ui,
+                                                    GpuBacking backing) {
   if (!window || ui == nullptr) return nullptr;
   auto core = std::make_shared<GpuCore>();
   bool opened = false;
-  RunOnUi(*ui, [&] { opened = core->Open(window()); });
+  RunOnUi(*ui, [&] { opened = core->Open(window(), backing); });
   if (!opened) return nullptr;
   return std::make_unique<SdlGpuPresenter>(std::move(core), std::move(ui));
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/gpu_presenter.h"
 #include "platform/software_presenter.h"
@@ -20,9 +21,19 @@ namespace ruvo::platform {
 // The window, asked on the user-interface thread; null while there is none.
 using NativeWindowSource = std::function<SDL_Window*()>;
 
+// What stands behind the accelerated presenter. kCheapest keeps the window's accelerated renderer
+// unless its OpenGL is rasterised on the processor; then SDL's software renderer draws the same
+// pictures into the window surface (scaled, letterboxed, with the video and the overlay) for a
+// fraction of the processor time. kAccelerated keeps the accelerated renderer whatever it is.
+enum class GpuBacking { kCheapest, kAccelerated };
+
 // Null when the window cannot get an accelerated renderer.
 std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
-                                                    std::shared_ptr<UiThreadRunner> ui);
+                                                    std::shared_ptr<UiThreadRunner> ui,
+                                                    GpuBacking backing = GpuBacking::kCheapest);
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the processor.
+bool NamesSoftwareRasteriser(std::string_view glRenderer);
 
 // Paints the window surface; never waits. Sets SDL_FRAMEBUFFER_ACCELERATION to 0, so that the
 // surface is the window system's own and no renderer stands behind it.
