@@ -106,6 +106,15 @@ void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb) {
     std::fill(target.Row(y) + r.left, target.Row(y) + r.right, rgb);
 }
 
+void FillAround(const XrgbTarget& target, const Rect& clip, const Rect& dest, std::uint32_t rgb) {
+  FillXrgb(target, {clip.left, clip.top, clip.right, std::min(dest.top, clip.bottom)}, rgb);
+  FillXrgb(target, {clip.left, std::max(dest.bottom, clip.top), clip.right, clip.bottom}, rgb);
+  const int bandTop = std::max(dest.top, clip.top);
+  const int bandBottom = std::min(dest.bottom, clip.bottom);
+  FillXrgb(target, {clip.left, bandTop, std::min(dest.left, clip.right), bandBottom}, rgb);
+  FillXrgb(target, {std::max(dest.right, clip.left), bandTop, clip.right, bandBottom}, rgb);
+}
+
 std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture) {
   std::vector<std::uint8_t> bytes(3 * picture.texels.size());
   std::uint8_t* out = bytes.data();
@@ -223,6 +232,68 @@ void StretchXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarge
       dst[x] = std::min<std::uint32_t>((b + half) >> shift, 255) |
                std::min<std::uint32_t>((g + half) >> shift, 255) << 8 |
                std::min<std::uint32_t>((r + half) >> shift, 255) << 16;
+    }
+  }
+}
+
+namespace {
+
+// Where one axis of the target samples the source: the two source pixels and the weight of the
+// second in 1/256.
+struct LinearTap {
+  int first;
+  int second;
+  std::uint32_t weight;
+};
+
+// Target pixel i of `destLength` stretched from `sourceLength` pixels at `sourceStart`; the source
+// pixels are held to [low, high].
+LinearTap LinearTapAt(int i, int sourceStart, int sourceLength, int destLength, int low, int high) {
+  // The centre of target pixel i, in source pixels from the centre of the first, as 16.16.
+  const std::int64_t at = (2 * static_cast<std::int64_t>(i) + 1) * sourceLength * 65536 /
+                              (2 * static_cast<std::int64_t>(destLength)) -
+                          32768;
+  const int whole = sourceStart + static_cast<int>(at >> 16);  // rounds down, also below zero
+  return {std::clamp(whole, low, high), std::clamp(whole + 1, low, high),
+          static_cast<std::uint32_t>(at & 0xFFFF) >> 8};
+}
+
+// a and b mixed, b weighing `weight` / 256; both channel pairs at once.
+std::uint32_t MixXrgb(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t redBlue =
+      ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight + 0x800080) >> 8 & 0xFF00FF;
+  const std::uint32_t green = ((a & 0xFF00) * keep + (b & 0xFF00) * weight + 0x8000) >> 8 & 0xFF00;
+  return redBlue | green;
+}
+
+}  // namespace
+
+void StretchXrgbLinear(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target,
+                       const Rect& dest, const Rect& clip) {
+  const Rect inside = IntersectRects(source, {0, 0, picture.width, picture.height});
+  if (IsEmptyRect(inside) || IsEmptyRect(dest)) return;
+  if (dest.Width() == source.Width() && dest.Height() == source.Height()) {
+    CopyXrgb(picture, source, target, dest.left, dest.top, clip);
+    return;
+  }
+  const Rect out = IntersectRects(IntersectRects(dest, clip), {0, 0, target.width, target.height});
+  if (IsEmptyRect(out)) return;
+  std::vector<LinearTap> columns;
+  columns.reserve(out.Width());
+  for (int x = out.left; x < out.right; ++x) {
+    columns.push_back(LinearTapAt(x - dest.left, source.left, source.Width(), dest.Width(),
+                                  inside.left, inside.right - 1));
+  }
+  for (int y = out.top; y < out.bottom; ++y) {
+    const LinearTap row = LinearTapAt(y - dest.top, source.top, source.Height(), dest.Height(),
+                                      inside.top, inside.bottom - 1);
+    const std::uint32_t* upper = picture.Row(row.first);
+    const std::uint32_t* lower = picture.Row(row.second);
+    std::uint32_t* to = target.Row(y) + out.left;
+    for (const LinearTap& c : columns) {
+      *to++ = MixXrgb(MixXrgb(upper[c.first], upper[c.second], c.weight),
+                      MixXrgb(lower[c.first], lower[c.second], c.weight), row.weight);
     }
   }
 }

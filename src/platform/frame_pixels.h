@@ -52,6 +52,10 @@ void CopyFrameArea(const FrameView& frame, const Rect& area, const XrgbTarget& t
 // Fills `area` of the target (clipped to it) with 0x00RRGGBB.
 void FillXrgb(const XrgbTarget& target, const Rect& area, std::uint32_t rgb);
 
+// Fills the part of `clip` outside `dest` (the surround of a picture) with 0x00RRGGBB, as up to
+// four bands.
+void FillAround(const XrgbTarget& target, const Rect& clip, const Rect& dest, std::uint32_t rgb);
+
 // The picture as 24-bit rows, top row first, for the window's FramePresented.
 std::vector<std::uint8_t> ToBgrRows(const XrgbPicture& picture);
 
@@ -65,5 +69,13 @@ void CopyXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& 
 // written.
 void StretchXrgb(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target,
                  const Rect& dest, const Rect& clip);
+
+// Bilinear stretch, as a texture drawn with linear filtering: the centre of every target pixel of
+// `dest` is mapped onto `source`, and the pixel blends the four source pixels around that point by
+// distance, the edge pixels of `source` standing in beyond its edges. A pixel depends on `source`
+// and `dest` only, so a picture painted in parts is the same as painted whole. Only pixels inside
+// `clip` are written.
+void StretchXrgbLinear(const XrgbPicture& picture, const Rect& source, const XrgbTarget& target,
+                       const Rect& dest, const Rect& clip);
 
 }  // namespace ruvo::platform

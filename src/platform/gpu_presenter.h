@@ -15,6 +15,7 @@ struct GpuDraw {
   Rect source;
   Rect dest;
   bool drawPicture = true;  // false: the window shows black only
+  bool operator==(const GpuDraw&) const = default;
 };
 
 class GpuPresenter {

@@ -17,18 +17,8 @@ void PaintClientArea(const XrgbPicture& frame, const SoftwarePaint& paint,
                      const XrgbTarget& target) {
   const Rect clip = IntersectRects(paint.clip, {0, 0, target.width, target.height});
   if (IsEmptyRect(clip)) return;
-  // The surround: the clip minus the picture, as up to four bands.
   const Rect& d = paint.dest;
-  FillXrgb(target, {clip.left, clip.top, clip.right, std::min(d.top, clip.bottom)},
-           paint.background);
-  FillXrgb(target, {clip.left, std::max(d.bottom, clip.top), clip.right, clip.bottom},
-           paint.background);
-  const int bandTop = std::max(d.top, clip.top);
-  const int bandBottom = std::min(d.bottom, clip.bottom);
-  FillXrgb(target, {clip.left, bandTop, std::min(d.left, clip.right), bandBottom},
-           paint.background);
-  FillXrgb(target, {std::max(d.right, clip.left), bandTop, clip.right, bandBottom},
-           paint.background);
+  FillAround(target, clip, d, paint.background);
 
   const auto draw = [&](const Rect& at, const Rect& inside) {
     if (at.Width() == paint.source.Width() && at.Height() == paint.source.Height()) {

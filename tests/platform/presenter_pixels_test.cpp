@@ -57,36 +57,42 @@ TEST(FramePixels, FrameAreaWidensEveryPixelOfTheArea) {
   }
 }
 
-TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {
-  struct Case {
-    const char* name;
-    XrgbPicture source;
-    Rect dest;
-    std::vector<std::uint32_t> expected;
-  };
-  const Case cases[] = {
-      // Four pixels into one: their mean per channel.
-      {"halve",
-       PictureOf(2, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}),
-       {0, 0, 1, 1},
-       {0x404040}},
-      // One pixel into four: the same colour everywhere.
-      {"double",
-       PictureOf(1, 1, {0x123456}),
-       {0, 0, 2, 2},
-       {0x123456, 0x123456, 0x123456, 0x123456}},
-      // Three columns into two: the middle one shared half and half.
-      {"three into two",
-       PictureOf(3, 1, {0x0000F0, 0x000000, 0x0000F0}),
-       {0, 0, 2, 1},
-       {0x0000A0, 0x0000A0}},
-  };
-  for (const Case& c : cases) {
+struct StretchCase {
+  const char* name;
+  XrgbPicture source;
+  Rect dest;
+  std::vector<std::uint32_t> expected;
+};
+
+using StretchFunction = void (*)(const XrgbPicture&, const Rect&, const XrgbTarget&, const Rect&,
+                                 const Rect&);
+
+void ExpectStretches(StretchFunction stretch, const std::vector<StretchCase>& cases) {
+  for (const StretchCase& c : cases) {
     XrgbPicture out(c.dest.Width(), c.dest.Height());
-    StretchXrgb(c.source, {0, 0, c.source.width, c.source.height}, XrgbTarget::Of(out), c.dest,
-                c.dest);
+    stretch(c.source, {0, 0, c.source.width, c.source.height}, XrgbTarget::Of(out), c.dest, c.dest);
     EXPECT_EQ(out.texels, c.expected) << c.name;
   }
+}
+
+TEST(FramePixels, StretchAveragesTheAreaEachPixelCovers) {
+  ExpectStretches(StretchXrgb, {
+                                   // Four pixels into one: their mean per channel.
+                                   {"halve",
+                                    PictureOf(2, 2, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}),
+                                    {0, 0, 1, 1},
+                                    {0x404040}},
+                                   // One pixel into four: the same colour everywhere.
+                                   {"double",
+                                    PictureOf(1, 1, {0x123456}),
+                                    {0, 0, 2, 2},
+                                    {0x123456, 0x123456, 0x123456, 0x123456}},
+                                   // Three columns into two: the middle one shared half and half.
+                                   {"three into two",
+                                    PictureOf(3, 1, {0x0000F0, 0x000000, 0x0000F0}),
+                                    {0, 0, 2, 1},
+                                    {0x0000A0, 0x0000A0}},
+                               });
 }
 
 TEST(FramePixels, StretchKeepsAnEvenColourAtAnyRatioAndWritesOnlyInsideTheClip) {
@@ -99,6 +105,50 @@ TEST(FramePixels, StretchKeepsAnEvenColourAtAnyRatioAndWritesOnlyInsideTheClip) 
       const bool inside = x >= 2 && x < 9 && y >= 3 && y < 8;
       EXPECT_EQ(out.At(x, y), inside ? 0xC86432u : 0u) << x << "," << y;
     }
+}
+
+TEST(FramePixels, LinearStretchBlendsTheNeighboursOfEachPixelCentre) {
+  ExpectStretches(
+      StretchXrgbLinear,
+      {
+          // Centres at -0.25, 0.25, 0.75 and 1.25 source pixels: the edges hold their colour.
+          {"double",
+           PictureOf(2, 1, {0x000000, 0x8040FF}),
+           {0, 0, 4, 1},
+           {0x000000, 0x201040, 0x6030BF, 0x8040FF}},
+          // Centres at 0.5 and 2.5: halfway between two pixels.
+          {"halve",
+           PictureOf(4, 1, {0x000000, 0x000040, 0x000080, 0x0000C0}),
+           {0, 0, 2, 1},
+           {0x000020, 0x0000A0}},
+          {"same size",
+           PictureOf(2, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C}),
+           {0, 0, 2, 2},
+           {0x010203, 0x040506, 0x070809, 0x0A0B0C}},
+      });
+}
+
+TEST(FramePixels, LinearStretchPaintedInPartsEqualsItPaintedWhole) {
+  std::mt19937 random(7);
+  XrgbPicture source(9, 7);
+  for (std::uint32_t& t : source.texels) t = random() & 0xFFFFFF;
+  const Rect from{1, 1, 8, 7};
+  for (const Rect dest : {Rect{3, 2, 26, 19}, Rect{2, 1, 6, 4}}) {
+    XrgbPicture whole(30, 22);
+    StretchXrgbLinear(source, from, XrgbTarget::Of(whole), dest, {0, 0, 30, 22});
+    XrgbPicture parts(30, 22);
+    for (const Rect clip :
+         {Rect{0, 0, 11, 9}, Rect{11, 0, 30, 9}, Rect{0, 9, 5, 22}, Rect{5, 9, 30, 22}}) {
+      StretchXrgbLinear(source, from, XrgbTarget::Of(parts), dest, clip);
+    }
+    EXPECT_EQ(parts.texels, whole.texels);
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 30; ++x) {
+        if (x < dest.left || x >= dest.right || y < dest.top || y >= dest.bottom) {
+          EXPECT_EQ(whole.At(x, y), 0u) << "outside the destination " << x << "," << y;
+        }
+      }
+  }
 }
 
 TEST(FramePixels, ClientAreaShowsThePictureAtItsPlaceAndTheBackgroundAround) {

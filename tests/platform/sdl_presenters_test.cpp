@@ -209,6 +209,50 @@ TEST_P(SdlGpuPresenters, GpuStretchesThePictureOverBlack) {
   });
 }
 
+// The window's pixels as the window surface holds them.
+std::vector<std::uint32_t> ReadWindowSurface(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return {};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * surface->h);
+  SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                    surface->pitch, SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * surface->w);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+TEST_F(SdlPresenters, WindowSurfaceShowsAChangedPartAsAWholePresentWould) {
+  InChild([&] {
+    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_, GpuBacking::kCheapest);
+    ASSERT_NE(gpu, nullptr);
+    SDL_RendererInfo info;
+    SDL_Renderer* renderer = SDL_GetRenderer(window_);
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name) != "software") {
+      GTEST_SKIP() << "this display's OpenGL runs on a graphics processor";
+    }
+    ASSERT_TRUE(gpu->CreateTexture(8, 6));
+    BgrFrame frame(8, 6);
+    XrgbPicture picture(8, 6);  // what the frame holds
+    const auto put = [&](int x, int y, std::uint32_t rgb) {
+      frame.Set(x, y, rgb);
+      picture.Row(y)[x] = rgb;
+    };
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) put(x, y, (0x1F0B05u * (x + 8 * y)) & 0xFFFFFF);
+    const GpuDraw draw{{0, 0, 8, 6}, {3, 2, 50, 40}, true};
+    gpu->UploadWhole(frame.View());
+    gpu->Present(draw);
+    put(4, 3, 0xFFFFFF);
+    put(5, 3, 0x00FF00);
+    gpu->UploadArea(frame.View(), {4, 3, 6, 4});
+    gpu->Present(draw);
+
+    XrgbPicture expected(64, 48);
+    StretchXrgbLinear(picture, draw.source, XrgbTarget::Of(expected), draw.dest, {0, 0, 64, 48});
+    EXPECT_EQ(ReadWindowSurface(window_), expected.texels);
+  });
+}
+
 TEST(SdlPresenterChoice, NamesSoftwareRasteriserKnowsTheProcessorRenderers) {
   const struct {
     const char* renderer;

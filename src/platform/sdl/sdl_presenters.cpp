@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,11 +50,34 @@ void RunOrPost(UiThreadRunner& ui, std::function<void()> call) {
 
 SDL_Rect ToSdl(const Rect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
 
+// The part of the window that shows `changed` of the texture drawn as `draw` says: a window pixel
+// blends the texels either side of its centre, so one texel more on every side, and a pixel to
+// spare for rounding.
+Rect ShownArea(const Rect& changed, const GpuDraw& draw) {
+  const Rect inside = IntersectRects(changed, draw.source);
+  if (IsEmptyRect(inside) || IsEmptyRect(draw.source) || IsEmptyRect(draw.dest)) return {};
+  const double scaleX = static_cast<double>(draw.dest.Width()) / draw.source.Width();
+  const double scaleY = static_cast<double>(draw.dest.Height()) / draw.source.Height();
+  const auto from = [](int texel, int sourceStart, int destStart, double scale) {
+    return destStart + static_cast<int>(std::floor((texel - 1 - sourceStart) * scale)) - 1;
+  };
+  const auto to = [](int texel, int sourceStart, int destStart, double scale) {
+    return destStart + static_cast<int>(std::ceil((texel + 1 - sourceStart) * scale)) + 1;
+  };
+  const Rect reach{from(inside.left, draw.source.left, draw.dest.left, scaleX),
+                   from(inside.top, draw.source.top, draw.dest.top, scaleY),
+                   to(inside.right, draw.source.left, draw.dest.left, scaleX),
+                   to(inside.bottom, draw.source.top, draw.dest.top, scaleY)};
+  return IntersectRects(reach, draw.dest);
+}
+
 // Whether the window the presenter was made for still exists: SDL destroys a window's renderer and
 // surface with it, so nothing may be freed a second time after that.
 bool WindowAlive(std::uint32_t windowId) {
   return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetWindowFromID(windowId) != nullptr;
 }
+
+constexpr int kWindowSurfaceTextureLimit = 16384;
 
 // Whether the OpenGL behind `renderer` is rasterised on the processor; false for renderers of
 // other kinds and when the driver does not say.
@@ -92,7 +116,15 @@ struct GpuCore {
   SDL_Texture* texture = nullptr;
   SDL_Texture* videoTexture = nullptr;
   int maxTextureSize = INT_MAX;
-  bool onWindowSurface = false;  // SDL's software renderer draws into the window surface
+  // SDL's software renderer stands behind the window surface; the frame is stretched into the
+  // surface here (it has no texture), and a present that changed part of the frame shows that part.
+  bool onWindowSurface = false;
+  // The next present shows the whole window: the window was uncovered or resized, or the texture
+  // was made again. Set by the event watch and the UI thread.
+  std::atomic<bool> wholeNext{true};
+  // What the window surface shows, on the user-interface thread only.
+  GpuDraw surfaceDraw;
+  Point surfaceSize;
 
   std::mutex
       mutex;  // guards the mirror, the draw and the video between the callers and the UI thread
@@ -106,15 +138,20 @@ struct GpuCore {
   std::atomic<int> outputWidth{0};
   std::atomic<int> outputHeight{0};
 
-  static int WatchResets(void* self, SDL_Event* event) {
+  static int WatchEvents(void* self, SDL_Event* event) {
+    auto* core = static_cast<GpuCore*>(self);
     if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET) {
-      static_cast<GpuCore*>(self)->lost = true;
+      core->lost = true;
+    } else if (event->type == SDL_WINDOWEVENT && event->window.windowID == core->windowId &&
+               event->window.event != SDL_WINDOWEVENT_MOVED) {
+      // What the window system shows of the window may be gone (uncovered, resized, restored).
+      core->wholeNext = true;
     }
     return 0;
   }
 
   ~GpuCore() {
-    if (renderer != nullptr) SDL_DelEventWatch(WatchResets, this);
+    if (renderer != nullptr) SDL_DelEventWatch(WatchEvents, this);
   }
 
   void NoteOutputSize() {
@@ -144,13 +181,15 @@ struct GpuCore {
         info.max_texture_height > 0) {
       maxTextureSize = std::min(info.max_texture_width, info.max_texture_height);
     }
-    SDL_AddEventWatch(WatchResets, this);
+    // The frame is held in memory here: no larger than processor-rasterised OpenGL takes.
+    if (onWindowSurface) maxTextureSize = kWindowSurfaceTextureLimit;
+    SDL_AddEventWatch(WatchEvents, this);
     return true;
   }
 
   void Close() {
     if (renderer == nullptr) return;
-    SDL_DelEventWatch(WatchResets, this);
+    SDL_DelEventWatch(WatchEvents, this);
     if (WindowAlive(windowId)) {
       if (texture != nullptr) SDL_DestroyTexture(texture);
       if (videoTexture != nullptr) SDL_DestroyTexture(videoTexture);
@@ -170,6 +209,12 @@ struct GpuCore {
     if (renderer == nullptr || width <= 0 || height <= 0 || width > maxTextureSize ||
         height > maxTextureSize) {
       return false;
+    }
+    wholeNext = true;
+    if (onWindowSurface) {
+      std::lock_guard hold(mutex);
+      mirror.Resize(width, height);
+      return true;
     }
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                 width, height);
@@ -205,6 +250,10 @@ struct GpuCore {
   void Render() {
     renderQueued = false;
     if (renderer == nullptr) return;
+    if (onWindowSurface) {
+      RenderOnWindowSurface();
+      return;
+    }
     GpuDraw shown;
     VideoOverlay shownVideo;
     bool videoNew = false;
@@ -235,6 +284,79 @@ struct GpuCore {
     }
     DrawOverlay(renderer);
     SDL_RenderPresent(renderer);
+  }
+
+  // The window-surface form: black around the picture, the frame stretched with linear filtering,
+  // then the video and the overlay through the renderer. When only part of the frame changed and
+  // nothing else did, only the part of the window that shows it is painted and handed on.
+  void RenderOnWindowSurface() {
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr) return;
+    NoteOutputSize();
+    const Rect whole{0, 0, surface->w, surface->h};
+    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    VideoOverlay shownVideo;
+    bool videoNew = false;
+    Rect area = whole;
+    {
+      std::lock_guard hold(mutex);
+      const Rect changed = mirror.TakeChanged();
+      const GpuDraw shown = draw;
+      shownVideo = video;
+      videoNew = std::exchange(videoChanged, false);
+      const bool onlyFrameChanged = !wholeNext.exchange(false) && direct && shown == surfaceDraw &&
+                                    Point{whole.right, whole.bottom} == surfaceSize &&
+                                    shown.drawPicture && !lost && shownVideo.picture == nullptr &&
+                                    !videoNew && !HasOverlay();
+      surfaceDraw = shown;
+      surfaceSize = {whole.right, whole.bottom};
+      // A present with nothing new (a repaint) shows the whole window again.
+      if (onlyFrameChanged) area = ShownArea(changed, shown);
+      if (IsEmptyRect(area)) area = whole;
+
+      XrgbPicture staging;
+      XrgbTarget target;
+      if (direct) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+          wholeNext = true;
+          return;
+        }
+        target = {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                  surface->pitch / 4};
+      } else {
+        staging = XrgbPicture(surface->w, surface->h);
+        target = XrgbTarget::Of(staging);
+      }
+      // A video over the whole picture hides it: the frame is not drawn under it.
+      const bool hidden = shownVideo.picture != nullptr &&
+                          IntersectRects(shownVideo.dest, shown.dest) == shown.dest;
+      if (shown.drawPicture && !lost && !hidden) {
+        FillAround(target, area, shown.dest, 0);
+        StretchXrgbLinear(mirror.Picture(), shown.source, target, shown.dest, area);
+      } else {
+        FillXrgb(target, area, 0);
+      }
+      if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      if (!direct) {
+        SDL_Surface* from =
+            SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
+                                               32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
+        if (from == nullptr) return;
+        SDL_BlitSurface(from, nullptr, surface, nullptr);
+        SDL_FreeSurface(from);
+      }
+    }
+    if (surfaceDraw.drawPicture && !lost) DrawVideo(shownVideo, videoNew);
+    DrawOverlay(renderer);
+    if (area == whole) {
+      SDL_RenderPresent(renderer);
+    } else {
+      SDL_RenderFlush(renderer);
+      const SDL_Rect shown = ToSdl(area);
+      SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+    }
   }
 };
 
