@@ -21,7 +21,7 @@ Tone ScaleToneForMaskWeight(const Tone& tone, int weight) {
               scaledSai(tone.saiR), scaledSai(tone.saiG), scaledSai(tone.saiB)};
 }
 
-ToneFilter::ToneFilter(const Tone& tone, platform::VectorWidth widest)
+ToneFilter::ToneFilter(const Tone& tone, Use use)
     : hasSaturation_(tone.saiR != 100 || tone.saiG != 100 || tone.saiB != 100),
       hasValue_(tone.valueR != 0 || tone.valueG != 0 || tone.valueB != 0),
       hasLight_(tone.lightR != 0 || tone.lightG != 0 || tone.lightB != 0),
@@ -37,10 +37,9 @@ ToneFilter::ToneFilter(const Tone& tone, platform::VectorWidth widest)
     }
     for (int v = 0; v < 256; ++v) finish_[c][v] = Finish(c, v);
   }
-  widest = std::min(widest, platform::WidestVectors());
-  if (widest != platform::VectorWidth::Scalar) {
+  if (use == Use::Rows && platform::HasAvx2()) {
     BuildVectorTables();
-    if (!hasSaturation_ || vector_.saturation) rows_ = widest;
+    vectorRows_ = !hasSaturation_ || vector_.saturation;
   }
 }
 
@@ -128,9 +127,7 @@ void ToneFilter::ToneRowScalar(const std::uint8_t* from, std::uint8_t* to,
 
 void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                          const std::uint8_t* mask, int least) const {
-  if (rows_ == platform::VectorWidth::Avx512 && hasSaturation_) {
-    ToneRowAvx512(from, to, count, mask, least);
-  } else if (rows_ != platform::VectorWidth::Scalar) {
+  if (vectorRows_) {
     ToneRowAvx2(from, to, count, mask, least);
   } else {
     ToneRowScalar(from, to, count);
@@ -408,146 +405,6 @@ __attribute__((target("avx2"))) void FinishRowAvx2(const std::uint8_t* from, std
   std::memcpy(to + 3 * i, last, size);
 }
 
-// The saturation with 512-bit registers: 32 pixels (96 bytes) at a time on 16-bit lanes, with
-// byte permutes for spreading the channels, looking up belowExact and making pixels again.
-using BytePermute = std::array<std::uint8_t, 64>;
-
-// Channel c of 32 pixels held in two registers (bytes 0..63 and 64..95): byte 2j of the result
-// is byte 3j + c; the odd bytes are zeroed by the mask of the permute.
-constexpr BytePermute SpreadChannel64(int c) {
-  BytePermute order{};
-  for (int j = 0; j < 32; ++j) order[2 * j] = static_cast<std::uint8_t>(3 * j + c);
-  return order;
-}
-
-// Bytes `first`.. of the pixels from blue and green packed by 128-bit lane (blue of pixels
-// 8L..8L+7 in bytes 0..7 of lane L, green in bytes 8..15) and red packed the same way (bytes
-// 0..7), which the permute reads as its second register.
-constexpr BytePermute InterleaveChannels64(int first) {
-  BytePermute order{};
-  for (int b = 0; b < 64 && first + b < 96; ++b) {
-    const int pixel = (first + b) / 3, c = (first + b) % 3, lane = pixel / 8, at = pixel % 8;
-    order[b] = static_cast<std::uint8_t>(c < 2 ? 16 * lane + 8 * c + at : 64 + 16 * lane + at);
-  }
-  return order;
-}
-
-alignas(64) constexpr BytePermute kSpread64[3] = {SpreadChannel64(0), SpreadChannel64(1),
-                                                  SpreadChannel64(2)};
-alignas(64) constexpr BytePermute kInterleave64[2] = {InterleaveChannels64(0),
-                                                      InterleaveChannels64(64)};
-
-// The constants of a row, loaded once.
-struct SaturationAvx512 {
-  __m512i spread[3], interleave[2], below[3], hundreds[3], reciprocal[3], base[3];
-  __m512i value[3], light[3], towardsWhite[3];
-  bool mayPass255, mayPass510;
-
-  __attribute__((target("avx512bw,avx512vbmi"))) explicit SaturationAvx512(
-      const ToneVectorTables& t)
-      : mayPass255(t.mayPass255), mayPass510(t.mayPass510) {
-    for (int k = 0; k < 3; ++k) {
-      spread[k] = _mm512_load_si512(kSpread64[k].data());
-      below[k] = _mm512_load_si512(t.belowExact[k].data());
-      hundreds[k] = _mm512_set1_epi16(t.saiHundreds[k]);
-      reciprocal[k] = _mm512_set1_epi16(t.restReciprocal[k]);
-      base[k] = _mm512_set1_epi16(t.base[k]);
-      value[k] = _mm512_set1_epi16(t.value[k]);
-      light[k] = _mm512_set1_epi16(t.light[k]);
-      towardsWhite[k] = _mm512_set1_epi16(t.light[k] > 0 ? 255 : 0);
-    }
-    for (int k = 0; k < 2; ++k) interleave[k] = _mm512_load_si512(kInterleave64[k].data());
-  }
-
-  // The 32 pixels of `from` toned into `to` (which may be `from`); false, with nothing written,
-  // where a channel stays above 255 (only when the largest reaches 511).
-  template <bool kValue, bool kLight>
-  __attribute__((target("avx512bw,avx512vbmi"))) bool Run(const std::uint8_t* from,
-                                                          std::uint8_t* to) const {
-    const __m512i low = _mm512_loadu_si512(from);
-    const __m512i high = _mm512_maskz_loadu_epi8(0xFFFFFFFF, from + 64);
-    const __mmask64 evenBytes = 0x5555555555555555;
-    const __m512i one = _mm512_set1_epi16(1), seven = _mm512_set1_epi16(7);
-    const __m512i byteMax = _mm512_set1_epi16(255), zero = _mm512_setzero_si512();
-    __m512i ch[3];
-    for (int k = 0; k < 3; ++k)
-      ch[k] = _mm512_maskz_permutex2var_epi8(evenBytes, low, spread[k], high);
-    const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(ch[0], ch[1]), ch[2]);
-    // sum * 21846 >> 16 is sum / 3 up to 765.
-    const __m512i mOffset = _mm512_sub_epi16(_mm512_mulhi_epu16(sum, _mm512_set1_epi16(21846)),
-                                             _mm512_set1_epi16(ToneVectorTables::kBelowOffset));
-    for (int k = 0; k < 3; ++k) {
-      const __m512i i = _mm512_sub_epi16(ch[k], mOffset);  // k + kBelowOffset
-      const __m512i bits =
-          _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_srli_epi16(i, 3), below[k]);
-      const __mmask32 isBelow =
-          _mm512_test_epi16_mask(bits, _mm512_sllv_epi16(one, _mm512_and_si512(i, seven)));
-      const __m512i v = _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhi_epu16(i, reciprocal[k]),
-                                                          _mm512_mullo_epi16(i, hundreds[k])),
-                                         _mm512_add_epi16(mOffset, base[k]));
-      ch[k] = _mm512_mask_sub_epi16(v, isBelow, v, one);
-    }
-    if (mayPass255) {
-      const __m512i largest = _mm512_max_epi16(ch[0], _mm512_max_epi16(ch[1], ch[2]));
-      if (mayPass510 && _mm512_cmpgt_epi16_mask(largest, _mm512_set1_epi16(510)) != 0) return false;
-      // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
-      const __m512i lower =
-          _mm512_maskz_sub_epi16(_mm512_cmpgt_epi16_mask(largest, byteMax), largest, byteMax);
-      for (__m512i& v : ch) v = _mm512_sub_epi16(v, lower);
-    }
-    for (int k = 0; k < 3; ++k) {
-      __m512i v = _mm512_max_epi16(ch[k], zero);
-      // Without light the packing below cuts the value to 0..255.
-      if constexpr (kValue) v = _mm512_adds_epi16(v, value[k]);
-      if constexpr (kValue && kLight) v = _mm512_min_epi16(_mm512_max_epi16(v, zero), byteMax);
-      if constexpr (kLight) {
-        // Only bits 8..15 of light * room reach the 8-bit result.
-        const __m512i room = _mm512_xor_si512(v, towardsWhite[k]);
-        v = _mm512_and_si512(
-            _mm512_add_epi16(v, _mm512_srli_epi16(_mm512_mullo_epi16(room, light[k]), 8)), byteMax);
-      }
-      ch[k] = v;
-    }
-    const __m512i blueGreen = _mm512_packus_epi16(ch[0], ch[1]);
-    const __m512i red = _mm512_packus_epi16(ch[2], ch[2]);
-    _mm512_storeu_si512(to, _mm512_permutex2var_epi8(blueGreen, interleave[0], red));
-    _mm512_mask_storeu_epi8(to + 64, 0xFFFFFFFF,
-                            _mm512_permutex2var_epi8(blueGreen, interleave[1], red));
-    return true;
-  }
-};
-
-// Whether all 32 mask values are below `least` (1..255), with `most` holding least - 1.
-__attribute__((target("avx2"))) inline bool AllBelow32(const std::uint8_t* mask, __m256i most) {
-  const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
-  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(m, most), most)) == -1;
-}
-
-// Whole runs of 32 pixels in place, but for runs whose mask values are all below `least`; the
-// last pixels, fewer than a run, in a copy.
-template <bool kValue, bool kLight>
-__attribute__((target("avx512bw,avx512vbmi"))) void SaturateRowAvx512(
-    const std::uint8_t* from, std::uint8_t* to, std::size_t count, const ToneVectorTables& t,
-    const ToneFilter& filter, const std::uint8_t* mask, int least) {
-  if (mask && least > 255) return;
-  const bool skips = mask && least > 0;
-  const __m256i most = _mm256_set1_epi8(static_cast<char>(least - 1));
-  const SaturationAvx512 saturation(t);
-  const auto run = [&](const std::uint8_t* runFrom, std::uint8_t* runTo) {
-    if (!saturation.Run<kValue, kLight>(runFrom, runTo)) filter.ToneRowScalar(runFrom, runTo, 32);
-  };
-  std::size_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    if (!skips || !AllBelow32(mask + i, most)) run(from + 3 * i, to + 3 * i);
-  }
-  if (i == count) return;
-  std::uint8_t last[96] = {};
-  const std::size_t size = 3 * (count - i);
-  std::memcpy(last, from + 3 * i, size);
-  run(last, last);
-  std::memcpy(to + 3 * i, last, size);
-}
-
 }  // namespace
 
 __attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t* from,
@@ -572,18 +429,6 @@ __attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t*
   } else if (from != to) {
     std::memcpy(to, from, 3 * count);
   }
-}
-
-__attribute__((target("avx512bw,avx512vbmi"))) void ToneFilter::ToneRowAvx512(
-    const std::uint8_t* from, std::uint8_t* to, std::size_t count, const std::uint8_t* mask,
-    int least) const {
-  using Kernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, const ToneVectorTables&,
-                          const ToneFilter&, const std::uint8_t*, int);
-  // By value and light.
-  static constexpr Kernel kKernels[4] = {
-      SaturateRowAvx512<false, false>, SaturateRowAvx512<false, true>,
-      SaturateRowAvx512<true, false>, SaturateRowAvx512<true, true>};
-  kKernels[(hasValue_ ? 2 : 0) | (hasLight_ ? 1 : 0)](from, to, count, vector_, *this, mask, least);
 }
 
 std::uint8_t ToneFilter::Finish(int channel, int v) const {

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cpu_features.h"
-
 namespace ruvo {
 
 struct Tone {
@@ -52,7 +50,7 @@ struct ToneVectorTables {
   // Whether a saturated channel can pass 255 (all three are then lowered) or 510.
   bool mayPass255 = true, mayPass510 = true;
   std::array<std::int16_t, 3> saiHundreds{}, restReciprocal{}, base{}, value{}, light{};
-  alignas(64) std::array<std::array<std::uint8_t, 64>, 3> belowExact{};
+  std::array<std::array<std::uint8_t, 48>, 3> belowExact{};
   std::array<ToneByteLanes, 3> lanes{};
 };
 
@@ -62,13 +60,13 @@ struct ToneVectorTables {
 // below at 0.
 class ToneFilter {
  public:
-  // Rows use vector instructions up to `widest`. A filter used only pixel by pixel (Apply) passes
-  // Scalar, which also skips making the tables of the vector forms.
-  explicit ToneFilter(const Tone& tone, platform::VectorWidth widest = platform::WidestVectors());
+  // A filter used only pixel by pixel (Apply) skips making the tables of the vector forms, and its
+  // rows go pixel by pixel too.
+  enum class Use : std::uint8_t { Rows, Pixels };
+  explicit ToneFilter(const Tone& tone, Use use = Use::Rows);
   // Pixels are blue, green, red.
   void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
-  // With vector instructions many pixels at a time, with the same results. Reads and writes only
-  // the row.
+  // With AVX2 many pixels at a time, with the same results. Reads and writes only the row.
   void ApplyRow(std::uint8_t* bgr, std::size_t count) const { ToneRow(bgr, bgr, count); }
   void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
     ToneRowScalar(bgr, bgr, count);
@@ -86,16 +84,13 @@ class ToneFilter {
  private:
   void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                    const std::uint8_t* mask, int least) const;
-  void ToneRowAvx512(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
-                     const std::uint8_t* mask, int least) const;
   void BuildVectorTables();
   // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
   // more).
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
-  // The vector form rows go by: within `widest`, with its tables made and the saturation covered.
-  platform::VectorWidth rows_ = platform::VectorWidth::Scalar;
+  bool vectorRows_ = false;  // rows go by the vector forms: AVX2, tables made, saturation covered
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
