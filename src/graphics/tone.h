@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/cpu_features.h"
+
 namespace ruvo {
 
 struct Tone {
@@ -60,13 +62,13 @@ struct ToneVectorTables {
 // below at 0.
 class ToneFilter {
  public:
-  // A filter used only pixel by pixel (Apply) skips making the tables of the vector forms, and its
-  // rows go pixel by pixel too.
-  enum class Use : std::uint8_t { Rows, Pixels };
-  explicit ToneFilter(const Tone& tone, Use use = Use::Rows);
+  // Rows use vector instructions up to `best`. A filter used only pixel by pixel (Apply) passes
+  // Scalar, which also skips making the tables of the vector forms.
+  explicit ToneFilter(const Tone& tone, platform::VectorIsa best = platform::BestVectorIsa());
   // Pixels are blue, green, red.
   void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
-  // With AVX2 many pixels at a time, with the same results. Reads and writes only the row.
+  // With vector instructions many pixels at a time, with the same results. Reads and writes only
+  // the row.
   void ApplyRow(std::uint8_t* bgr, std::size_t count) const { ToneRow(bgr, bgr, count); }
   void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
     ToneRowScalar(bgr, bgr, count);
@@ -84,13 +86,16 @@ class ToneFilter {
  private:
   void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                    const std::uint8_t* mask, int least) const;
+  void SaturateRowAvx512(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                         const std::uint8_t* mask, int least) const;
   void BuildVectorTables();
   // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
   // more).
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
-  bool vectorRows_ = false;  // rows go by the vector forms: AVX2, tables made, saturation covered
+  // The vector form rows go by: within `best`, with its tables made and the saturation covered.
+  platform::VectorIsa rows_ = platform::VectorIsa::Scalar;
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255
