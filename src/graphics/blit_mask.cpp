@@ -116,7 +116,7 @@ class ScaledToneFilters {
     const int s = std::min(weight, 255 - weight);
     if (!filters_[s])
       filters_[s] = std::make_unique<ToneFilter>(ScaleToneForMaskWeight(tone_, weight),
-                                                 ToneFilter::Use::Pixels);
+                                                 platform::VectorIsa::Scalar);
     return *filters_[s];
   }
 

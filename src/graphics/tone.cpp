@@ -21,7 +21,7 @@ Tone ScaleToneForMaskWeight(const Tone& tone, int weight) {
               scaledSai(tone.saiR), scaledSai(tone.saiG), scaledSai(tone.saiB)};
 }
 
-ToneFilter::ToneFilter(const Tone& tone, Use use)
+ToneFilter::ToneFilter(const Tone& tone, platform::VectorIsa best)
     : hasSaturation_(tone.saiR != 100 || tone.saiG != 100 || tone.saiB != 100),
       hasValue_(tone.valueR != 0 || tone.valueG != 0 || tone.valueB != 0),
       hasLight_(tone.lightR != 0 || tone.lightG != 0 || tone.lightB != 0),
@@ -37,9 +37,10 @@ ToneFilter::ToneFilter(const Tone& tone, Use use)
     }
     for (int v = 0; v < 256; ++v) finish_[c][v] = Finish(c, v);
   }
-  if (use == Use::Rows && platform::HasAvx2()) {
+  best = std::min(best, platform::BestVectorIsa());
+  if (best != platform::VectorIsa::Scalar) {
     BuildVectorTables();
-    vectorRows_ = !hasSaturation_ || vector_.saturation;
+    if (!hasSaturation_ || vector_.saturation) rows_ = best;
   }
 }
 
@@ -61,7 +62,10 @@ void ToneFilter::BuildVectorTables() {
     t.saiHundreds[c] = static_cast<std::int16_t>(hundreds);
     t.value[c] = static_cast<std::int16_t>(value_[c]);
     t.light[c] = static_cast<std::int16_t>(light_[c]);
-    t.saiRest[c] = static_cast<std::int16_t>(sai_[c] - 100 * hundreds);
+    const int rest = sai_[c] - 100 * hundreds;
+    t.restReciprocal[c] = static_cast<std::int16_t>((rest * 65536 + 99) / 100);
+    t.base[c] = static_cast<std::int16_t>(ToneVectorTables::kBelowOffset * (1 - hundreds) -
+                                          ToneVectorTables::kBelowOffset / 100 * rest);
     for (int k = -170; k <= 170 && hasSaturation_; ++k) {
       const int n = k * sai_[c];
       const int exact = n >= 0 ? n / 100 : -((-n + 99) / 100);
@@ -124,7 +128,9 @@ void ToneFilter::ToneRowScalar(const std::uint8_t* from, std::uint8_t* to,
 
 void ToneFilter::ToneRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                          const std::uint8_t* mask, int least) const {
-  if (vectorRows_) {
+  if (rows_ == platform::VectorIsa::Avx512 && hasSaturation_) {
+    SaturateRowAvx512(from, to, count, mask, least);
+  } else if (rows_ != platform::VectorIsa::Scalar) {
     ToneRowAvx2(from, to, count, mask, least);
   } else {
     ToneRowScalar(from, to, count);
@@ -171,9 +177,6 @@ __attribute__((target("avx2"))) inline void FinishRunAvx2(const std::uint8_t* fr
   }
 }
 
-// floor(t / 100) for t in 0..34000 is (t * 5243) >> 19.
-constexpr int kLift = 17000;  // keeps k * saiRest - below + kLift in 169..33830
-
 using ByteShuffle = std::array<std::int8_t, 32>;
 
 // Each 128-bit half holds eight pixels: the first load bytes 0..15 of their 24, the second bytes
@@ -215,6 +218,33 @@ alignas(32) constexpr ByteShuffle kInterleave[4] = {
     InterleaveChannels(false, true), InterleaveChannels(true, true)};
 alignas(32) constexpr ByteShuffle kBitOf = BitsOfBytes();
 
+// The same with byte permutes: a channel of sixteen pixels from the 48 bytes of two registers
+// (byte 2j is byte 3j + c; the permute's mask zeroes the odd bytes), and pixels back from the
+// packed channels (the second register's bytes count from 32).
+using BytePermute = std::array<std::uint8_t, 32>;
+
+constexpr BytePermute SpreadChannelPermute(int c) {
+  BytePermute order{};
+  for (int j = 0; j < 16; ++j) order[2 * j] = static_cast<std::uint8_t>(3 * j + c);
+  return order;
+}
+
+// Bytes first..first + 31 of the pixels: blue and green from the first register, red from the
+// second.
+constexpr BytePermute InterleaveChannelsPermute(int first) {
+  BytePermute order{};
+  for (int b = 0; b < 32 && first + b < 48; ++b) {
+    const int pixel = (first + b) / 3, c = (first + b) % 3, half = pixel / 8, at = pixel % 8;
+    order[b] = static_cast<std::uint8_t>(c < 2 ? 16 * half + 8 * c + at : 32 + 16 * half + at);
+  }
+  return order;
+}
+
+alignas(32) constexpr BytePermute kSpreadPermute[3] = {
+    SpreadChannelPermute(0), SpreadChannelPermute(1), SpreadChannelPermute(2)};
+alignas(32) constexpr BytePermute kInterleavePermute[2] = {InterleaveChannelsPermute(0),
+                                                           InterleaveChannelsPermute(32)};
+
 // The saturation takes up to kChunkGroups groups of sixteen pixels (48 bytes) at a time in three
 // passes: the channels spread onto 16-bit lanes, then each channel saturated, then the finish.
 // The steps of one pass do not wait on each other, so the processor overlaps them; a group taken
@@ -228,174 +258,25 @@ struct SaturationChunk {
   __m256i mOffset[kChunkGroups];     // m - kBelowOffset
 };
 
-__attribute__((target("avx2"))) inline void SpreadGroups(const std::uint8_t* row,
-                                                         SaturationChunk& c) {
-  __m256i spreadLow[3], spreadHigh[3];
-  for (int k = 0; k < 3; ++k)
-    spreadLow[k] = Load(kSpread[0][k].data()), spreadHigh[k] = Load(kSpread[1][k].data());
-  const __m256i third = _mm256_set1_epi16(21846);  // sum * third >> 16 is sum / 3 up to 765
-  const __m256i belowOffset = _mm256_set1_epi16(ToneVectorTables::kBelowOffset);
-  for (std::size_t g = 0; g < c.groups; ++g) {
-    const std::uint8_t* from = row + c.at[g];
-    const __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 24),
-                                              reinterpret_cast<const __m128i*>(from));
-    const __m256i second = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 32),
-                                               reinterpret_cast<const __m128i*>(from + 8));
-    __m256i sum = _mm256_setzero_si256();
-    for (int k = 0; k < 3; ++k) {
-      const __m256i ch = _mm256_or_si256(_mm256_shuffle_epi8(first, spreadLow[k]),
-                                         _mm256_shuffle_epi8(second, spreadHigh[k]));
-      c.channel[k][g] = ch;
-      sum = _mm256_add_epi16(sum, ch);
-    }
-    c.mOffset[g] = _mm256_sub_epi16(_mm256_mulhi_epu16(sum, third), belowOffset);
-  }
-}
-
-// Channel k of every group: m + floor(float(k) / 100 * sai) on 16-bit lanes.
-__attribute__((target("avx2"))) inline void SaturateChannel(int k, const ToneVectorTables& t,
-                                                            SaturationChunk& c) {
-  __m256i below[3];
-  for (int part = 0; part < 3; ++part) {
-    below[part] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.belowExact[k].data() + 16 * part)));
-  }
-  const __m256i bitOf = Load(kBitOf.data());
-  const __m256i one = _mm256_set1_epi16(1), seven = _mm256_set1_epi16(7);
-  const __m256i fifteen = _mm256_set1_epi8(15), thirtyOne = _mm256_set1_epi8(31);
-  const __m256i hundredth = _mm256_set1_epi16(5243);  // t * hundredth >> 19 is t / 100 to 34000
-  const __m256i hundreds = _mm256_set1_epi16(t.saiHundreds[k]);
-  const __m256i rest = _mm256_set1_epi16(t.saiRest[k]);
-  // k * rest + kLift with k = i - kBelowOffset, and m + k * hundreds - kLift / 100 with the same
-  // k and m = mOffset + kBelowOffset, as constants on i and mOffset.
-  const __m256i lift = _mm256_set1_epi16(
-      static_cast<std::int16_t>(kLift - ToneVectorTables::kBelowOffset * t.saiRest[k]));
-  const __m256i base = _mm256_set1_epi16(static_cast<std::int16_t>(
-      ToneVectorTables::kBelowOffset * (1 - t.saiHundreds[k]) - kLift / 100));
-  for (std::size_t g = 0; g < c.groups; ++g) {
-    const __m256i mOffset = c.mOffset[g];
-    const __m256i i = _mm256_sub_epi16(c.channel[k][g], mOffset);  // k + kBelowOffset
-    // The bit of i in belowExact: byte i / 8 from one of three 16-byte parts, bit i % 8.
-    const __m256i byteAt = _mm256_srli_epi16(i, 3);
-    __m256i bits = _mm256_shuffle_epi8(below[0], byteAt);
-    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(below[1], byteAt),
-                              _mm256_cmpgt_epi8(byteAt, fifteen));
-    bits = _mm256_blendv_epi8(bits, _mm256_shuffle_epi8(below[2], byteAt),
-                              _mm256_cmpgt_epi8(byteAt, thirtyOne));
-    const __m256i belowBit = _mm256_min_epu16(
-        _mm256_and_si256(bits, _mm256_shuffle_epi8(bitOf, _mm256_and_si256(i, seven))), one);
-    const __m256i lifted =
-        _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(i, rest), lift), belowBit);
-    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(lifted, hundredth), 3);
-    c.channel[k][g] = _mm256_add_epi16(_mm256_add_epi16(quotient, _mm256_mullo_epi16(i, hundreds)),
-                                       _mm256_add_epi16(mOffset, base));
-  }
-}
-
-// The saturated groups lowered where the largest channel passed 255, cut at 0, finished and
-// stored as pixels. A group where a channel stays above 255 (only when the largest reaches 511)
-// goes pixel by pixel, where Finish takes wider numbers.
-template <bool kValue, bool kLight>
-__attribute__((target("avx2"))) inline void FinishGroups(const std::uint8_t* fromRow,
-                                                         std::uint8_t* toRow,
-                                                         const SaturationChunk& c,
-                                                         const ToneVectorTables& t,
-                                                         const ToneFilter& filter) {
-  __m256i value[3], light[3], towardsWhite[3], interleave[4];
-  for (int k = 0; k < 3; ++k) {
-    value[k] = _mm256_set1_epi16(t.value[k]);
-    light[k] = _mm256_set1_epi16(t.light[k]);
-    towardsWhite[k] = _mm256_set1_epi16(t.light[k] > 0 ? 255 : 0);
-  }
-  for (int k = 0; k < 4; ++k) interleave[k] = Load(kInterleave[k].data());
-  const __m256i byteMax = _mm256_set1_epi16(255), overflow = _mm256_set1_epi16(510);
-  const __m256i zero = _mm256_setzero_si256();
-  for (std::size_t g = 0; g < c.groups; ++g) {
-    std::uint8_t* to = toRow + c.at[g];
-    __m256i ch[3] = {c.channel[0][g], c.channel[1][g], c.channel[2][g]};
-    if (t.mayPass255) {
-      const __m256i largest = _mm256_max_epi16(ch[0], _mm256_max_epi16(ch[1], ch[2]));
-      if (t.mayPass510) {
-        const __m256i over = _mm256_cmpgt_epi16(largest, overflow);
-        if (!_mm256_testz_si256(over, over)) {
-          filter.ToneRowScalar(fromRow + c.at[g], to, 16);
-          continue;
-        }
-      }
-      // (largest + 1) mod 256 for a largest of 256..510 is largest - 255.
-      const __m256i lower = _mm256_max_epi16(_mm256_subs_epi16(largest, byteMax), zero);
-      for (__m256i& v : ch) v = _mm256_sub_epi16(v, lower);
-    }
-    for (int k = 0; k < 3; ++k) {
-      __m256i v = _mm256_max_epi16(ch[k], zero);
-      // Without light the packing below cuts the value to 0..255.
-      if constexpr (kValue) v = _mm256_adds_epi16(v, value[k]);
-      if constexpr (kValue && kLight) v = _mm256_min_epi16(_mm256_max_epi16(v, zero), byteMax);
-      if constexpr (kLight) {
-        // Only bits 8..15 of light * room reach the 8-bit result.
-        const __m256i room = _mm256_xor_si256(v, towardsWhite[k]);
-        v = _mm256_and_si256(
-            _mm256_add_epi16(v, _mm256_srli_epi16(_mm256_mullo_epi16(room, light[k]), 8)), byteMax);
-      }
-      ch[k] = v;
-    }
-    const __m256i blueGreen = _mm256_packus_epi16(ch[0], ch[1]);
-    const __m256i red = _mm256_packus_epi16(ch[2], ch[2]);
-    const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, interleave[0]),
-                                         _mm256_shuffle_epi8(red, interleave[1]));
-    const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, interleave[2]),
-                                         _mm256_shuffle_epi8(red, interleave[3]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(head));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm256_castsi256_si128(tail));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_extracti128_si256(head, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(tail, 1));
-  }
-}
-
-// The groups of the chunk saturated and finished.
-template <bool kValue, bool kLight>
-__attribute__((target("avx2"))) inline void SaturateChunk(const std::uint8_t* from,
-                                                          std::uint8_t* to, SaturationChunk& c,
-                                                          const ToneVectorTables& t,
-                                                          const ToneFilter& filter) {
-  SpreadGroups(from, c);
-  for (int k = 0; k < 3; ++k) SaturateChannel(k, t, c);
-  FinishGroups<kValue, kLight>(from, to, c, t, filter);
-  c.groups = 0;
-}
-
 // Whether all sixteen mask values are below `least` (1..255).
 __attribute__((target("avx2"))) inline bool AllBelow(const std::uint8_t* mask, __m128i most) {
   const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(m, most), most)) == 0xFFFF;
 }
 
-// Whole groups in place, but for groups whose mask values are all below `least`; the last
-// pixels, fewer than a group, in a copy.
-template <bool kValue, bool kLight>
-__attribute__((target("avx2"))) void SaturateRowAvx2(const std::uint8_t* from, std::uint8_t* to,
-                                                     std::size_t count, const ToneVectorTables& t,
-                                                     const ToneFilter& filter,
-                                                     const std::uint8_t* mask, int least) {
-  if (mask && least > 255) return;
-  const bool skips = mask && least > 0;
-  const __m128i most = _mm_set1_epi8(static_cast<char>(least - 1));
-  SaturationChunk c;
-  std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    if (skips && AllBelow(mask + i, most)) continue;
-    c.at[c.groups++] = 3 * i;
-    if (c.groups == kChunkGroups) SaturateChunk<kValue, kLight>(from, to, c, t, filter);
-  }
-  if (c.groups > 0) SaturateChunk<kValue, kLight>(from, to, c, t, filter);
-  if (i == count) return;
-  std::uint8_t last[48] = {};
-  const std::size_t size = 3 * (count - i);
-  std::memcpy(last, from + 3 * i, size);
-  c.at[c.groups++] = 0;
-  SaturateChunk<kValue, kLight>(last, last, c, t, filter);
-  std::memcpy(to + 3 * i, last, size);
-}
+namespace avx2 {
+constexpr bool kBytePermutes = false;
+#define RUVO_TONE_TARGET __attribute__((target("avx2")))
+#include "graphics/tone_saturation.inc"
+#undef RUVO_TONE_TARGET
+}  // namespace avx2
+
+namespace avx512 {
+constexpr bool kBytePermutes = true;
+#define RUVO_TONE_TARGET __attribute__((target("avx2,avx512bw,avx512vl,avx512vbmi")))
+#include "graphics/tone_saturation.inc"
+#undef RUVO_TONE_TARGET
+}  // namespace avx512
 
 // Value and light only, 32 pixels at a time: whole runs in place; the last pixels, fewer than a
 // run, in a copy.
@@ -426,10 +307,10 @@ __attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t*
                                          FinishRowAvx2<false, true>,
                                          FinishRowAvx2<true, false>,
                                          FinishRowAvx2<true, true>,
-                                         SaturateRowAvx2<false, false>,
-                                         SaturateRowAvx2<false, true>,
-                                         SaturateRowAvx2<true, false>,
-                                         SaturateRowAvx2<true, true>};
+                                         avx2::SaturateRow<false, false>,
+                                         avx2::SaturateRow<false, true>,
+                                         avx2::SaturateRow<true, false>,
+                                         avx2::SaturateRow<true, true>};
   const Kernel kernel =
       kKernels[(hasSaturation_ ? 4 : 0) | (hasValue_ ? 2 : 0) | (hasLight_ ? 1 : 0)];
   if (kernel != nullptr) {
@@ -437,6 +318,18 @@ __attribute__((target("avx2"))) void ToneFilter::ToneRowAvx2(const std::uint8_t*
   } else if (from != to) {
     std::memcpy(to, from, 3 * count);
   }
+}
+
+__attribute__((target("avx2,avx512bw,avx512vl,avx512vbmi"))) void ToneFilter::SaturateRowAvx512(
+    const std::uint8_t* from, std::uint8_t* to, std::size_t count, const std::uint8_t* mask,
+    int least) const {
+  using Kernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, const ToneVectorTables&,
+                          const ToneFilter&, const std::uint8_t*, int);
+  // By value and light.
+  static constexpr Kernel kKernels[4] = {
+      avx512::SaturateRow<false, false>, avx512::SaturateRow<false, true>,
+      avx512::SaturateRow<true, false>, avx512::SaturateRow<true, true>};
+  kKernels[(hasValue_ ? 2 : 0) | (hasLight_ ? 1 : 0)](from, to, count, vector_, *this, mask, least);
 }
 
 std::uint8_t ToneFilter::Finish(int channel, int v) const {

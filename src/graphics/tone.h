@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/cpu_features.h"
+
 namespace ruvo {
 
 struct Tone {
@@ -35,17 +37,21 @@ struct ToneByteLanes {
 
 // What the vector forms of ToneFilter read besides the byte lanes. They saturate on 16-bit lanes,
 // where k = channel - m lies in -170..170. floor(float(k) / 100 * sai) is floor(k * sai / 100)
-// or, only where k * sai is a multiple of 100, one less; with sai = 100 * `saiHundreds` +
-// `saiRest` (0..99) that is k * saiHundreds + floor((k * saiRest - below) / 100), where `below`
-// is bit (i % 8) of byte i / 8 of `belowExact`, i = k + kBelowOffset. The numbers stay inside 16
-// bits for |sai| <= kSaiLimit; beyond it the saturation goes pixel by pixel.
+// or, only where k * sai is a multiple of 100, one less; with sai = 100 * `saiHundreds` + rest
+// (0..99) and i = k + kBelowOffset (30..370) that is
+//   (i - kBelowOffset) * saiHundreds + floor(i * rest / 100) - 2 * rest - below,
+// where floor(i * rest / 100) is the high 16 bits of i * `restReciprocal` (rest * 65536 / 100
+// rounded up, which overshoots by less than the 1/100 that separates the quotients) and `below`
+// is bit (i % 8) of byte i / 8 of `belowExact`. `base` gathers the constants: m + base +
+// i * saiHundreds + floor(i * rest / 100) - below with m - kBelowOffset for m. The numbers stay
+// inside 16 bits for |sai| <= kSaiLimit; beyond it the saturation goes pixel by pixel.
 struct ToneVectorTables {
   static constexpr int kSaiLimit = 4096;
-  static constexpr int kBelowOffset = 178;  // i in 8..348: byte 0 is never used and stays 0
+  static constexpr int kBelowOffset = 200;  // a multiple of 100; byte 0 is never used and stays 0
   bool saturation = false;
   // Whether a saturated channel can pass 255 (all three are then lowered) or 510.
   bool mayPass255 = true, mayPass510 = true;
-  std::array<std::int16_t, 3> saiHundreds{}, saiRest{}, value{}, light{};
+  std::array<std::int16_t, 3> saiHundreds{}, restReciprocal{}, base{}, value{}, light{};
   std::array<std::array<std::uint8_t, 48>, 3> belowExact{};
   std::array<ToneByteLanes, 3> lanes{};
 };
@@ -56,13 +62,13 @@ struct ToneVectorTables {
 // below at 0.
 class ToneFilter {
  public:
-  // A filter used only pixel by pixel (Apply) skips making the tables of the vector forms, and its
-  // rows go pixel by pixel too.
-  enum class Use : std::uint8_t { Rows, Pixels };
-  explicit ToneFilter(const Tone& tone, Use use = Use::Rows);
+  // Rows use vector instructions up to `best`. A filter used only pixel by pixel (Apply) passes
+  // Scalar, which also skips making the tables of the vector forms.
+  explicit ToneFilter(const Tone& tone, platform::VectorIsa best = platform::BestVectorIsa());
   // Pixels are blue, green, red.
   void Apply(std::uint8_t* bgr) const { ApplyRowScalar(bgr, 1); }
-  // With AVX2 many pixels at a time, with the same results. Reads and writes only the row.
+  // With vector instructions many pixels at a time, with the same results. Reads and writes only
+  // the row.
   void ApplyRow(std::uint8_t* bgr, std::size_t count) const { ToneRow(bgr, bgr, count); }
   void ApplyRowScalar(std::uint8_t* bgr, std::size_t count) const {
     ToneRowScalar(bgr, bgr, count);
@@ -80,13 +86,16 @@ class ToneFilter {
  private:
   void ToneRowAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                    const std::uint8_t* mask, int least) const;
+  void SaturateRowAvx512(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                         const std::uint8_t* mask, int least) const;
   void BuildVectorTables();
   // Value, then light, then the cut to 8 bits, for a channel the saturation left at `v` (0 or
   // more).
   std::uint8_t Finish(int channel, int v) const;
 
   bool hasSaturation_, hasValue_, hasLight_;
-  bool vectorRows_ = false;  // rows go by the vector forms: AVX2, tables made, saturation covered
+  // The vector form rows go by: within `best`, with its tables made and the saturation covered.
+  platform::VectorIsa rows_ = platform::VectorIsa::Scalar;
   std::array<int, 3> sai_{}, value_{}, light_{};    // blue, green, red
   std::array<std::array<int, 511>, 3> satFloor_{};  // floor(float(k) / 100 * sai) for k = -255..255
   std::array<std::array<std::uint8_t, 256>, 3> finish_{};  // Finish for 0..255

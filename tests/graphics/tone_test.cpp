@@ -25,6 +25,19 @@ Rgb Apply(const Tone& tone, Rgb c) {
   return {bgr[2], bgr[1], bgr[0]};
 }
 
+// The vector isas this processor can run, each of which the row tests go through.
+std::vector<platform::VectorIsa> VectorIsasHere() {
+  std::vector<platform::VectorIsa> isas;
+  for (const auto isa : {platform::VectorIsa::Avx2, platform::VectorIsa::Avx512}) {
+    if (isa <= platform::BestVectorIsa()) isas.push_back(isa);
+  }
+  return isas;
+}
+
+const char* NameOf(platform::VectorIsa isa) {
+  return isa == platform::VectorIsa::Avx512 ? "avx512" : "avx2";
+}
+
 Tone Saturation(std::int16_t sai) { return Tone{0, 0, 0, 0, 0, 0, sai, sai, sai}; }
 
 TEST(ToneFilter, SaturationFollowsTheFloatArithmetic) {
@@ -117,14 +130,16 @@ TEST(ToneFilter, RowsMatchTheScalarForm) {
     if (t % 4 != 0) tone.saiR = pick(), tone.saiG = pick(), tone.saiB = pick();
     if (t % 3 != 0) tone.valueR = pick(), tone.valueG = pick(), tone.valueB = pick();
     if (t % 5 != 0) tone.lightR = pick(), tone.lightG = pick(), tone.lightB = pick();
-    const ToneFilter filter(tone);
-    const std::size_t count = static_cast<std::size_t>(t % 40);
-    std::vector<std::uint8_t> row(3 * count);
-    for (auto& b : row) b = static_cast<std::uint8_t>(byte(random));
-    std::vector<std::uint8_t> expected = row;
-    filter.ApplyRowScalar(expected.data(), count);
-    filter.ApplyRow(row.data(), count);
-    ASSERT_EQ(row, expected) << "tone " << t;
+    const std::size_t count = static_cast<std::size_t>(t % 80);
+    std::vector<std::uint8_t> pixels(3 * count);
+    for (auto& b : pixels) b = static_cast<std::uint8_t>(byte(random));
+    for (const auto isa : VectorIsasHere()) {
+      const ToneFilter filter(tone, isa);
+      std::vector<std::uint8_t> row = pixels, expected = pixels;
+      filter.ApplyRowScalar(expected.data(), count);
+      filter.ApplyRow(row.data(), count);
+      ASSERT_EQ(row, expected) << "tone " << t << " " << NameOf(isa);
+    }
   }
 }
 
@@ -153,20 +168,23 @@ TEST(ToneFilter, VectorSaturationMatchesTheScalarFormForEveryDifference) {
       tone.saiR = sai;
       tone.saiG = static_cast<std::int16_t>(std::clamp(sai + 10, -32768, 32767));
       tone.saiB = static_cast<std::int16_t>(std::clamp(sai - 20, -32768, 32767));
-      const ToneFilter filter(tone);
-      std::vector<std::uint8_t> expected = pixels, inPlace = pixels, copied(pixels.size());
-      filter.ApplyRowScalar(expected.data(), count);
-      filter.ApplyRow(inPlace.data(), count);
-      filter.ToneRow(pixels.data(), copied.data(), count);
-      ASSERT_EQ(inPlace, expected) << "sai " << sai;
-      ASSERT_EQ(copied, expected) << "sai " << sai << " into another row";
+      std::vector<std::uint8_t> expected = pixels;
+      ToneFilter(tone, platform::VectorIsa::Scalar).ApplyRowScalar(expected.data(), count);
+      for (const auto isa : VectorIsasHere()) {
+        const ToneFilter filter(tone, isa);
+        std::vector<std::uint8_t> inPlace = pixels, copied(pixels.size());
+        filter.ApplyRow(inPlace.data(), count);
+        filter.ToneRow(pixels.data(), copied.data(), count);
+        ASSERT_EQ(inPlace, expected) << "sai " << sai << " " << NameOf(isa);
+        ASSERT_EQ(copied, expected) << "sai " << sai << " " << NameOf(isa) << " into another row";
+      }
     }
   }
 }
 
 // A row toned with a mask: every pixel whose mask value reaches the least is toned as the scalar
-// form does; the others are toned or left as they were. Stretches of sixteen pixels lie wholly
-// below the least (some just below it) or mix values around it; rows end inside a stretch.
+// form does; the others are toned or left as they were. Stretches of 32 pixels lie wholly below
+// the least (some just below it) or mix values around it; rows end inside a stretch.
 TEST(ToneFilter, MaskedRowsToneEveryPixelThatReachesTheLeast) {
   const Tone tones[] = {Tone{0, 0, 0, 20, -10, 5, 120, 110, 100},
                         Tone{0, 0, 0, 0, 0, 0, 555, 100, 90},  // past 510: pixel by pixel
@@ -174,32 +192,35 @@ TEST(ToneFilter, MaskedRowsToneEveryPixelThatReachesTheLeast) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> byte(0, 255);
   for (const Tone& tone : tones) {
-    const ToneFilter filter(tone);
-    for (const int least : {1, 2, 128, 255, 256}) {
-      for (const std::size_t count :
-           {std::size_t{5}, std::size_t{16}, std::size_t{47}, std::size_t{300}}) {
-        std::vector<std::uint8_t> from(3 * count), mask(count);
-        for (auto& b : from) b = static_cast<std::uint8_t>(byte(random));
-        for (std::size_t i = 0; i < count; ++i) {
-          const int below = std::max(least - 1 - static_cast<int>(i / 48), 0);
-          mask[i] = static_cast<std::uint8_t>(
-              i / 16 % 2 == 0 ? std::min(below, 255)
-                              : std::clamp(least - 1 + byte(random) % 3, 0, 255));
-        }
-        std::vector<std::uint8_t> expected = from;
-        filter.ApplyRowScalar(expected.data(), count);
-        std::vector<std::uint8_t> copied(3 * count, 7), inPlace = from;
-        filter.ToneRow(from.data(), copied.data(), count, mask.data(), least);
-        filter.ToneRow(inPlace.data(), inPlace.data(), count, mask.data(), least);
-        for (std::size_t i = 0; i < 3 * count; ++i) {
-          const auto where = ::testing::Message() << "least " << least << " count " << count
-                                                  << " byte " << i << " mask " << int(mask[i / 3]);
-          if (mask[i / 3] >= least) {
-            ASSERT_EQ(copied[i], expected[i]) << where;
-            ASSERT_EQ(inPlace[i], expected[i]) << where;
-          } else {
-            ASSERT_TRUE(copied[i] == 7 || copied[i] == expected[i]) << where;
-            ASSERT_TRUE(inPlace[i] == from[i] || inPlace[i] == expected[i]) << where;
+    for (const auto isa : VectorIsasHere()) {
+      const ToneFilter filter(tone, isa);
+      for (const int least : {1, 2, 128, 255, 256}) {
+        for (const std::size_t count :
+             {std::size_t{5}, std::size_t{16}, std::size_t{47}, std::size_t{300}}) {
+          std::vector<std::uint8_t> from(3 * count), mask(count);
+          for (auto& b : from) b = static_cast<std::uint8_t>(byte(random));
+          for (std::size_t i = 0; i < count; ++i) {
+            const int below = std::max(least - 1 - static_cast<int>(i / 96), 0);
+            mask[i] = static_cast<std::uint8_t>(
+                i / 32 % 2 == 0 ? std::min(below, 255)
+                                : std::clamp(least - 1 + byte(random) % 3, 0, 255));
+          }
+          std::vector<std::uint8_t> expected = from;
+          filter.ApplyRowScalar(expected.data(), count);
+          std::vector<std::uint8_t> copied(3 * count, 7), inPlace = from;
+          filter.ToneRow(from.data(), copied.data(), count, mask.data(), least);
+          filter.ToneRow(inPlace.data(), inPlace.data(), count, mask.data(), least);
+          for (std::size_t i = 0; i < 3 * count; ++i) {
+            const auto where = ::testing::Message()
+                               << NameOf(isa) << " least " << least << " count " << count
+                               << " byte " << i << " mask " << int(mask[i / 3]);
+            if (mask[i / 3] >= least) {
+              ASSERT_EQ(copied[i], expected[i]) << where;
+              ASSERT_EQ(inPlace[i], expected[i]) << where;
+            } else {
+              ASSERT_TRUE(copied[i] == 7 || copied[i] == expected[i]) << where;
+              ASSERT_TRUE(inPlace[i] == from[i] || inPlace[i] == expected[i]) << where;
+            }
           }
         }
       }
