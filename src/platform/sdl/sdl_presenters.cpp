@@ -332,7 +332,7 @@ struct GpuCore {
       // A video over the whole picture hides it: the frame is not drawn under it.
       const bool hidden = shownVideo.picture != nullptr &&
                           IntersectRects(shownVideo.dest, shown.dest) == shown.dest;
-      if (shown.drawPicture && !lost && !hidden) {
+      if (shown.drawPicture && !lost && !hidden && mirror.Picture().width > 0) {
         FillAround(target, area, shown.dest, 0);
         StretchXrgbLinear(mirror.Picture(), shown.source, target, shown.dest, area);
       } else {
@@ -343,7 +343,10 @@ struct GpuCore {
         SDL_Surface* from =
             SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
                                                32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
-        if (from == nullptr) return;
+        if (from == nullptr) {
+          wholeNext = true;
+          return;
+        }
         SDL_BlitSurface(from, nullptr, surface, nullptr);
         SDL_FreeSurface(from);
       }
