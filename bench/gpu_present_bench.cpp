@@ -49,6 +49,7 @@ struct Window {
     window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (window != nullptr) {
       gpu = platform::CreateSdlGpuPresenter([this] { return window; },
+                                            std::make_shared<platform::PresentOverlay>(),
                                             std::make_shared<ThisThread>());
       if (gpu != nullptr && !gpu->CreateTexture(kWidth, kHeight)) gpu.reset();
     }

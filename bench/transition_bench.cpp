@@ -213,6 +213,7 @@ void PresentTransition(benchmark::State& state, std::uint8_t kind) {
   std::unique_ptr<platform::GpuPresenter> gpu;
   if (window != nullptr)
     gpu = platform::CreateSdlGpuPresenter([window] { return window; },
+                                          std::make_shared<platform::PresentOverlay>(),
                                           std::make_shared<ThisThread>());
   if (gpu == nullptr || !gpu->CreateTexture(kSize.width, kSize.height)) {
     state.SkipWithError("no accelerated renderer");

@@ -235,8 +235,8 @@ void ThroughTheRenderer(benchmark::State& state, const std::string& videoCodec) 
     return;
   }
   auto ui = std::make_shared<WindowThread>();
-  std::unique_ptr<platform::GpuPresenter> gpu =
-      platform::CreateSdlGpuPresenter([ui] { return ui->Window(); }, ui);
+  std::unique_ptr<platform::GpuPresenter> gpu = platform::CreateSdlGpuPresenter(
+      [ui] { return ui->Window(); }, std::make_shared<platform::PresentOverlay>(), ui);
   if (gpu == nullptr || !gpu->CreateTexture(kWidth, kHeight)) {
     state.SkipWithError("no accelerated renderer");
     return;

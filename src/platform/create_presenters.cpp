@@ -27,13 +27,15 @@ NativeWindowSource NativeWindowOf(SdlWindowSystem& sdl) {
 std::unique_ptr<GpuPresenter> CreateGpuPresenter(WindowSystem& window) {
   auto* sdl = dynamic_cast<SdlWindowSystem*>(&window);
   if (sdl == nullptr) return CreateHeadlessGpuPresenter(ScreenOf(window));
-  return CreateSdlGpuPresenter(NativeWindowOf(*sdl), std::make_shared<WindowUiThread>(window));
+  return CreateSdlGpuPresenter(NativeWindowOf(*sdl), sdl->Overlay(),
+                               std::make_shared<WindowUiThread>(window));
 }
 
 std::unique_ptr<SoftwarePresenter> CreateSoftwarePresenter(WindowSystem& window) {
   auto* sdl = dynamic_cast<SdlWindowSystem*>(&window);
   if (sdl == nullptr) return CreateHeadlessSoftwarePresenter(ScreenOf(window));
-  return CreateSdlSoftwarePresenter(NativeWindowOf(*sdl), std::make_shared<WindowUiThread>(window));
+  return CreateSdlSoftwarePresenter(NativeWindowOf(*sdl), sdl->Overlay(),
+                                    std::make_shared<WindowUiThread>(window));
 }
 
 }  // namespace ruvo::platform

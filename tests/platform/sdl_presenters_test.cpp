@@ -88,7 +88,7 @@ class SdlPresenters : public ::testing::Test {
     if (window_ == nullptr) return 3;
     ui_ = std::make_shared<QueuedUiThread>();
     body();
-    SetPresentOverlay(nullptr);
+    overlay_->Set(nullptr);
     return HasFailure() ? 1 : 0;
   }
 
@@ -97,6 +97,7 @@ class SdlPresenters : public ::testing::Test {
   testing::ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
   SDL_Window* window_ = nullptr;
   std::shared_ptr<QueuedUiThread> ui_;
+  std::shared_ptr<PresentOverlay> overlay_ = std::make_shared<PresentOverlay>();
 };
 
 // Each accelerated test runs over the renderer chosen for the window (on a virtual display, SDL's
@@ -104,7 +105,7 @@ class SdlPresenters : public ::testing::Test {
 class SdlGpuPresenters : public SdlPresenters, public ::testing::WithParamInterface<GpuBacking> {
  protected:
   std::unique_ptr<GpuPresenter> MakeGpu() {
-    return CreateSdlGpuPresenter([this] { return window_; }, ui_, GetParam());
+    return CreateSdlGpuPresenter([this] { return window_; }, overlay_, ui_, GetParam());
   }
 };
 
@@ -131,7 +132,7 @@ TEST_P(SdlGpuPresenters, GpuFramesFromAnotherThreadReachTheWindowOnTheUiThread) 
     EXPECT_FALSE(gpu->CreateTexture(gpu->MaxTextureSize() + 1, 1));
     ASSERT_TRUE(gpu->CreateTexture(32, 32));
     std::vector<std::uint32_t> seen;
-    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+    overlay_->Set([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
 
     BgrFrame frame(16, 8, 0x336699);
     frame.Set(0, 0, 0xFF0000);
@@ -157,7 +158,7 @@ TEST_P(SdlGpuPresenters, GpuPartialUploadKeepsTheRestAndResetClearsTheTexture) {
     ASSERT_NE(gpu, nullptr);
     ASSERT_TRUE(gpu->CreateTexture(4, 4));
     std::vector<std::uint32_t> seen;
-    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+    overlay_->Set([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
     gpu->UploadWhole(BgrFrame(4, 4, 0x0000FF).View());
     gpu->Present({{0, 0, 4, 4}, {0, 0, 4, 4}, true});
     gpu->UploadArea(BgrFrame(4, 4, 0x00FF00).View(), {2, 2, 4, 4});
@@ -193,7 +194,7 @@ TEST_P(SdlGpuPresenters, GpuStretchesThePictureOverBlack) {
     ASSERT_NE(gpu, nullptr);
     ASSERT_TRUE(gpu->CreateTexture(2, 1));
     std::vector<std::uint32_t> seen;
-    SetPresentOverlay([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
+    overlay_->Set([&](SDL_Renderer* renderer) { seen = ReadBeforePresent(renderer); });
     BgrFrame frame(2, 1, 0x0000FF);
     frame.Set(0, 0, 0xFF0000);
     gpu->UploadWhole(frame.View());
@@ -222,7 +223,8 @@ std::vector<std::uint32_t> ReadWindowSurface(SDL_Window* window) {
 
 TEST_F(SdlPresenters, WindowSurfaceShowsAChangedPartAsAWholePresentWould) {
   InChild([&] {
-    auto gpu = CreateSdlGpuPresenter([this] { return window_; }, ui_, GpuBacking::kCheapest);
+    auto gpu =
+        CreateSdlGpuPresenter([this] { return window_; }, overlay_, ui_, GpuBacking::kCheapest);
     ASSERT_NE(gpu, nullptr);
     SDL_RendererInfo info;
     SDL_Renderer* renderer = SDL_GetRenderer(window_);
@@ -278,7 +280,7 @@ TEST(SdlPresenterChoice, NamesSoftwareRasteriserKnowsTheProcessorRenderers) {
 
 TEST_F(SdlPresenters, SoftwarePaintFillsTheWindowSurface) {
   InChild([&] {
-    auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, ui_);
+    auto soft = CreateSdlSoftwarePresenter([this] { return window_; }, overlay_, ui_);
     ASSERT_NE(soft, nullptr);
     BgrFrame frame(8, 8, 0x204060);
     std::thread paint([&] {

@@ -14,23 +14,6 @@
 namespace ruvo::platform {
 namespace {
 
-std::mutex overlayMutex;
-std::function<void(SDL_Renderer*)> overlay;
-
-bool HasOverlay() {
-  std::lock_guard hold(overlayMutex);
-  return static_cast<bool>(overlay);
-}
-
-void DrawOverlay(SDL_Renderer* renderer) {
-  std::function<void(SDL_Renderer*)> draw;
-  {
-    std::lock_guard hold(overlayMutex);
-    draw = overlay;
-  }
-  if (draw) draw(renderer);
-}
-
 // Runs `call` on the user-interface thread and waits for it; false when it could not run.
 bool RunOnUi(UiThreadRunner& ui, const std::function<void()>& call) {
   if (ui.OnUiThread()) {
@@ -111,6 +94,7 @@ SDL_Renderer* CreateWindowSurfaceRenderer(SDL_Window* window) {
 
 // The renderer and its texture; the SDL objects are touched on the user-interface thread only.
 struct GpuCore {
+  std::shared_ptr<const PresentOverlay> overlay;
   std::uint32_t windowId = 0;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -282,7 +266,7 @@ struct GpuCore {
       if (!hidden) SDL_RenderCopy(renderer, texture, &source, &dest);
       DrawVideo(shownVideo, videoNew);
     }
-    DrawOverlay(renderer);
+    overlay->Draw(renderer);
     SDL_RenderPresent(renderer);
   }
 
@@ -309,7 +293,7 @@ struct GpuCore {
       const bool onlyFrameChanged = !wholeNext.exchange(false) && direct && shown == surfaceDraw &&
                                     Point{whole.right, whole.bottom} == surfaceSize &&
                                     shown.drawPicture && !lost && shownVideo.picture == nullptr &&
-                                    !videoNew && !HasOverlay();
+                                    !videoNew && !overlay->IsSet();
       surfaceDraw = shown;
       surfaceSize = {whole.right, whole.bottom};
       // A present with nothing new (a repaint) shows the whole window again.
@@ -352,7 +336,7 @@ struct GpuCore {
       }
     }
     if (surfaceDraw.drawPicture && !lost) DrawVideo(shownVideo, videoNew);
-    DrawOverlay(renderer);
+    overlay->Draw(renderer);
     if (area == whole) {
       SDL_RenderPresent(renderer);
     } else {
@@ -445,6 +429,7 @@ class SdlGpuPresenter final : public GpuPresenter {
 // The window surface and a copy of the frame; the SDL objects are touched on the UI thread only.
 struct SurfaceCore {
   NativeWindowSource nativeWindow;
+  std::shared_ptr<const PresentOverlay> overlay;
   std::uint32_t windowId = 0;  // of the window last painted
   SDL_Surface* lastSurface = nullptr;
   SDL_Renderer* overlayRenderer = nullptr;  // a software renderer over lastSurface
@@ -513,10 +498,10 @@ struct SurfaceCore {
       SDL_BlitSurface(source, nullptr, surface, &to);
       SDL_FreeSurface(source);
     }
-    if (HasOverlay()) {
+    if (overlay->IsSet()) {
       // The overlay may reach outside the clip: show the whole surface.
       if (overlayRenderer == nullptr) overlayRenderer = SDL_CreateSoftwareRenderer(surface);
-      if (overlayRenderer != nullptr) DrawOverlay(overlayRenderer);
+      if (overlayRenderer != nullptr) overlay->Draw(overlayRenderer);
       SDL_UpdateWindowSurface(window);
     } else {
       const SDL_Rect shown = ToSdl(now.clip);
@@ -584,28 +569,46 @@ bool NamesSoftwareRasteriser(std::string_view glRenderer) {
 }
 
 std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
+                                                    std::shared_ptr<const PresentOverlay> overlay,
                                                     std::shared_ptr<UiThreadRunner> ui,
                                                     GpuBacking backing) {
-  if (!window || ui == nullptr) return nullptr;
+  if (!window || overlay == nullptr || ui == nullptr) return nullptr;
   auto core = std::make_shared<GpuCore>();
+  core->overlay = std::move(overlay);
   bool opened = false;
   RunOnUi(*ui, [&] { opened = core->Open(window(), backing); });
   if (!opened) return nullptr;
   return std::make_unique<SdlGpuPresenter>(std::move(core), std::move(ui));
 }
 
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
-                                                              std::shared_ptr<UiThreadRunner> ui) {
-  if (!window || ui == nullptr) return nullptr;
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(
+    NativeWindowSource window, std::shared_ptr<const PresentOverlay> overlay,
+    std::shared_ptr<UiThreadRunner> ui) {
+  if (!window || overlay == nullptr || ui == nullptr) return nullptr;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto core = std::make_shared<SurfaceCore>();
+  core->overlay = std::move(overlay);
   core->nativeWindow = std::move(window);
   return std::make_unique<SdlSoftwarePresenter>(std::move(core), std::move(ui));
 }
 
-void SetPresentOverlay(std::function<void(SDL_Renderer*)> draw) {
-  std::lock_guard hold(overlayMutex);
-  overlay = std::move(draw);
+void PresentOverlay::Set(std::function<void(SDL_Renderer*)> draw) {
+  std::lock_guard hold(mutex_);
+  draw_ = std::move(draw);
+}
+
+bool PresentOverlay::IsSet() const {
+  std::lock_guard hold(mutex_);
+  return static_cast<bool>(draw_);
+}
+
+void PresentOverlay::Draw(SDL_Renderer* renderer) const {
+  std::function<void(SDL_Renderer*)> draw;
+  {
+    std::lock_guard hold(mutex_);
+    draw = draw_;
+  }
+  if (draw) draw(renderer);
 }
 
 }  // namespace ruvo::platform

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "platform/gpu_presenter.h"
@@ -21,6 +22,21 @@ namespace ruvo::platform {
 // The window, asked on the user-interface thread; null while there is none.
 using NativeWindowSource = std::function<SDL_Window*()>;
 
+// What is drawn over every presented picture just before it is shown, on the user-interface thread
+// (the system menu, the title bar, the tool windows, the text-entry boxes). The window system sets
+// it and its presenters draw it; the window-surface form hands it a software renderer over the
+// surface.
+class PresentOverlay {
+ public:
+  void Set(std::function<void(SDL_Renderer*)> draw);
+  bool IsSet() const;
+  void Draw(SDL_Renderer* renderer) const;
+
+ private:
+  mutable std::mutex mutex_;  // guards draw_
+  std::function<void(SDL_Renderer*)> draw_;
+};
+
 // What stands behind the accelerated presenter. kCheapest keeps the window's accelerated renderer
 // unless its OpenGL is rasterised on the processor; then SDL's software renderer draws the same
 // pictures into the window surface (scaled, letterboxed, with the video and the overlay) for a
@@ -29,6 +45,7 @@ enum class GpuBacking { kCheapest, kAccelerated };
 
 // Null when the window cannot get an accelerated renderer.
 std::unique_ptr<GpuPresenter> CreateSdlGpuPresenter(NativeWindowSource window,
+                                                    std::shared_ptr<const PresentOverlay> overlay,
                                                     std::shared_ptr<UiThreadRunner> ui,
                                                     GpuBacking backing = GpuBacking::kCheapest);
 
@@ -37,11 +54,8 @@ bool NamesSoftwareRasteriser(std::string_view glRenderer);
 
 // Paints the window surface; never waits. Sets SDL_FRAMEBUFFER_ACCELERATION to 0, so that the
 // surface is the window system's own and no renderer stands behind it.
-std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(NativeWindowSource window,
-                                                              std::shared_ptr<UiThreadRunner> ui);
-
-// Drawn over every presented picture, just before it is shown, on the user-interface thread (the
-// system-menu overlay). The window surface form hands it a software renderer over the surface.
-void SetPresentOverlay(std::function<void(SDL_Renderer*)> draw);
+std::unique_ptr<SoftwarePresenter> CreateSdlSoftwarePresenter(
+    NativeWindowSource window, std::shared_ptr<const PresentOverlay> overlay,
+    std::shared_ptr<UiThreadRunner> ui);
 
 }  // namespace ruvo::platform

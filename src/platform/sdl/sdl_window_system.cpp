@@ -76,7 +76,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   ~SdlWindowSystemImpl() override {
-    SetPresentOverlay({});
+    presentOverlay_->Set({});
     if (!videoReady_) return;
     // No thread wakes the loop from here on: a wake-up is an X event sent to a window, and one sent
     // to the window destroyed below would only be an X error.
@@ -90,6 +90,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   }
 
   SDL_Window* NativeWindow() const override { return window_; }
+  std::shared_ptr<const PresentOverlay> Overlay() const override { return presentOverlay_; }
 
   void SetSdlEventHook(std::function<bool(const SDL_Event&)> hook) override {
     OnUi([&] { eventHook_ = std::move(hook); });
@@ -764,10 +765,10 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   void UpdatePresentOverlay() {
     if (!menuOverlay_.IsOpen() && !titleBar_.IsShown() && !textEntries_.IsShown() &&
         !toolWindows_.IsShown()) {
-      SetPresentOverlay({});
+      presentOverlay_->Set({});
       return;
     }
-    SetPresentOverlay([this](SDL_Renderer* renderer) {
+    presentOverlay_->Set([this](SDL_Renderer* renderer) {
       textEntries_.Draw(renderer);
       toolWindows_.Draw(renderer);
       titleBar_.Draw(renderer);
@@ -968,6 +969,8 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   std::atomic<std::uint32_t> style_{0};
   bool desktopFullScreen_ = false;
   bool modeChanged_ = false;
+  // Set on the user-interface thread by UpdatePresentOverlay, drawn by the presenters.
+  const std::shared_ptr<PresentOverlay> presentOverlay_ = std::make_shared<PresentOverlay>();
   // Where the client area was before the window covered the display or the usable area itself
   // (no window manager); empty otherwise.
   std::optional<Rect> coveredFrom_;
