@@ -52,7 +52,8 @@ struct ToneVectorTables {
   // Whether a saturated channel can pass 255 (all three are then lowered) or 510.
   bool mayPass255 = true, mayPass510 = true;
   std::array<std::int16_t, 3> saiHundreds{}, restReciprocal{}, base{}, value{}, light{};
-  std::array<std::array<std::uint8_t, 48>, 3> belowExact{};
+  // 47 bytes are used; 64 let the 256-bit forms load two whole halves.
+  std::array<std::array<std::uint8_t, 64>, 3> belowExact{};
   std::array<ToneByteLanes, 3> lanes{};
 };
 

@@ -54,6 +54,26 @@ Rect ShownArea(const Rect& changed, const GpuDraw& draw) {
   return IntersectRects(reach, draw.dest);
 }
 
+// Whether the surface's pixels are 0x00RRGGBB words, which the frame is painted into directly.
+bool HoldsXrgb(const SDL_Surface& surface) {
+  const SDL_PixelFormat& f = *surface.format;
+  return f.BytesPerPixel == 4 && f.Rmask == 0xFF0000 && f.Gmask == 0xFF00 && f.Bmask == 0xFF;
+}
+
+// Copies `picture` to `at` of a surface of another format, converting it; false when SDL cannot
+// wrap the picture.
+bool BlitXrgb(const XrgbPicture& picture, SDL_Surface* surface, const Rect& at) {
+  // SDL reads the pixels only; its surface type has no read-only form.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(picture.texels.data()), picture.width, picture.height, 32,
+      4 * picture.width, SDL_PIXELFORMAT_RGB888);
+  if (source == nullptr) return false;
+  SDL_Rect to = ToSdl(at);
+  SDL_BlitSurface(source, nullptr, surface, &to);
+  SDL_FreeSurface(source);
+  return true;
+}
+
 // Whether the window the presenter was made for still exists: SDL destroys a window's renderer and
 // surface with it, so nothing may be freed a second time after that.
 bool WindowAlive(std::uint32_t windowId) {
@@ -279,8 +299,7 @@ struct GpuCore {
     if (surface == nullptr) return;
     NoteOutputSize();
     const Rect whole{0, 0, surface->w, surface->h};
-    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
-                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    const bool direct = HoldsXrgb(*surface);
     VideoOverlay shownVideo;
     bool videoNew = false;
     Rect area = whole;
@@ -324,15 +343,10 @@ struct GpuCore {
       }
       if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
       if (!direct) {
-        SDL_Surface* from =
-            SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
-                                               32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
-        if (from == nullptr) {
+        if (!BlitXrgb(staging, surface, {0, 0, surface->w, surface->h})) {
           wholeNext = true;
           return;
         }
-        SDL_BlitSurface(from, nullptr, surface, nullptr);
-        SDL_FreeSurface(from);
       }
     }
     if (surfaceDraw.drawPicture && !lost) DrawVideo(shownVideo, videoNew);
@@ -469,8 +483,7 @@ struct SurfaceCore {
     now.clip = IntersectRects(now.clip, {0, 0, surface->w, surface->h});
     if (IsEmptyRect(now.clip) || frame.Picture().width == 0) return;
 
-    const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
-                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    const bool direct = HoldsXrgb(*surface);
     if (direct) {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
       const XrgbTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
@@ -490,13 +503,7 @@ struct SurfaceCore {
       if (!IsEmptyRect(now.pattern)) shifted.pattern = shift(now.pattern);
       PaintClientArea(frame.Picture(), shifted, XrgbTarget::Of(staging));
       PaintVideoOverlay({video.picture, shift(video.dest)}, XrgbTarget::Of(staging), shifted.clip);
-      SDL_Surface* source =
-          SDL_CreateRGBSurfaceWithFormatFrom(staging.texels.data(), staging.width, staging.height,
-                                             32, 4 * staging.width, SDL_PIXELFORMAT_RGB888);
-      if (source == nullptr) return;
-      SDL_Rect to = ToSdl(now.clip);
-      SDL_BlitSurface(source, nullptr, surface, &to);
-      SDL_FreeSurface(source);
+      if (!BlitXrgb(staging, surface, now.clip)) return;
     }
     if (overlay->IsSet()) {
       // The overlay may reach outside the clip: show the whole surface.
