@@ -543,6 +543,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     WindowState fresh = State();
     fresh.exists = window_ != nullptr;
     fresh.visible = fresh.minimized = fresh.maximized = false;
+    bool framed = false;
     if (window_ != nullptr) {
       const Uint32 flags = SDL_GetWindowFlags(window_);
       fresh.visible = (flags & SDL_WINDOW_SHOWN) != 0;
@@ -553,13 +554,19 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       SDL_GetWindowSize(window_, &fresh.clientSize.x, &fresh.clientSize.y);
       int top = 0, left = 0, bottom = 0, right = 0;
       fresh.frame = {};
-      if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_FULLSCREEN) == 0 &&
-          SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      framed = (flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_FULLSCREEN) == 0;
+      if (framed && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
         fresh.frame = {left, top, right, bottom};
       }
     }
     std::lock_guard lock(mutex_);
-    if (fresh.frame != Rect{}) decoratedFrame_ = fresh.frame;
+    if (fresh.frame != Rect{}) {
+      decoratedFrame_ = fresh.frame;
+    } else if (framed) {
+      // Back from full screen the window has its size before the window manager reports the frame
+      // it puts round it again: until then it has the frame it had last.
+      fresh.frame = decoratedFrame_;
+    }
     fresh.pointer = state_.pointer;
     fresh.keys = state_.keys;
     state_ = fresh;
