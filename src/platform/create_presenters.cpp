@@ -27,10 +27,8 @@ NativeWindowSource NativeWindowOf(SdlWindowSystem& sdl) {
 std::unique_ptr<GpuPresenter> CreateGpuPresenter(WindowSystem& window) {
   auto* sdl = dynamic_cast<SdlWindowSystem*>(&window);
   if (sdl == nullptr) return CreateHeadlessGpuPresenter(ScreenOf(window));
-  // The window-surface backing stays off until leaving full screen with it is mended: under a
-  // window manager the window then sometimes comes back at a wrong size.
   return CreateSdlGpuPresenter(NativeWindowOf(*sdl), sdl->Overlay(),
-                               std::make_shared<WindowUiThread>(window), GpuBacking::kAccelerated);
+                               std::make_shared<WindowUiThread>(window));
 }
 
 std::unique_ptr<SoftwarePresenter> CreateSoftwarePresenter(WindowSystem& window) {
