@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "base/time.h"
+#include "base/wake_signal.h"
 #include "base/worker_protocol.h"
 #include "script/engine.h"
 #include "script/input_state.h"
@@ -142,19 +142,17 @@ void FollowPointerForTitleBar(Runtime& rt, platform::WindowSystem& window) {
   if (wanted != shown) rt.requests.TitleBarShown(wanted);
 }
 
-// Every 10 ms while the stretch screen is on or the bar is shown; otherwise asleep until the
-// stretch screen is switched on (or a window event comes).
+// Asleep until the next window event (every pointer move comes as one) or a switch of the stretch
+// screen or the presentation. While the stretch screen is on or the bar is shown it also looks
+// every 100 ms, for what changes without an event (the presenter losing its device).
 void TitleBarHoverThread(Runtime& rt) {
   CountedWorker counted(rt.workers);
   for (;;) {
     const std::uint64_t seen = rt.input.windowWake.Generation();
     if (rt.workers.Stopping()) break;
     if (platform::WindowSystem* window = rt.mainWindow) FollowPointerForTitleBar(rt, *window);
-    if (StretchScreenOn(rt.presenter) || rt.presenter.titleBarShown.load() != 0) {
-      SleepMs(10);
-    } else {
-      rt.input.windowWake.WaitUntil(seen, kNoDeadline);
-    }
+    const bool following = StretchScreenOn(rt.presenter) || rt.presenter.titleBarShown.load() != 0;
+    rt.input.windowWake.WaitUntil(seen, following ? DeadlineAfterMs(100) : kNoDeadline);
   }
   if (rt.presenter.titleBarShown.load() != 0) rt.requests.TitleBarShown(false);
 }

@@ -67,6 +67,9 @@ TEST(FollowPointerForTitleBar, ShowsTheBarOnlyAtTheTopOfTheStretchScreen) {
 TEST(TitleBarHoverThread, ShowsTheBarWhileThePointerIsAtTheTopEdgeOfTheStretchScreen) {
   Runtime rt;
   GeometryWindow game(rt, 1);
+  // The pointer's moves wake the thread, as the window procedure does.
+  game.window().SetEventHandler(
+      [&](const platform::WindowEvent&) { WakeWindowWatchers(rt.input); });
   SetDisplay(rt, game.window(), 1);
   game.window().WarpPointer({800, 600});
   std::thread hover(TitleBarHoverThread, std::ref(rt));

@@ -319,10 +319,13 @@ class HeadlessWindowSystem final : public WindowSystemBase {
     return readable;
   }
 
+  // As on a real desktop, the move reaches a window that can receive input as a mouse move.
   void WarpPointer(Point client) override {
     std::lock_guard lock(mutex_);
     pointer_ = client;
     Log("pointer " + std::to_string(client.x) + " " + std::to_string(client.y));
+    if (exists_ && visible_ && !minimized_)
+      PostEvent({.kind = EventKind::MouseMove, .pos = client});
   }
 
   Point PointerPos() const override {
