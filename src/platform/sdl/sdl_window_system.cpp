@@ -24,9 +24,11 @@ namespace ruvo::platform {
 
 namespace {
 
-// How long one round of the loop waits for SDL events; queued calls wake it at once. While the
-// pointer is outside the window no event tells where it goes, so it is asked every round; over the
-// window the events tell it, and the loop wakes only now and then.
+// How long one round of the loop waits for SDL events; queued calls wake it at once. The pointer is
+// asked where it is every round. Over the window its events tell where it goes, and so do the raw
+// device events where X reports them for the whole screen: the loop then wakes only now and then
+// (for warps by other programs). Otherwise no event tells where it goes outside the window, and
+// the rounds are short.
 constexpr int kEventWaitMs = 10;
 constexpr int kOverWindowEventWaitMs = 100;
 constexpr Uint64 kToolRefreshMs = 250;
@@ -119,6 +121,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       style_ = style;
       // The game takes keys, not text; the text-entry boxes turn text input on while they are open.
       SDL_StopTextInput();
+      // The raw pointer events come as system events; the loop only wakes for them.
+      hearsPointerEverywhere_ = X11HearsPointerEverywhere(window_);
+      if (hearsPointerEverywhere_) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       NoteWindowCreated();
       RefreshWindow();
       created = true;
@@ -631,8 +636,9 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
       return;
     }
     SDL_Event event;
-    const bool overWindow = window_ != nullptr && SDL_GetMouseFocus() == window_;
-    if (SDL_WaitEventTimeout(&event, overWindow ? kOverWindowEventWaitMs : kEventWaitMs)) {
+    const bool heard =
+        hearsPointerEverywhere_ || (window_ != nullptr && SDL_GetMouseFocus() == window_);
+    if (SDL_WaitEventTimeout(&event, heard ? kOverWindowEventWaitMs : kEventWaitMs)) {
       do {
         if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeToolWindowEvent(event) &&
             !TakeTextEntryEvent(event) && (!eventHook_ || !eventHook_(event))) {
@@ -976,6 +982,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
   std::atomic<std::uint32_t> style_{0};
   bool desktopFullScreen_ = false;
   bool modeChanged_ = false;
+  bool hearsPointerEverywhere_ = false;  // X11HearsPointerEverywhere, with system events on
   // Set on the user-interface thread by UpdatePresentOverlay, drawn by the presenters.
   const std::shared_ptr<PresentOverlay> presentOverlay_ = std::make_shared<PresentOverlay>();
   // Where the client area was before the window covered the display or the usable area itself

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <cstdio>
 
@@ -82,6 +83,26 @@ std::optional<X11Pointer> QueryX11Pointer(SDL_Window* window) {
     return std::nullopt;
   return X11Pointer{x, y, (mask & Button1Mask) != 0, (mask & Button2Mask) != 0,
                     (mask & Button3Mask) != 0};
+}
+
+bool X11HearsPointerEverywhere(SDL_Window* window) {
+  const std::optional<X11Window> x11 = X11WindowOf(window);
+  if (!x11) return false;
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(x11->display, "XInputExtension", &opcode, &event, &error)) return false;
+  int count = 0;
+  XIEventMask* masks = XIGetSelectedEvents(x11->display, DefaultRootWindow(x11->display), &count);
+  if (masks == nullptr) return false;
+  bool motion = false, press = false;
+  for (int i = 0; i < count; ++i) {
+    const XIEventMask& m = masks[i];
+    if (m.deviceid != XIAllMasterDevices && m.deviceid != XIAllDevices) continue;
+    const auto has = [&m](int type) { return m.mask_len * 8 > type && XIMaskIsSet(m.mask, type); };
+    motion = motion || has(XI_RawMotion);
+    press = press || (has(XI_RawButtonPress) && has(XI_RawButtonRelease));
+  }
+  XFree(masks);
+  return motion && press;
 }
 
 // The convention: the root names a window whose own property names itself.

@@ -28,6 +28,12 @@ std::optional<X11Pointer> QueryX11Pointer(SDL_Window* window);
 // for a window that is no X11 window.
 bool X11WindowManagerRunning(SDL_Window* window);
 
+// Whether SDL's X connection hears of every move and press of the pointer device anywhere on the
+// screen (raw XInput2 events selected on the root window, as SDL does where the server has them);
+// with SDL's system events on, they then wake its event wait. The selections are read, not changed.
+// Warps by other programs are no device input and still come unheard.
+bool X11HearsPointerEverywhere(SDL_Window* window);
+
 // An X error about a window or drawable that is gone (SDL wakes its event wait by sending an event
 // to a window from a connection of its own, and the window may just have been destroyed) is
 // reported on stderr and ignored, instead of Xlib's default handler ending the process; other
