@@ -18,6 +18,9 @@
 namespace ruvo {
 namespace {
 
+// How often the title-bar hover looks without an event while it follows the pointer.
+constexpr std::uint32_t kTitleBarFallbackMs = 100;
+
 void RecordWindowSizes(Presenter& presenter, int frameWidth, int frameHeight) {
   CountedLockHold hold(presenter.lock);
   presenter.windowWidth = presenter.gameWidth + frameWidth;
@@ -152,7 +155,8 @@ void TitleBarHoverThread(Runtime& rt) {
     if (rt.workers.Stopping()) break;
     if (platform::WindowSystem* window = rt.mainWindow) FollowPointerForTitleBar(rt, *window);
     const bool following = StretchScreenOn(rt.presenter) || rt.presenter.titleBarShown.load() != 0;
-    rt.input.windowWake.WaitUntil(seen, following ? DeadlineAfterMs(100) : kNoDeadline);
+    rt.input.windowWake.WaitUntil(seen,
+                                  following ? DeadlineAfterMs(kTitleBarFallbackMs) : kNoDeadline);
   }
   if (rt.presenter.titleBarShown.load() != 0) rt.requests.TitleBarShown(false);
 }

@@ -30,7 +30,7 @@ namespace {
 // (for warps by other programs). Otherwise no event tells where it goes outside the window, and
 // the rounds are short.
 constexpr int kEventWaitMs = 10;
-constexpr int kOverWindowEventWaitMs = 100;
+constexpr int kHeardPointerEventWaitMs = 100;
 constexpr Uint64 kToolRefreshMs = 250;
 
 bool HasCaption(std::uint32_t style) {
@@ -638,7 +638,7 @@ class SdlWindowSystemImpl final : public SdlWindowSystem {
     SDL_Event event;
     const bool heard =
         hearsPointerEverywhere_ || (window_ != nullptr && SDL_GetMouseFocus() == window_);
-    if (SDL_WaitEventTimeout(&event, heard ? kOverWindowEventWaitMs : kEventWaitMs)) {
+    if (SDL_WaitEventTimeout(&event, heard ? kHeardPointerEventWaitMs : kEventWaitMs)) {
       do {
         if (!TakeMenuEvent(event) && !TakeTitleBarEvent(event) && !TakeToolWindowEvent(event) &&
             !TakeTextEntryEvent(event) && (!eventHook_ || !eventHook_(event))) {
