@@ -55,22 +55,22 @@ __attribute__((target("avx2"))) MaskRange RangeOfMaskAvx2(const std::uint8_t* ma
   return range;
 }
 
-// Byte lanes are independent: out = (d * 256 + (s - d) * W) >> 8, which is d + ((s - d) * W >> 8).
-// The sum lies in 0..65280, so 16-bit lanes that wrap on the way still end on it exactly. W = 256
-// copies s, which is what a weight of 255 does.
-__attribute__((target("avx2"))) inline __m256i BlendLanes16(__m256i d, __m256i s, __m256i w) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)), 8);
+// Byte lanes are independent: out = (d * 256 + (s - d) * W) >> 8, which is d + ((s - d) * W >> 8),
+// and that is the high half of ((s - d) << 7) * 2W, which stays inside 16 bits. `w2` holds 2W;
+// W = 256 copies s, which is what a weight of 255 does. A high-half multiply, not a low one: it
+// runs on more execution units.
+__attribute__((target("avx2"))) inline __m256i BlendLanes16(__m256i d, __m256i s, __m256i w2) {
+  return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(s, d), 7), w2));
 }
 
 // 32 bytes at once; unpacking and packing within each 128-bit lane keeps the byte order.
-__attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s, __m256i wLo,
-                                                            __m256i wHi) {
+__attribute__((target("avx2"))) inline __m256i BlendBytes32(__m256i d, __m256i s, __m256i w2Lo,
+                                                            __m256i w2Hi) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lo =
-      BlendLanes16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wLo);
+      BlendLanes16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), w2Lo);
   const __m256i hi =
-      BlendLanes16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wHi);
+      BlendLanes16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), w2Hi);
   return _mm256_packus_epi16(lo, hi);
 }
 
@@ -80,7 +80,7 @@ __attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst,
                                                           std::size_t count, int weight,
                                                           BlendTally& tally) {
   const std::size_t bytes = 3 * count;
-  const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i w2 = _mm256_set1_epi16(static_cast<short>(2 * weight));
   bool blended = tally.blended;
   std::size_t i = 0;
   for (; i + 32 <= bytes; i += 32) {
@@ -90,7 +90,7 @@ __attribute__((target("avx2"))) void BlendRowConstantAvx2(std::uint8_t* dst,
       const __m256i differ = _mm256_xor_si256(d, s);
       blended = !_mm256_testz_si256(differ, differ);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendBytes32(d, s, w, w));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendBytes32(d, s, w2, w2));
   }
   // The bytes of a pixel blend alike, so the tail can go byte by byte.
   for (; i < bytes; ++i) {
@@ -153,7 +153,9 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
         wLo = _mm256_sub_epi16(wLo, _mm256_cmpeq_epi16(wLo, full16));
         wHi = _mm256_sub_epi16(wHi, _mm256_cmpeq_epi16(wHi, full16));
       }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d8), BlendBytes32(d, s, wLo, wHi));
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(d8),
+          BlendBytes32(d, s, _mm256_add_epi16(wLo, wLo), _mm256_add_epi16(wHi, wHi)));
     }
   }
   tally.drawn |= !_mm256_testz_si256(drawn, drawn);

@@ -60,7 +60,8 @@ void ToneFilter::BuildVectorTables() {
     if (std::abs(sai_[c]) > ToneVectorTables::kSaiLimit) t.saturation = false;
     const int hundreds = sai_[c] >= 0 ? sai_[c] / 100 : -((-sai_[c] + 99) / 100);
     t.saiHundreds[c] = static_cast<std::int16_t>(hundreds);
-    t.value[c] = static_cast<std::int16_t>(value_[c]);
+    // Added to a channel of 0..255 and cut to 0..255, a value past 255 either way acts as 255.
+    t.value[c] = static_cast<std::int16_t>(std::clamp(value_[c], -255, 255));
     t.light[c] = static_cast<std::int16_t>(light_[c]);
     const int rest = sai_[c] - 100 * hundreds;
     t.restReciprocal[c] = static_cast<std::int16_t>((rest * 65536 + 99) / 100);
