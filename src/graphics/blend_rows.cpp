@@ -126,11 +126,9 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
   for (; p + 32 <= count; p += 32) {
     __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + p));
     if (!mayReplace) {
-      const __m256i lo =
-          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(m, zero), scale16), 8);
-      const __m256i hi =
-          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(m, zero), scale16), 8);
-      m = _mm256_packus_epi16(lo, hi);
+      // m * scale >> 8 is the high half of (m << 8) * scale.
+      m = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, m), scale16),
+                              _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, m), scale16));
     }
     if (_mm256_testz_si256(m, m)) continue;  // nothing to draw in these 32 pixels
     drawn = _mm256_or_si256(drawn, m);
