@@ -114,8 +114,16 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
       _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
   const __m256i spread[3] = {_mm256_set_m128i(spread1, spread0), _mm256_set_m128i(spread0, spread2),
                              _mm256_set_m128i(spread2, spread1)};
-  const __m256i scale16 = _mm256_set1_epi16(static_cast<short>(scale));
+  // The same straight onto the 16-bit lanes that unpacking the low and the high bytes makes: an
+  // index with its top bit set shuffles in a zero.
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i none = _mm256_set1_epi8(static_cast<char>(0x80));
+  __m256i spreadLo[3], spreadHi[3];
+  for (int k = 0; k < 3; ++k) {
+    spreadLo[k] = _mm256_unpacklo_epi8(spread[k], none);
+    spreadHi[k] = _mm256_unpackhi_epi8(spread[k], none);
+  }
+  const __m256i scale16 = _mm256_set1_epi16(static_cast<short>(scale));
   const __m256i full = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i full16 = _mm256_set1_epi16(255);
   // Only weights given as they are (scale 256) can be 255, which must copy.
@@ -139,14 +147,15 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
       std::uint8_t* d8 = dst + 3 * p + 32 * k;
       const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d8));
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 3 * p + 32 * k));
-      const __m256i w = _mm256_shuffle_epi8(sources[k], spread[k]);
       if (!blended) {
+        const __m256i w = _mm256_shuffle_epi8(sources[k], spread[k]);
         const __m256i edge =
             _mm256_or_si256(_mm256_cmpeq_epi8(w, zero), _mm256_cmpeq_epi8(w, full));
         const __m256i partial = _mm256_andnot_si256(edge, _mm256_xor_si256(d, s));
         blended = !_mm256_testz_si256(partial, partial);
       }
-      __m256i wLo = _mm256_unpacklo_epi8(w, zero), wHi = _mm256_unpackhi_epi8(w, zero);
+      __m256i wLo = _mm256_shuffle_epi8(sources[k], spreadLo[k]);
+      __m256i wHi = _mm256_shuffle_epi8(sources[k], spreadHi[k]);
       if (mayReplace) {
         wLo = _mm256_sub_epi16(wLo, _mm256_cmpeq_epi16(wLo, full16));
         wHi = _mm256_sub_epi16(wHi, _mm256_cmpeq_epi16(wHi, full16));
