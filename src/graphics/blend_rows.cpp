@@ -114,9 +114,9 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
       _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
   const __m256i spread[3] = {_mm256_set_m128i(spread1, spread0), _mm256_set_m128i(spread0, spread2),
                              _mm256_set_m128i(spread2, spread1)};
+  const __m256i zero = _mm256_setzero_si256();
   // The same straight onto the 16-bit lanes that unpacking the low and the high bytes makes: an
   // index with its top bit set shuffles in a zero.
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i none = _mm256_set1_epi8(static_cast<char>(0x80));
   __m256i spreadLo[3], spreadHi[3];
   for (int k = 0; k < 3; ++k) {
