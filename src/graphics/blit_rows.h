@@ -53,7 +53,8 @@ const std::uint8_t* SourceMaskValues(const ImageSurface& src, int x, int y, std:
 // Blends rows of source pixels into the destination with weight alpha (alpha * mask / 256 where
 // mask values are given) and, unless neutral, the tone at its stage. A toned row goes by runs of
 // kRun pixels, each toned and blended while it is in the cache; runs where every weight is 0 are
-// neither toned nor blended.
+// neither toned nor blended. A run holds a whole row of the usual screen widths: each run's setup
+// costs more than shorter runs gain from a smaller buffer.
 class RowBlender {
  public:
   RowBlender(int alpha, const Tone& tone, ToneStage stage);
@@ -61,7 +62,7 @@ class RowBlender {
              std::size_t count);
   std::uint8_t Status() const { return tally_.Status(); }
 
-  static constexpr std::size_t kRun = 256;
+  static constexpr std::size_t kRun = 2048;
 
  private:
   void BlendUntoned(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* mask,

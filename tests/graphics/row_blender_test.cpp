@@ -56,7 +56,8 @@ TEST(RowBlender, TonedRowsMatchTheToneAndTheBlendDonePlainly) {
       for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = trial % 5 == 0 ? dst[i] : static_cast<std::uint8_t>(byte(random));
       for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t stretch = i / 64 % 3;  // empty, drawn, mixed
+        // Empty, drawn, mixed; in some trials the whole first run is empty.
+        const std::size_t stretch = trial % 3 == 2 && i < run ? 0 : i / 64 % 3;
         mask[i] = static_cast<std::uint8_t>(stretch == 0   ? 0
                                             : stretch == 1 ? 200 + byte(random) % 56
                                                            : byte(random));
