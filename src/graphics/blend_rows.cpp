@@ -167,6 +167,9 @@ __attribute__((target("avx2"))) void BlendRowWeightedAvx2(std::uint8_t* dst,
   }
   tally.drawn |= !_mm256_testz_si256(drawn, drawn);
   tally.blended = blended;
+  // GCC jumps to the tail without clearing the registers' upper halves, which would leave legacy
+  // SSE code running after the blend (the C library's, pixman's) several times slower.
+  _mm256_zeroupper();
   scalar::BlendRowWeighted(dst + 3 * p, src + 3 * p, weights + p, count - p, scale, tally);
 }
 
