@@ -1,9 +1,12 @@
 // Runs the registered benchmarks and then prints, for each pair, how long the first took as a
-// multiple of the second.
+// multiple of the second. With repetitions, each side counts its fastest repetition: other
+// programs on the machine can only slow a run down, so the fastest is the one they disturbed
+// least.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,8 +24,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double seconds = run.real_accumulated_time / run.iterations;
+      const auto [at, added] = seconds_.emplace(run.benchmark_name(), seconds);
+      if (!added) at->second = std::min(at->second, seconds);
     }
   }
 
